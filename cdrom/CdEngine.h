@@ -1,0 +1,58 @@
+#pragma once
+// The one object through which the player and the WAV export reach a CD drive. Each
+// operation picks the first transport of its own order that is present for the selected
+// drive; with none it returns CdInvalidRequest without touching the drive.
+// No locks: the callers serialise (the player stops its poll while the rip dialog runs).
+
+#include <cstdint>
+#include <memory>
+
+#include "cdrom/CdTypes.h"
+#include "discinfo/DiscInfo.h"
+#include "platform/System.h"
+
+namespace deck {
+
+class CdEngine {
+ public:
+  explicit CdEngine(System& sys);
+  ~CdEngine();
+  CdEngine(const CdEngine&) = delete;
+  CdEngine& operator=(const CdEngine&) = delete;
+
+  SystemFamily Family() const { return family_; }
+
+  std::uint32_t SelectDrive(const CdDevice& device);
+  void CloseDrive();
+  bool IsOpen() const { return opened_; }
+  std::uint32_t Transports() const { return transports_; }
+
+  int IsUnitReady();
+  int IsTrayOpen();
+  CdResult Play(std::uint32_t start, std::uint32_t length);
+  CdResult Pause(int mode);
+  CdResult Stop();
+  CdResult Eject();
+  CdResult Load();
+  CdResult GetStatus(DriveStatus& status);
+  CdResult Seek(std::uint32_t address);
+
+  CdResult ReadDiscInfo(DiscInfo& info, int lookup);
+  CdResult LoadTitles(DiscInfo& info);
+  CdResult SaveTitles(const DiscInfo& info);
+  void Shuffle(DiscInfo& info);
+
+  CdResult ReadAudio(const RawReadRequest& request);
+  void SetReadSpeed(std::uint32_t speed);
+
+ private:
+  struct DriveObjects;  // the transport objects of the selected drive
+  System& sys_;
+  SystemFamily family_ = SystemFamily::Other;
+  bool opened_ = false;
+  std::uint32_t transports_ = 0;
+  int readMethod_ = 1;
+  std::unique_ptr<DriveObjects> t_;
+};
+
+}  // namespace deck

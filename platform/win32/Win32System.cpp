@@ -1,0 +1,256 @@
+#include "platform/win32/Win32System.h"
+
+#include <windows.h>
+
+#include "platform/win32/Text.h"
+
+namespace deck {
+
+namespace {
+HANDLE H(Handle h) { return reinterpret_cast<HANDLE>(h); }
+Handle FromH(HANDLE h) { return reinterpret_cast<Handle>(h); }
+SysResult Done(BOOL ok, DWORD bytes = 0) {
+  return SysResult{ok != FALSE, ok ? 0u : static_cast<std::uint32_t>(::GetLastError()), bytes};
+}
+HKEY RootKey(RegRoot r) {
+  switch (r) {
+    case RegRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case RegRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case RegRoot::LocalMachine: break;
+  }
+  return HKEY_LOCAL_MACHINE;
+}
+}  // namespace
+
+OpenResult Win32System::OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
+                                   std::uint32_t disposition, std::uint32_t flags) {
+  HANDLE h = ::CreateFileW(WideFrom932(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return OpenResult{kInvalidHandle, ::GetLastError()};
+  return OpenResult{FromH(h), 0};
+}
+
+bool Win32System::Close(Handle h) { return ::CloseHandle(H(h)) != FALSE; }
+
+SysResult Win32System::IoControl(Handle h, std::uint32_t code, const void* in, std::uint32_t inSize,
+                                       void* out, std::uint32_t outSize) {
+  DWORD returned = 0;
+  BOOL ok = ::DeviceIoControl(H(h), code, const_cast<void*>(in), inSize, out, outSize, &returned, nullptr);
+  return Done(ok, returned);
+}
+
+SysResult Win32System::Read(Handle h, void* buffer, std::uint32_t size) {
+  DWORD got = 0;
+  BOOL ok = ::ReadFile(H(h), buffer, size, &got, nullptr);
+  return Done(ok, got);
+}
+
+SysResult Win32System::Write(Handle h, const void* data, std::uint32_t size) {
+  DWORD put = 0;
+  BOOL ok = ::WriteFile(H(h), data, size, &put, nullptr);
+  return Done(ok, put);
+}
+
+SysResult Win32System::Seek(Handle h, std::uint64_t offset) {
+  LARGE_INTEGER li;
+  li.QuadPart = static_cast<LONGLONG>(offset);
+  return Done(::SetFilePointerEx(H(h), li, nullptr, FILE_BEGIN));
+}
+
+SysResult Win32System::SetEnd(Handle h) { return Done(::SetEndOfFile(H(h))); }
+SysResult Win32System::Flush(Handle h) { return Done(::FlushFileBuffers(H(h))); }
+
+bool Win32System::FileSize(Handle h, std::uint64_t& size, std::uint32_t& error) {
+  LARGE_INTEGER li;
+  if (!::GetFileSizeEx(H(h), &li)) {
+    error = ::GetLastError();
+    return false;
+  }
+  size = static_cast<std::uint64_t>(li.QuadPart);
+  error = 0;
+  return true;
+}
+
+SysResult Win32System::RemoveFile(const std::string& path) { return Done(::DeleteFileW(WideFrom932(path).c_str())); }
+
+SysResult Win32System::RenameFile(const std::string& from, const std::string& to, bool replace) {
+  DWORD flags = MOVEFILE_COPY_ALLOWED | (replace ? (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) : 0);
+  return Done(::MoveFileExW(WideFrom932(from).c_str(), WideFrom932(to).c_str(), flags));
+}
+
+SysResult Win32System::MakeDirectory(const std::string& path) {
+  return Done(::CreateDirectoryW(WideFrom932(path).c_str(), nullptr));
+}
+
+std::uint32_t Win32System::FileAttributes(const std::string& path) {
+  return ::GetFileAttributesW(WideFrom932(path).c_str());
+}
+
+bool Win32System::FindFiles(const std::string& pattern, std::vector<FindEntry>& out) {
+  out.clear();
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW(WideFrom932(pattern).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    FindEntry e;
+    e.name = To932(fd.cFileName);
+    e.attributes = fd.dwFileAttributes;
+    e.size = (static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+    out.push_back(std::move(e));
+  } while (::FindNextFileW(h, &fd));
+  ::FindClose(h);
+  return true;
+}
+
+bool Win32System::DosDeviceNames(std::vector<std::string>& names) {
+  names.clear();
+  std::vector<char> buf(65535);
+  DWORD n = ::QueryDosDeviceA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+  if (n == 0) return false;
+  for (DWORD i = 0; i < n && buf[i] != '\0';) {
+    std::string name(&buf[i]);
+    i += static_cast<DWORD>(name.size()) + 1;
+    names.push_back(std::move(name));
+  }
+  return true;
+}
+
+std::uint32_t Win32System::LogicalDrives() { return ::GetLogicalDrives(); }
+std::uint32_t Win32System::DriveType(const std::string& root) { return ::GetDriveTypeW(WideFrom932(root).c_str()); }
+
+bool Win32System::DiskFree(const std::string& root, DiskFreeSpace& out) {
+  DWORD spc = 0, bps = 0, fc = 0, tc = 0;
+  if (!::GetDiskFreeSpaceW(WideFrom932(root).c_str(), &spc, &bps, &fc, &tc)) return false;
+  out = DiskFreeSpace{spc, bps, fc, tc};
+  return true;
+}
+
+VersionInfo Win32System::Version() {
+  OSVERSIONINFOA v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (!::GetVersionExA(&v)) return {};
+  return VersionInfo{v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber, v.dwPlatformId};
+}
+
+std::uint32_t Win32System::TickCount() { return ::GetTickCount(); }
+void Win32System::SleepMs(std::uint32_t ms) { ::Sleep(ms); }
+
+std::string Win32System::ModulePath() {
+  wchar_t buf[MAX_PATH * 2];
+  DWORD n = ::GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
+  return To932(std::wstring(buf, n));
+}
+
+std::string Win32System::CurrentDirectory() {
+  wchar_t buf[MAX_PATH * 2];
+  DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(std::size(buf)), buf);
+  return To932(std::wstring(buf, n));
+}
+
+bool Win32System::ChangeDirectory(const std::string& path) {
+  return ::SetCurrentDirectoryW(WideFrom932(path).c_str()) != FALSE;
+}
+
+Handle Win32System::NewEvent(bool manualReset, bool initialState) {
+  HANDLE h = ::CreateEventW(nullptr, manualReset, initialState, nullptr);
+  return h ? FromH(h) : 0;
+}
+bool Win32System::SignalEvent(Handle h) { return ::SetEvent(H(h)) != FALSE; }
+bool Win32System::ClearEvent(Handle h) { return ::ResetEvent(H(h)) != FALSE; }
+std::uint32_t Win32System::WaitEvent(Handle h, std::uint32_t ms) { return ::WaitForSingleObject(H(h), ms); }
+
+Handle Win32System::OpenLibrary(const std::string& name) {
+  return reinterpret_cast<Handle>(::LoadLibraryW(WideFrom932(name).c_str()));
+}
+
+ProcAddress Win32System::FindExport(Handle lib, const std::string& name) {
+  return reinterpret_cast<ProcAddress>(::GetProcAddress(reinterpret_cast<HMODULE>(lib), name.c_str()));
+}
+
+bool Win32System::CloseLibrary(Handle lib) { return ::FreeLibrary(reinterpret_cast<HMODULE>(lib)) != FALSE; }
+
+std::uint32_t Win32System::CallExport(ProcAddress proc, CallConv conv, const std::uintptr_t* a, std::size_t n) {
+  // Every argument of these libraries is one 32-bit word; the convention decides who pops.
+  using U = std::uintptr_t;
+  if (conv == CallConv::Stdcall) {
+    switch (n) {
+      case 0: return reinterpret_cast<DWORD(WINAPI*)()>(proc)();
+      case 1: return reinterpret_cast<DWORD(WINAPI*)(U)>(proc)(a[0]);
+      case 2: return reinterpret_cast<DWORD(WINAPI*)(U, U)>(proc)(a[0], a[1]);
+      case 3: return reinterpret_cast<DWORD(WINAPI*)(U, U, U)>(proc)(a[0], a[1], a[2]);
+      case 4: return reinterpret_cast<DWORD(WINAPI*)(U, U, U, U)>(proc)(a[0], a[1], a[2], a[3]);
+      case 5: return reinterpret_cast<DWORD(WINAPI*)(U, U, U, U, U)>(proc)(a[0], a[1], a[2], a[3], a[4]);
+      case 6: return reinterpret_cast<DWORD(WINAPI*)(U, U, U, U, U, U)>(proc)(a[0], a[1], a[2], a[3], a[4], a[5]);
+      default: return 0;
+    }
+  }
+  switch (n) {
+    case 0: return reinterpret_cast<DWORD(__cdecl*)()>(proc)();
+    case 1: return reinterpret_cast<DWORD(__cdecl*)(U)>(proc)(a[0]);
+    case 2: return reinterpret_cast<DWORD(__cdecl*)(U, U)>(proc)(a[0], a[1]);
+    default: return 0;
+  }
+}
+
+OpenResult Win32System::RegOpen(RegRoot root, const std::string& subKey, bool write, bool create,
+                                   bool volatileKey) {
+  HKEY key = nullptr;
+  REGSAM sam = write ? KEY_ALL_ACCESS : KEY_READ;
+  LONG rc;
+  if (create) {
+    DWORD disp = 0;
+    rc = ::RegCreateKeyExW(RootKey(root), WideFrom932(subKey).c_str(), 0, nullptr,
+                           volatileKey ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE, sam, nullptr, &key, &disp);
+  } else {
+    rc = ::RegOpenKeyExW(RootKey(root), WideFrom932(subKey).c_str(), 0, sam, &key);
+  }
+  if (rc != ERROR_SUCCESS) return OpenResult{kInvalidHandle, static_cast<std::uint32_t>(rc)};
+  return OpenResult{reinterpret_cast<Handle>(key), 0};
+}
+
+// String values travel as code page 932 bytes above the seam and as UTF-16 in the registry.
+SysResult Win32System::RegQuery(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
+                                     std::uint32_t size) {
+  std::wstring wname = WideFrom932(name);
+  DWORD t = 0, need = 0;
+  LONG rc = ::RegQueryValueExW(reinterpret_cast<HKEY>(key), wname.c_str(), nullptr, &t, nullptr, &need);
+  if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), 0};
+  type = t;
+  if (t == REG_SZ || t == REG_EXPAND_SZ) {
+    std::wstring w(need / sizeof(wchar_t) + 1, L'\0');
+    DWORD got = static_cast<DWORD>(w.size() * sizeof(wchar_t));
+    rc = ::RegQueryValueExW(reinterpret_cast<HKEY>(key), wname.c_str(), nullptr, &t,
+                            reinterpret_cast<BYTE*>(w.data()), &got);
+    if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), 0};
+    w.resize(got / sizeof(wchar_t));
+    while (!w.empty() && w.back() == L'\0') w.pop_back();
+    std::string s = To932(w);
+    s.push_back('\0');
+    if (s.size() > size) return SysResult{false, static_cast<std::uint32_t>(ERROR_MORE_DATA), static_cast<std::uint32_t>(s.size())};
+    std::copy(s.begin(), s.end(), static_cast<char*>(buffer));
+    return SysResult{true, 0, static_cast<std::uint32_t>(s.size())};
+  }
+  DWORD got = size;
+  rc = ::RegQueryValueExW(reinterpret_cast<HKEY>(key), wname.c_str(), nullptr, &t, static_cast<BYTE*>(buffer), &got);
+  if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), got};
+  return SysResult{true, 0, got};
+}
+
+SysResult Win32System::RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
+                                   std::uint32_t size) {
+  LONG rc;
+  if (type == REG_SZ || type == REG_EXPAND_SZ) {
+    std::string s(static_cast<const char*>(data), size);
+    while (!s.empty() && s.back() == '\0') s.pop_back();
+    std::wstring w = WideFrom932(s);
+    rc = ::RegSetValueExW(reinterpret_cast<HKEY>(key), WideFrom932(name).c_str(), 0, type,
+                          reinterpret_cast<const BYTE*>(w.c_str()), static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+  } else {
+    rc = ::RegSetValueExW(reinterpret_cast<HKEY>(key), WideFrom932(name).c_str(), 0, type,
+                          static_cast<const BYTE*>(data), size);
+  }
+  return SysResult{rc == ERROR_SUCCESS, static_cast<std::uint32_t>(rc), rc == ERROR_SUCCESS ? size : 0};
+}
+
+bool Win32System::RegClose(Handle key) { return ::RegCloseKey(reinterpret_cast<HKEY>(key)) == ERROR_SUCCESS; }
+
+}  // namespace deck
