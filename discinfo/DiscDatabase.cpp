@@ -1,0 +1,382 @@
+#include "discinfo/DiscDatabase.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace deck {
+
+namespace {
+
+std::uint32_t Get32(std::span<const std::uint8_t> b, std::uint64_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  out.push_back(static_cast<std::uint8_t>(v >> 16));
+  out.push_back(static_cast<std::uint8_t>(v >> 24));
+}
+
+void PutText(std::vector<std::uint8_t>& out, const std::string& s) {
+  Put32(out, static_cast<std::uint32_t>(s.size()));
+  out.insert(out.end(), s.begin(), s.end());
+}
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
+  std::array<std::uint32_t, 256> t{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}();
+
+std::uint32_t Crc32(std::span<const std::uint8_t> b) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::uint8_t x : b) c = kCrcTable[(c ^ x) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+bool IsLeadByte932(std::uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Walks the records after the header, calling visit(offset, size, k) for each well-formed
+// one until it returns true. A size below 12, a size past the end of the file, a key that
+// does not fit its record, or a tail too short for a record ends the walk as damaged.
+template <typename Visit>
+bool WalkRecords(std::span<const std::uint8_t> file, bool& damaged, Visit&& visit) {
+  damaged = false;
+  std::uint64_t pos = kDiscDatabaseHeaderSize;
+  while (pos < file.size()) {
+    const std::uint64_t left = file.size() - pos;
+    if (left < 12) break;
+    const std::uint32_t size = Get32(file, pos);
+    const std::uint32_t k = Get32(file, pos + 4);
+    if (size < 12 || size > left || 12 + 4ull * k > size) break;
+    if (visit(static_cast<std::uint32_t>(pos), size, k)) return true;
+    pos += size;
+  }
+  damaged = pos < file.size();
+  return false;
+}
+
+struct Found {
+  bool found = false;
+  std::uint32_t offset = 0, size = 0;
+};
+
+Found Search(std::span<const std::uint8_t> file, const std::vector<std::uint32_t>& key, bool& damaged,
+             bool walkAll) {
+  Found f;
+  WalkRecords(file, damaged, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t k) {
+    if (!f.found && k == key.size()) {
+      bool same = true;
+      for (std::uint32_t i = 0; i < k && same; ++i) same = Get32(file, pos + 8 + 4ull * i) == key[i];
+      if (same) f = Found{true, pos, size};
+    }
+    return f.found && !walkAll;
+  });
+  return f;
+}
+
+// The undo journal: what a save is about to overwrite, so that an interrupted save can
+// be rolled back on the next open. Layout (little-endian): magic, offset, old length,
+// new length, CRC of the new tail, the old tail, then a CRC of all that precedes it.
+constexpr char kJournalMagic[8] = {'D', 'C', 'K', 'U', 'N', 'D', 'O', '1'};
+constexpr std::uint32_t kJournalFixed = 8 + 4 * 4 + 4;
+
+struct Journal {
+  std::uint32_t offset = 0, oldLength = 0, newLength = 0, newCrc = 0;
+  std::span<const std::uint8_t> oldTail;
+};
+
+bool ParseJournal(std::span<const std::uint8_t> j, Journal& out) {
+  if (j.size() < kJournalFixed || std::memcmp(j.data(), kJournalMagic, 8) != 0) return false;
+  if (Crc32(j.first(j.size() - 4)) != Get32(j, j.size() - 4)) return false;
+  out.offset = Get32(j, 8);
+  out.oldLength = Get32(j, 12);
+  out.newLength = Get32(j, 16);
+  out.newCrc = Get32(j, 20);
+  if (out.offset < kDiscDatabaseHeaderSize || out.oldLength < out.offset ||
+      out.oldLength - out.offset != j.size() - kJournalFixed || out.newLength < out.offset)
+    return false;
+  out.oldTail = j.subspan(24, j.size() - kJournalFixed);
+  return true;
+}
+
+}  // namespace
+
+std::string DiscDatabasePathFor(const std::string& modulePath) {
+  std::size_t dot = std::string::npos;
+  for (std::size_t i = 0; i < modulePath.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(modulePath[i]);
+    if (IsLeadByte932(c)) {
+      ++i;  // the trail byte may be 0x2E
+    } else if (c == '.') {
+      dot = i;
+    }
+  }
+  return modulePath.substr(0, dot) + ".DCK";
+}
+
+std::vector<std::uint32_t> DiscKey(const DiscInfo& info) {
+  std::vector<std::uint32_t> key;
+  key.reserve(2 + info.tracks.size());
+  key.push_back(static_cast<std::uint32_t>(info.endOfDisc));
+  key.push_back(static_cast<std::uint32_t>(info.trackCount));
+  for (const TrackInfo& t : info.tracks) key.push_back(static_cast<std::uint32_t>(t.start));
+  return key;
+}
+
+std::vector<std::uint8_t> BuildDiscRecord(const DiscInfo& info) {
+  const std::vector<std::uint32_t> key = DiscKey(info);
+  std::uint64_t d = 4 + 8 + info.albumTitle.size() + info.albumArtist.size();
+  for (const TrackInfo& t : info.tracks) d += 8 + t.title.size() + t.artist.size();
+  const std::uint64_t size = 12 + 4ull * key.size() + 4ull * info.programOrder.size() + d;
+
+  std::vector<std::uint8_t> r;
+  r.reserve(size);
+  Put32(r, static_cast<std::uint32_t>(size));
+  Put32(r, static_cast<std::uint32_t>(key.size()));
+  for (std::uint32_t v : key) Put32(r, v);
+  Put32(r, static_cast<std::uint32_t>(info.programOrder.size()));
+  for (std::int32_t v : info.programOrder) Put32(r, static_cast<std::uint32_t>(v));
+  Put32(r, static_cast<std::uint32_t>(d));
+  PutText(r, info.albumTitle);
+  PutText(r, info.albumArtist);
+  for (const TrackInfo& t : info.tracks) {
+    PutText(r, t.title);
+    PutText(r, t.artist);
+  }
+  return r;
+}
+
+bool ParseDiscRecord(std::span<const std::uint8_t> rec, DiscRecord& out) {
+  out = {};
+  if (rec.size() < 12) return false;
+  const std::uint64_t size = Get32(rec, 0);
+  if (size < 12 || size > rec.size()) return false;
+  const std::uint64_t k = Get32(rec, 4);
+  if (k < 2 || 12 + 4 * k > size) return false;
+  std::uint64_t at = 8;
+  for (std::uint64_t i = 0; i < k; ++i, at += 4) out.key.push_back(Get32(rec, at));
+  const std::uint64_t p = Get32(rec, at);
+  at += 4;
+  if (at + 4 * p + 4 > size) return false;
+  for (std::uint64_t i = 0; i < p; ++i, at += 4) out.program.push_back(static_cast<std::int32_t>(Get32(rec, at)));
+  const std::uint64_t d = Get32(rec, at);
+  if (d < 4 || at + d > size) return false;
+  const std::uint64_t end = at + d;
+  at += 4;
+  const std::uint64_t texts = 2 + 2 * (k - 2);
+  for (std::uint64_t i = 0; i < texts; ++i) {
+    if (at + 4 > end) return false;
+    const std::uint64_t n = Get32(rec, at);
+    at += 4;
+    if (n > end - at) return false;
+    out.texts.emplace_back(reinterpret_cast<const char*>(rec.data() + at), static_cast<std::size_t>(n));
+    at += n;
+  }
+  return true;
+}
+
+std::vector<DiscRecordSpan> ListDiscRecords(std::span<const std::uint8_t> file, bool& damaged) {
+  std::vector<DiscRecordSpan> out;
+  WalkRecords(file, damaged, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t) {
+    out.push_back({pos, size});
+    return false;
+  });
+  return out;
+}
+
+DiscDatabase::DiscDatabase(System& sys, std::string p) : sys(sys), path(std::move(p)) {
+  if (path.empty()) path = DiscDatabasePathFor(sys.ModulePath());
+  const OpenResult r = sys.OpenFile(path, win::kGenericRead | win::kGenericWrite, 0, win::kOpenAlways,
+                                    win::kFileAttributeNormal);
+  if (r.ok()) {
+    file = r.handle;
+    isOpen = 1;
+  }
+}
+
+DiscDatabase::~DiscDatabase() {
+  if (isOpen == 1) sys.Close(file);
+}
+
+DiscDatabase::Usable DiscDatabase::CheckHeader() {
+  if (isOpen != 1) return Usable::No;
+  std::uint64_t size = 0;
+  std::uint32_t error = 0;
+  if (!sys.FileSize(file, size, error) || !sys.Seek(file, 0)) return Usable::No;
+  if (size == 0) {
+    const SysResult w = sys.Write(file, kDiscDatabaseHeader, kDiscDatabaseHeaderSize);
+    if (!w || w.bytes != kDiscDatabaseHeaderSize || !sys.Flush(file)) return Usable::No;
+    return Usable::JustCreated;
+  }
+  // Whole-file reads are 32-bit; a database this large is not one of ours.
+  if (size < kDiscDatabaseHeaderSize || size > 0x7FFFFFFFu) return Usable::No;
+  char head[kDiscDatabaseHeaderSize];
+  const SysResult r = sys.Read(file, head, sizeof head);
+  if (!r || r.bytes != sizeof head) return Usable::No;
+  return std::memcmp(head, kDiscDatabaseHeader, sizeof head) == 0 ? Usable::Yes : Usable::No;
+}
+
+bool DiscDatabase::ReadWhole(std::vector<std::uint8_t>& out) {
+  std::uint64_t size = 0;
+  std::uint32_t error = 0;
+  if (!sys.FileSize(file, size, error) || size > 0x7FFFFFFFu || !sys.Seek(file, 0)) return false;
+  out.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  while (got < out.size()) {
+    const SysResult r = sys.Read(file, out.data() + got, static_cast<std::uint32_t>(out.size() - got));
+    if (!r || r.bytes == 0) return false;
+    got += r.bytes;
+  }
+  return true;
+}
+
+bool DiscDatabase::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::uint64_t newEnd) {
+  if (!sys.Seek(file, offset)) return false;
+  if (!bytes.empty()) {
+    const SysResult w = sys.Write(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    if (!w || w.bytes != bytes.size()) return false;
+  }
+  return sys.Seek(file, newEnd) && sys.SetEnd(file) && sys.Flush(file);
+}
+
+// Before a save touches the database it writes what it will overwrite to the journal and
+// flushes it; the journal goes once the database is flushed. So whatever stops a save
+// (a full disk, a failed flush, a crash), the journal can bring the old content back,
+// and the database itself stays exclusively held throughout.
+bool DiscDatabase::Replace(std::uint32_t offset, std::span<const std::uint8_t> oldTail,
+                           std::span<const std::uint8_t> newTail) {
+  const std::string jpath = JournalPath();
+  std::vector<std::uint8_t> j;
+  j.reserve(kJournalFixed + oldTail.size());
+  j.insert(j.end(), kJournalMagic, kJournalMagic + 8);
+  Put32(j, offset);
+  Put32(j, static_cast<std::uint32_t>(offset + oldTail.size()));
+  Put32(j, static_cast<std::uint32_t>(offset + newTail.size()));
+  Put32(j, Crc32(newTail));
+  j.insert(j.end(), oldTail.begin(), oldTail.end());
+  Put32(j, Crc32(j));
+
+  const OpenResult jr = sys.OpenFile(jpath, win::kGenericRead | win::kGenericWrite, 0, win::kCreateAlways,
+                                     win::kFileAttributeNormal);
+  if (!jr.ok()) return false;
+  const SysResult w = sys.Write(jr.handle, j.data(), static_cast<std::uint32_t>(j.size()));
+  const bool journaled = w && w.bytes == j.size() && sys.Flush(jr.handle);
+  sys.Close(jr.handle);
+  if (!journaled) {
+    sys.RemoveFile(jpath);
+    return false;
+  }
+
+  if (!WriteAt(offset, newTail, offset + newTail.size())) {
+    // Put the old bytes back now; if even that fails the journal stays for the next open.
+    if (WriteAt(offset, oldTail, offset + oldTail.size())) sys.RemoveFile(jpath);
+    return false;
+  }
+  // A journal left behind here is harmless: recovery sees the new content is complete.
+  sys.RemoveFile(jpath);
+  return true;
+}
+
+bool DiscDatabase::Recover(std::vector<std::uint8_t>& content) {
+  const std::string jpath = JournalPath();
+  const OpenResult jr = sys.OpenFile(jpath, win::kGenericRead, 0, win::kOpenExisting, win::kFileAttributeNormal);
+  if (!jr.ok()) return jr.error == win::kErrorFileNotFound || jr.error == win::kErrorPathNotFound;
+
+  std::vector<std::uint8_t> j;
+  std::uint64_t size = 0;
+  std::uint32_t error = 0;
+  bool read = sys.FileSize(jr.handle, size, error) && size <= 0x7FFFFFFFu;
+  if (read) {
+    j.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (read && got < j.size()) {
+      const SysResult r = sys.Read(jr.handle, j.data() + got, static_cast<std::uint32_t>(j.size() - got));
+      read = r && r.bytes > 0;
+      got += r.bytes;
+    }
+  }
+  sys.Close(jr.handle);
+  if (!read) return false;
+
+  Journal jn;
+  // An incomplete journal means the save stopped before touching the database, and a
+  // database shorter than the journal's offset was not left so by a save.
+  if (!ParseJournal(j, jn) || content.size() < jn.offset) {
+    sys.RemoveFile(jpath);
+    return true;
+  }
+  const std::span<const std::uint8_t> now(content);
+  const bool saveCompleted = content.size() == jn.newLength && Crc32(now.subspan(jn.offset)) == jn.newCrc;
+  if (!saveCompleted) {
+    if (!WriteAt(jn.offset, jn.oldTail, jn.oldLength)) return false;
+    content.resize(jn.offset);
+    content.insert(content.end(), jn.oldTail.begin(), jn.oldTail.end());
+  }
+  sys.RemoveFile(jpath);
+  return true;
+}
+
+void DiscDatabase::Load(DiscInfo& info) {
+  auto clear = [&] {
+    info.albumTitle.clear();
+    info.albumArtist.clear();
+    for (TrackInfo& t : info.tracks) {
+      t.title.clear();
+      t.artist.clear();
+    }
+    info.programOrder.clear();
+  };
+  clear();
+  try {
+    if (CheckHeader() != Usable::Yes) return;
+    std::vector<std::uint8_t> content;
+    if (!ReadWhole(content) || !Recover(content)) return;
+    bool damaged = false;
+    const Found f = Search(content, DiscKey(info), damaged, false);
+    DiscRecord rec;
+    if (!f.found || !ParseDiscRecord(std::span(content).subspan(f.offset, f.size), rec)) return;
+    info.programOrder = std::move(rec.program);
+    info.albumTitle = std::move(rec.texts[0]);
+    info.albumArtist = std::move(rec.texts[1]);
+    for (std::size_t i = 0; i < info.tracks.size(); ++i) {
+      info.tracks[i].title = std::move(rec.texts[2 + 2 * i]);
+      info.tracks[i].artist = std::move(rec.texts[3 + 2 * i]);
+    }
+  } catch (...) {
+    clear();
+  }
+}
+
+int DiscDatabase::Save(const DiscInfo& info) {
+  try {
+    // A file found empty gets its header and then the record too: the titles the user
+    // just confirmed would otherwise be dropped without a word.
+    if (CheckHeader() == Usable::No) return 0;
+    std::vector<std::uint8_t> content;
+    if (!ReadWhole(content) || !Recover(content)) return 0;
+    bool damaged = false;
+    const Found f = Search(content, DiscKey(info), damaged, true);
+    // A record appended behind a damaged one could never be found again.
+    if (damaged) return 0;
+    const std::uint32_t offset = f.found ? f.offset : static_cast<std::uint32_t>(content.size());
+    const std::span<const std::uint8_t> all(content);
+    const std::span<const std::uint8_t> oldTail = all.subspan(offset);
+    std::vector<std::uint8_t> newTail(oldTail.begin() + (f.found ? f.size : 0), oldTail.end());
+    const std::vector<std::uint8_t> record = BuildDiscRecord(info);
+    newTail.insert(newTail.end(), record.begin(), record.end());
+    if (offset + std::uint64_t{newTail.size()} > 0x7FFFFFFFu) return 0;
+    return Replace(offset, oldTail, newTail) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace deck
