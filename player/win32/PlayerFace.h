@@ -1,0 +1,80 @@
+#pragma once
+// The face of the player window: every skinned control of both layouts, the frame
+// bitmap with its region and palette, and the window messages that belong to the look
+// (hit test, double-click, activation, cursor, size, paint, palette). The player window
+// forwards those messages here and drives the displays through the setters.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace deck::player {
+
+enum class Indicator { DisplayMode, Repeat, Intro, PlayOrder };
+
+class PlayerFace {
+ public:
+  PlayerFace();
+  ~PlayerFace();
+  PlayerFace(const PlayerFace&) = delete;
+  PlayerFace& operator=(const PlayerFace&) = delete;
+
+  // Called whenever the layout changes (buttons, double-click, Create), so the owner can
+  // keep the setting.
+  std::function<void(bool mini)> onLayoutChanged;
+
+  // Creates every control of both layouts as children of the player window and shows
+  // the given layout. The window should be a borderless popup.
+  bool Create(HWND window, bool mini);
+  void SwitchLayout(bool mini);
+  bool mini() const;
+
+  // Window messages. The player window returns what these return (or, where noted, does
+  // its default handling afterwards).
+  LRESULT OnNcHitTest() const { return HTCAPTION; }
+  void OnNcLButtonDblClk();  // switches layout; then default handling
+  void OnActivate(bool active);
+  bool OnSetCursor(bool menuOpen);  // true: cursor set, return TRUE
+  // Restored or maximised: the plain caption comes back. Returns true when minimised:
+  // the owner then forgets the caption it set last, so the next poll sets it again.
+  bool OnSize(UINT sizeType);
+  void OnPaint();
+  void OnPaletteChanged(HWND changedBy);  // after default handling
+  void OnQueryNewPalette();               // before default handling
+
+  // Displays. Texts are code page 932 bytes. Lines are 1 to 3 (normal layout only); a
+  // line is redrawn only when its text or colour differs from what it shows.
+  void SetTextLine(int line, const std::string& text, COLORREF color);
+  void SetTrackNumber(int number);                     // both displays; 0 shows nothing
+  void SetTime(int minutes, int seconds, COLORREF color);  // both displays; 100 shows nothing
+  void ShowTrackAndTime(bool show);                    // both displays
+  // "StatusPlay" and the like: the mini display takes the name with "Mini" appended; the
+  // track and time labels follow (active with stop, play and pause).
+  void SetStatus(const std::string& statusName);
+  void SetIndicator(Indicator which, const std::string& bitmapName);
+  void SetDriveLabel(const std::string& text);
+  // One step of the marquee of every long line (line 1 by 1 pixel, lines 2 and 3 by 2).
+  void ScrollLines();
+
+  // Buttons with this command id in both layouts; the position bar is the Previous/Next
+  // row's companion and has its own setter.
+  void EnableButton(int commandId, bool enabled);
+  void EnablePositionBar(bool enabled);
+  void SetBarRange(int maximum);  // minimum 0, redrawn
+  void SetBarPos(int value);      // ignored during a drag
+  void CancelBarDrag();           // posts phase 4 when a drag is running
+  bool BarDragging() const;
+
+  // Screen rectangle of the visible button with this id (popup menus open at its right
+  // edge); empty when there is none in the current layout.
+  RECT ButtonScreenRect(int commandId) const;
+
+  struct Controls;
+
+ private:
+  std::unique_ptr<Controls> c_;
+};
+
+}  // namespace deck::player
