@@ -1,0 +1,41 @@
+#include "cdrom/SupportDriver.h"
+
+#include <cstring>
+#include <string>
+
+#include "cdrom/BigEndian.h"
+
+namespace deck {
+
+SupportDriver::SupportDriver(System& sys) : sys_(sys) {
+  // The driver file is looked for in the current directory, so it must be the program's.
+  std::string previous = sys_.CurrentDirectory();
+  std::string module = sys_.ModulePath();
+  std::size_t slash = module.rfind('\\');
+  std::string folder = slash == std::string::npos ? std::string() : module.substr(0, slash + 1);
+  bool moved = !folder.empty() && sys_.ChangeDirectory(folder);
+  OpenResult r = sys_.OpenFile(kSupportDriverPath, 0, 0, 0, win::kFileFlagDeleteOnClose);
+  if (moved) sys_.ChangeDirectory(previous);
+  if (r.ok()) handle_ = r.handle;
+}
+
+SupportDriver::~SupportDriver() {
+  if (handle_ != kInvalidHandle) sys_.Close(handle_);
+}
+
+bool SupportDriver::DeviceDataAddress(std::uint32_t& address) {
+  if (handle_ == kInvalidHandle) return false;
+  std::uint8_t out[4] = {};
+  if (!sys_.IoControl(handle_, kSupportGetDeviceData, nullptr, 0, out, sizeof out).ok) return false;
+  address = GetLe32(out);
+  return true;
+}
+
+std::uint32_t SupportDriver::Version() {
+  if (handle_ == kInvalidHandle) return 0;
+  std::uint8_t out[4] = {};
+  if (!sys_.IoControl(handle_, kSupportGetVersion, nullptr, 0, out, sizeof out).ok) return 0;
+  return GetLe32(out);
+}
+
+}  // namespace deck
