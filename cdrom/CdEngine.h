@@ -13,6 +13,8 @@
 
 namespace deck {
 
+class AspiLibrary;
+
 class CdEngine {
  public:
   explicit CdEngine(System& sys);
@@ -26,6 +28,10 @@ class CdEngine {
   void CloseDrive();
   bool IsOpen() const { return opened_; }
   std::uint32_t Transports() const { return transports_; }
+  // The ASPI library of the 95/98 family (null elsewhere); drive discovery may share it.
+  AspiLibrary* Aspi() const;
+  // ReadMethod of the selected drive: 1 until the first raw read or speed command.
+  int ReadMethod() const;
 
   int IsUnitReady();
   int IsTrayOpen();
@@ -46,7 +52,10 @@ class CdEngine {
   void SetReadSpeed(std::uint32_t speed);
 
  private:
-  struct DriveObjects;  // the transport objects of the selected drive
+  struct DriveObjects;  // the ASPI library and the transport objects of the selected drive
+  Handle OpenDevice(const CdDevice& device);
+  CdResult ReadScsiDiscInfo(DiscInfo& info);
+
   System& sys_;
   SystemFamily family_ = SystemFamily::Other;
   bool opened_ = false;

@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include "cdrom/CdClassDevice.h"
+#include "cdrom/AspiLibrary.h"
+#include "cdrom/PassThrough.h"
+#include "cdrom/ScsiCommands.h"
+#include "cdrom/ScsiDevice.h"
+#include "cdrom/SupportDriver.h"
+#include "cdrom/Vwin32.h"
+#include "platform/WireAddress.h"
 
 namespace deck {
 
@@ -63,9 +73,44 @@ bool IsListedModel(const DeviceEntry& e) {
 
 // --- Drive-letter services ----------------------------------------------------------------
 
+namespace {
+
+// Drive map information (int 21h 440Dh, category 08h, minor 6Fh): flags byte 2, bit 3 says
+// the drive can eject under software control.
+std::uint32_t CanEject(Vwin32& vwin32, std::uint8_t index) {
+  if (!vwin32.IsOpen()) return 0;
+  std::array<std::uint8_t, 16> map{};
+  map[0] = 16;  // allocation length
+  map[1] = 16;  // info length
+  Vwin32Registers regs{.ebx = index + 1u, .edx = ToWireAddress(map.data()), .ecx = 0x086F, .eax = 0x440D};
+  if (!vwin32.Call(kVwin32DosIoctl, regs)) return 0;
+  return (map[2] & 0x08) ? 1 : 0;
+}
+
+// Extended free space (int 21h 7303h): also right for drives over 2 GB.
+bool ExtendedFreeSpace(System& sys, int letter, DiskFreeSpace& out) {
+  Vwin32 vwin32(sys);
+  if (!vwin32.IsOpen()) return false;
+  char root[4] = {static_cast<char>('A' + letter), ':', '\\', 0};
+  std::array<std::uint8_t, 44> result{};
+  Vwin32Registers regs{.edx = ToWireAddress(root),
+                       .ecx = static_cast<std::uint32_t>(result.size()),
+                       .eax = 0x7303,
+                       .edi = ToWireAddress(result.data())};
+  if (!vwin32.Call(kVwin32DriveInfo, regs)) return false;
+  out.sectorsPerCluster = Le32(&result[4]);
+  out.bytesPerSector = Le32(&result[8]);
+  out.freeClusters = Le32(&result[12]);
+  out.totalClusters = Le32(&result[16]);
+  return true;
+}
+
+}  // namespace
+
 std::vector<DriveLetterInfo> DriveLetterList(System& sys, SystemFamily family) {
   std::vector<DriveLetterInfo> out;
   std::uint32_t present = sys.LogicalDrives() & 0x03FFFFFFu;
+  std::unique_ptr<Vwin32> vwin32;
   for (std::uint8_t i = 0; i < 26; ++i) {
     if (!(present & (1u << i))) continue;
     DriveLetterInfo d;
@@ -75,7 +120,8 @@ std::vector<DriveLetterInfo> DriveLetterList(System& sys, SystemFamily family) {
     if (d.driveType <= win::kDriveNoRootDir) continue;
     if (family == SystemFamily::Win9x &&
         (d.driveType == win::kDriveRemovable || d.driveType == win::kDriveCdrom)) {
-      d.canEject = 0;  // filled by the vwin32 drive map request
+      if (!vwin32) vwin32 = std::make_unique<Vwin32>(sys);
+      d.canEject = CanEject(*vwin32, i);
     }
     out.push_back(d);
   }
@@ -86,8 +132,14 @@ bool DiskSpace::Query(System& sys, int letter) {
   valid = false;
   if (letter < 0 || letter > 26) return false;
   DiskFreeSpace f;
-  std::string root = std::string(1, static_cast<char>('A' + letter)) + ":\\";
-  if (!sys.DiskFree(root, f)) return false;
+  VersionInfo v = sys.Version();
+  bool ok;
+  if (v.platformId == win::kPlatformWindows && (v.build & 0xFFFF) > 1080) {
+    ok = ExtendedFreeSpace(sys, letter, f);
+  } else {
+    ok = sys.DiskFree(std::string(1, static_cast<char>('A' + letter)) + ":\\", f);
+  }
+  if (!ok) return false;
   sectorsPerCluster = f.sectorsPerCluster;
   bytesPerSector = f.bytesPerSector;
   freeClusters = f.freeClusters;
@@ -145,11 +197,6 @@ void DriveDiscovery::Classify(DeviceEntry& e) {
   }
 }
 
-bool DriveDiscovery::PdCdTest(const DeviceEntry& e) {
-  if (std::memcmp(e.inquiry() + 16, kPdCdProduct.data(), kPdCdProduct.size()) != 0) return false;
-  if (!e.scanOnly && !e.scsiBusDevice) return false;
-  return false;  // needs ASPI
-}
 
 void DriveDiscovery::AddScanOnly(const ScsiRecord& r) {
   DeviceEntry e;
@@ -165,7 +212,6 @@ void DriveDiscovery::AddScanOnly(const ScsiRecord& r) {
 }
 
 std::vector<DriveDiscovery::ScsiRecord> DriveDiscovery::ScanScsiPorts() {
-  constexpr std::uint32_t kGetInquiryData = 0x4100C;
   constexpr std::uint32_t kBufferSize = 10240;
   std::vector<ScsiRecord> records;
   std::vector<std::uint8_t> buf(kBufferSize);
@@ -175,7 +221,7 @@ std::vector<DriveDiscovery::ScsiRecord> DriveDiscovery::ScanScsiPorts() {
     OpenResult h = sys_.OpenFile(path, 0, win::kFileShareRead, win::kOpenExisting, 0);
     if (!h.ok()) break;
     std::fill(buf.begin(), buf.end(), 0);
-    SysResult r = sys_.IoControl(h.handle, kGetInquiryData, nullptr, 0, buf.data(), kBufferSize);
+    SysResult r = sys_.IoControl(h.handle, ioctl::kScsiGetInquiryData, nullptr, 0, buf.data(), kBufferSize);
     sys_.Close(h.handle);
     if (!r) continue;
     std::uint32_t got = std::min<std::uint32_t>(r.bytes ? r.bytes : kBufferSize, kBufferSize);
@@ -201,16 +247,221 @@ std::vector<DriveDiscovery::ScsiRecord> DriveDiscovery::ScanScsiPorts() {
   return records;
 }
 
+namespace {
+
+struct NtAddress {
+  std::int32_t port = -1, targetId = -1, lun = -1;
+  bool valid() const { return port >= 0; }
+};
+
+NtAddress GetScsiAddress(System& sys, Handle h) {
+  // SCSI_ADDRESS: length, port, path id, target id, LUN.
+  std::uint8_t a[8] = {};
+  NtAddress out;
+  SysResult r = sys.IoControl(h, ioctl::kScsiGetAddress, nullptr, 0, a, sizeof a);
+  if (r) out = NtAddress{a[4], a[6], a[7]};
+  return out;
+}
+
+}  // namespace
+
 void DriveDiscovery::DiscoverNt(bool direct) {
   std::vector<ScsiRecord> records = ScanScsiPorts();
   if (direct) {
     for (const ScsiRecord& r : records) AddScanOnly(r);
     return;
   }
+
+  // Devices the system names, matched to the port scan by their SCSI address.
+  std::vector<std::string> names;
+  sys_.DosDeviceNames(names);
+  struct Prefix {
+    std::string_view text;
+    std::uint32_t kind;
+  };
+  for (Prefix prefix : {Prefix{"PhysicalDrive", KindPhysicalDrive}, Prefix{"CdRom", KindCdRom}}) {
+    for (const std::string& name : names) {
+      if (name.size() <= prefix.text.size() || name.compare(0, prefix.text.size(), prefix.text) != 0) continue;
+      unsigned number = 0;
+      std::size_t digits = 0;
+      for (std::size_t i = prefix.text.size(); i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i, ++digits) {
+        number = number * 10 + static_cast<unsigned>(name[i] - '0');
+      }
+      if (digits == 0) continue;
+      OpenResult h = sys_.OpenFile("\\\\.\\" + name, 0, win::kFileShareRead, win::kOpenExisting, 0);
+      if (!h.ok()) continue;
+      NtAddress a = GetScsiAddress(sys_, h.handle);
+      sys_.Close(h.handle);
+      if (!a.valid()) continue;
+      for (const ScsiRecord& r : records) {
+        if (r.port != a.port || r.targetId != a.targetId || r.lun != a.lun) continue;
+        DeviceEntry e;
+        e.scanOnly = 0;
+        e.scsiReachable = 1;
+        e.scsiBusDevice = 255;
+        e.deviceKind = prefix.kind;
+        e.deviceNumber = static_cast<std::uint8_t>(number);
+        e.address[0] = r.port;
+        e.address[1] = r.targetId;
+        e.address[2] = r.lun;
+        TakeInquiry(e, r.inquiry.data());
+        Classify(e);
+        entries_.push_back(std::move(e));
+        break;
+      }
+    }
+  }
+
+  // The letter pool: every letter that opens, with its volume's SCSI address.
+  std::vector<LetterEntry> pool;
+  for (const DriveLetterInfo& d : deck::DriveLetterList(sys_, family_)) {
+    OpenResult h = sys_.OpenFile(LetterPath(d.index), 0, win::kFileShareRead, win::kOpenExisting, 0);
+    if (!h.ok()) continue;
+    LetterEntry l;
+    l.letter = d.index;
+    NtAddress a = GetScsiAddress(sys_, h.handle);
+    l.port = a.port;
+    l.targetId = a.targetId;
+    l.lun = a.lun;
+    // PARTITION_INFORMATION: starting offset at 0, partition type at 24.
+    std::uint8_t p[32] = {};
+    if (sys_.IoControl(h.handle, ioctl::kDiskGetPartitionInfo, nullptr, 0, p, sizeof p)) {
+      l.startingOffset = Le32(p);
+      l.partitionType = p[24];
+    }
+    sys_.Close(h.handle);
+    pool.push_back(l);
+  }
+
+  for (DeviceEntry& e : entries_) {
+    for (auto it = pool.begin(); it != pool.end();) {
+      if (it->port == e.hostAdapter() && it->targetId == e.targetId() && it->lun == e.lun()) {
+        e.letters.push_back(*it);
+        it = pool.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // What is left was not seen by the port scan; under some systems (Wine) a drive is only
+  // reachable through its letter.
+  for (const LetterEntry& l : pool) {
+    std::string path = LetterPath(l.letter);
+    OpenResult h = sys_.OpenFile(path, win::kGenericRead | win::kGenericWrite, win::kFileShareRead,
+                                 win::kOpenExisting, 0);
+    if (!h.ok()) h = sys_.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+    if (!h.ok()) continue;
+    DeviceEntry e;
+    e.scanOnly = 0;
+    e.scsiBusDevice = 255;
+    e.deviceKind = KindDriveLetter;
+    e.deviceNumber = l.letter;
+    e.letters.push_back(l);
+    std::array<std::uint8_t, 44> inquiry{};
+    bool keep = false;
+    if (l.port >= 0) {
+      e.scsiReachable = 1;
+      e.address[0] = static_cast<std::uint8_t>(l.port);
+      e.address[1] = static_cast<std::uint8_t>(l.targetId);
+      e.address[2] = static_cast<std::uint8_t>(l.lun);
+      if (PassThroughInquiry(sys_, h.handle, inquiry.data(), 44)) {
+        TakeInquiry(e, inquiry.data());
+        e.peripheralType = inquiry[0];  // the whole byte here, qualifier bits included
+        Classify(e);
+        keep = true;
+      }
+    } else {
+      std::uint32_t type = sys_.DriveType(std::string(1, static_cast<char>('A' + l.letter)) + ":\\");
+      if (type == win::kDriveCdrom) {
+        e.scsiReachable = 1;
+        e.address[0] = e.address[1] = e.address[2] = 255;
+        if (PassThroughInquiry(sys_, h.handle, inquiry.data(), 44)) {
+          TakeInquiry(e, inquiry.data());
+          e.peripheralType = inquiry[0];
+          e.deviceClass = ClassCdRom;
+        }
+        keep = true;
+      } else if (type == win::kDriveRemovable) {
+        // DISK_GEOMETRY entries of 24 bytes; the media type of the first at offset 8.
+        std::array<std::uint8_t, 480> media{};
+        SysResult r = sys_.IoControl(h.handle, ioctl::kDiskGetMediaTypes, nullptr, 0, media.data(),
+                                     static_cast<std::uint32_t>(media.size()));
+        std::uint32_t first = Le32(&media[8]);
+        if ((r.ok || r.error == win::kErrorMoreData) && first >= 1 && first <= 10) {
+          e.peripheralType = 0x1F;
+          e.deviceClass = ClassFloppy;
+          keep = true;
+        }
+      }
+    }
+    sys_.Close(h.handle);
+    if (keep) entries_.push_back(std::move(e));
+  }
 }
 
-void DriveDiscovery::Discover9x(bool direct) {}
+std::vector<DriveDiscovery::ScsiRecord> DriveDiscovery::ScanAspi() {
+  std::vector<ScsiRecord> records;
+  adapters_.clear();
+  if (!aspi_ || !aspi_->usable()) return records;
+  std::uint8_t count = aspi_->HostAdapterCount();
+  for (std::uint8_t ha = 0; ha < count; ++ha) {
+    HostAdapterInfo info;
+    if (aspi_->HostAdapterInquiry(ha, info) != kAspiCompleted) continue;
+    int targets = info.uniqueParameters[3];
+    if (targets == 0) targets = 8;
+    if (targets > 16) targets = 16;
+    std::vector<std::uint8_t> answering;
+    for (int id = 0; id < targets; ++id) {
+      std::uint8_t type = 0;
+      AspiAddress a{.hostAdapter = ha, .targetId = static_cast<std::uint8_t>(id), .lun = 0};
+      if (aspi_->DeviceType(a, type) == kAspiCompleted) answering.push_back(static_cast<std::uint8_t>(id));
+    }
+    bool any = false;
+    for (std::uint8_t id : answering) any = any || id != info.adapterScsiId;
+    if (!any) continue;
+    adapters_.push_back(AdapterRecord{ha, info.adapterId});
+    for (std::uint8_t id : answering) {
+      bool oldTarget = false;
+      for (std::uint8_t lun = 0; lun < 16; ++lun) {
+        ScsiDevice dev(*aspi_, AspiAddress{.hostAdapter = ha, .targetId = id, .lun = lun});
+        dev.SetLunInCdb(lun > 0 && oldTarget);
+        ScsiRecord r{.port = ha, .targetId = id, .lun = lun};
+        if (Inquiry(dev, r.inquiry.data(), 44) != ScsiGood) break;
+        if (lun == 0) oldTarget = (r.inquiry[2] & 0x07) <= 1;
+        records.push_back(r);
+      }
+    }
+  }
+  return records;
+}
 
-std::vector<DriveDiscovery::ScsiRecord> DriveDiscovery::ScanAspi() { return {}; }
+bool DriveDiscovery::PdCdTest(const DeviceEntry& e) {
+  if (std::memcmp(e.inquiry() + 16, kPdCdProduct.data(), kPdCdProduct.size()) != 0) return false;
+  if (!e.scanOnly && !e.scsiBusDevice) return false;
+  if (family_ != SystemFamily::Win9x || !aspi_ || !aspi_->usable()) return false;
+  ScsiDevice dev(*aspi_, AspiAddress{.hostAdapter = e.hostAdapter(), .targetId = e.targetId(), .lun = e.lun()});
+  dev.SetLunInCdb((e.inquiry()[2] & 0x07) <= 1);
+  std::array<std::uint8_t, 256> page{};
+  if (ModeSense6(dev, 0, 0, page.data(), 1) != ScsiGood) return false;
+  std::uint8_t length = page[0];
+  page.fill(0);
+  if (ModeSense6(dev, 0, 0, page.data(), length) != ScsiGood) return false;
+  std::uint32_t got = std::min<std::uint32_t>(length, dev.last().transferred);
+  return got < 15 || (page[14] & 0x07) == 0;
+}
+
+void DriveDiscovery::Discover9x(bool direct) {
+  std::vector<ScsiRecord> records = ScanAspi();
+  SupportDriver support(sys_);
+  supportDriverOpen_ = support.IsOpen();
+  if (supportDriverOpen_) supportDriverVersion_ = support.Version();
+  std::uint32_t deviceData = 0;
+  if (direct || !supportDriverOpen_ || !support.DeviceDataAddress(deviceData)) {
+    for (const ScsiRecord& r : records) AddScanOnly(r);
+    return;
+  }
+  WalkSupervisor(deviceData, records);
+}
 
 }  // namespace deck

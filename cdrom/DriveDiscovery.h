@@ -134,6 +134,11 @@ class DriveDiscovery {
   void Discover9x(bool direct);
   std::vector<ScsiRecord> ScanScsiPorts();
   std::vector<ScsiRecord> ScanAspi();
+  struct AdapterRecord {
+    std::uint8_t hostAdapter = 0;
+    std::array<std::uint8_t, 16> identifier{};
+  };
+  void WalkSupervisor(std::uint32_t deviceData, const std::vector<ScsiRecord>& records);
   void AddScanOnly(const ScsiRecord& r);
   void Classify(DeviceEntry& e);
   bool PdCdTest(const DeviceEntry& e);
@@ -142,6 +147,7 @@ class DriveDiscovery {
   AspiLibrary* aspi_;
   SystemFamily family_;
   std::vector<DeviceEntry> entries_;
+  std::vector<AdapterRecord> adapters_;  // 95/98: the ASPI adapters kept by the scan
   bool supportDriverOpen_ = false;
   std::uint32_t supportDriverVersion_ = 0;
 };

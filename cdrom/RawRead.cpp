@@ -1,0 +1,67 @@
+#include "cdrom/RawRead.h"
+
+#include "cdrom/ResultMapping.h"
+#include "cdrom/ScsiCommands.h"
+
+namespace deck {
+
+namespace {
+
+CdResult ReadMmc(ScsiDevice& dev, const RawReadRequest& r) {
+  return MapScsiStatus(ReadCd(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel));
+}
+
+CdResult ReadVendor(ScsiDevice& dev, const RawReadRequest& r) {
+  return MapScsiStatus(ReadCdda(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel));
+}
+
+// The drive moves bufferSize bytes at most; a request whose sectors do not fit would make
+// a drive that honours the count write past the caller's buffer, so it is not sent.
+bool Fits(const RawReadRequest& r) {
+  if (r.buffer == nullptr) return r.sectorCount == 0;
+  std::uint64_t sector = r.subChannel ? kCdDaSubQSectorSize : kCdDaSectorSize;
+  return std::uint64_t{r.sectorCount} * sector <= r.bufferSize;
+}
+
+}  // namespace
+
+CdResult ReadAudioSectors(ScsiDevice* dev, int& method, const RawReadRequest& request) {
+  if (dev == nullptr) {
+    method = ReadMethodNone;
+    return CdInvalidRequest;
+  }
+  if (method == ReadMethodNone) return CdInvalidRequest;
+  if (!Fits(request)) return CdInvalidRequest;
+  if (method == ReadMethodMmc) return ReadMmc(*dev, request);
+  if (method == ReadMethodVendor) return ReadVendor(*dev, request);
+
+  // Only an outright rejection says the drive lacks READ CD; any other failure (no disc,
+  // a bad sector) still proves it knows the command.
+  CdResult r = ReadMmc(*dev, request);
+  if (r != CdInvalidRequest) {
+    method = ReadMethodMmc;
+    return r;
+  }
+  r = ReadVendor(*dev, request);
+  method = r == CdInvalidRequest ? ReadMethodNone : ReadMethodVendor;
+  return r;
+}
+
+void SetDriveReadSpeed(ScsiDevice* dev, int& method, std::uint32_t speed) {
+  if (dev == nullptr) return;
+  auto mmc = [&] { return MapScsiStatus(SetCdSpeed(*dev, static_cast<std::uint16_t>(speed))); };
+  auto page31 = [&] { return MapScsiStatus(SetSpeedByModePage31(*dev, speed)); };
+  switch (method) {
+    case ReadMethodMmc: mmc(); return;
+    case ReadMethodVendor: page31(); return;
+    case ReadMethodNone: return;
+    default: break;
+  }
+  if (mmc() != CdInvalidRequest) {
+    method = ReadMethodMmc;
+    return;
+  }
+  method = page31() == CdInvalidRequest ? ReadMethodNone : ReadMethodVendor;
+}
+
+}  // namespace deck
