@@ -84,12 +84,12 @@ Found Search(std::span<const std::uint8_t> file, const std::vector<std::uint32_t
 
 // The undo journal: what a save is about to overwrite, so that an interrupted save can
 // be rolled back on the next open. Layout (little-endian): magic, offset, old length,
-// new length, CRC of the new tail, the old tail, then a CRC of all that precedes it.
+// the old bytes from offset on, then a CRC of all that precedes it.
 constexpr char kJournalMagic[8] = {'D', 'C', 'K', 'U', 'N', 'D', 'O', '1'};
-constexpr std::uint32_t kJournalFixed = 8 + 4 * 4 + 4;
+constexpr std::uint32_t kJournalFixed = 8 + 4 + 4 + 4;
 
 struct Journal {
-  std::uint32_t offset = 0, oldLength = 0, newLength = 0, newCrc = 0;
+  std::uint32_t offset = 0, oldLength = 0;
   std::span<const std::uint8_t> oldTail;
 };
 
@@ -98,12 +98,10 @@ bool ParseJournal(std::span<const std::uint8_t> j, Journal& out) {
   if (Crc32(j.first(j.size() - 4)) != Get32(j, j.size() - 4)) return false;
   out.offset = Get32(j, 8);
   out.oldLength = Get32(j, 12);
-  out.newLength = Get32(j, 16);
-  out.newCrc = Get32(j, 20);
   if (out.offset < kDiscDatabaseHeaderSize || out.oldLength < out.offset ||
-      out.oldLength - out.offset != j.size() - kJournalFixed || out.newLength < out.offset)
+      out.oldLength - out.offset != j.size() - kJournalFixed)
     return false;
-  out.oldTail = j.subspan(24, j.size() - kJournalFixed);
+  out.oldTail = j.subspan(16, j.size() - kJournalFixed);
   return true;
 }
 
@@ -259,8 +257,6 @@ bool DiscDatabase::Replace(std::uint32_t offset, std::span<const std::uint8_t> o
   j.insert(j.end(), kJournalMagic, kJournalMagic + 8);
   Put32(j, offset);
   Put32(j, static_cast<std::uint32_t>(offset + oldTail.size()));
-  Put32(j, static_cast<std::uint32_t>(offset + newTail.size()));
-  Put32(j, Crc32(newTail));
   j.insert(j.end(), oldTail.begin(), oldTail.end());
   Put32(j, Crc32(j));
 
@@ -275,13 +271,13 @@ bool DiscDatabase::Replace(std::uint32_t offset, std::span<const std::uint8_t> o
     return false;
   }
 
-  if (!WriteAt(offset, newTail, offset + newTail.size())) {
+  // The save counts only once the journal is gone; a journal that outlives it would roll
+  // the new content back at the next open.
+  if (!WriteAt(offset, newTail, offset + newTail.size()) || !sys.RemoveFile(jpath)) {
     // Put the old bytes back now; if even that fails the journal stays for the next open.
     if (WriteAt(offset, oldTail, offset + oldTail.size())) sys.RemoveFile(jpath);
     return false;
   }
-  // A journal left behind here is harmless: recovery sees the new content is complete.
-  sys.RemoveFile(jpath);
   return true;
 }
 
@@ -313,15 +309,10 @@ bool DiscDatabase::Recover(std::vector<std::uint8_t>& content) {
     sys.RemoveFile(jpath);
     return true;
   }
-  const std::span<const std::uint8_t> now(content);
-  const bool saveCompleted = content.size() == jn.newLength && Crc32(now.subspan(jn.offset)) == jn.newCrc;
-  if (!saveCompleted) {
-    if (!WriteAt(jn.offset, jn.oldTail, jn.oldLength)) return false;
-    content.resize(jn.offset);
-    content.insert(content.end(), jn.oldTail.begin(), jn.oldTail.end());
-  }
-  sys.RemoveFile(jpath);
-  return true;
+  if (!WriteAt(jn.offset, jn.oldTail, jn.oldLength)) return false;
+  content.resize(jn.offset);
+  content.insert(content.end(), jn.oldTail.begin(), jn.oldTail.end());
+  return sys.RemoveFile(jpath).ok;
 }
 
 void DiscDatabase::Load(DiscInfo& info) {
