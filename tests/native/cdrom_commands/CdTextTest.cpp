@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeScsiDevice.h"
+#include "cdrom/CdText.h"
+#include "cdrom/ScsiCommands.h"
+
+namespace deck {
+namespace {
+
+using testing::FakeScsiDevice;
+using testing::Serve;
+using Bytes = std::vector<std::uint8_t>;
+
+// One 18-byte pack; text is padded with zeros to 12 bytes.
+Bytes Pack(std::uint8_t type, std::uint8_t track, std::string_view text, std::uint8_t block = 0,
+           bool doubleByte = false) {
+  Bytes p = {type, track, 0, static_cast<std::uint8_t>((doubleByte ? 0x80 : 0) | (block << 4))};
+  for (std::size_t i = 0; i < 12; ++i) p.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+  p.insert(p.end(), {0xCC, 0xCC});  // CRC, ignored
+  return p;
+}
+
+Bytes Join(std::initializer_list<Bytes> packs) {
+  Bytes all;
+  for (auto& p : packs) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+Bytes Reply(const Bytes& packs) {
+  std::size_t len = packs.size() + 2;
+  Bytes r = {static_cast<std::uint8_t>(len >> 8), static_cast<std::uint8_t>(len), 0, 0};
+  r.insert(r.end(), packs.begin(), packs.end());
+  return r;
+}
+
+CdTextEntry E(std::uint8_t type, std::uint8_t track, std::string text, std::uint8_t block = 0, int dbcs = 0) {
+  return {.packType = type, .track = track, .block = block, .doubleByte = dbcs, .text = std::move(text)};
+}
+
+using namespace std::string_view_literals;
+
+TEST(CdTextDecode, Cases) {
+  struct Case {
+    const char* name;
+    Bytes packs;
+    std::vector<CdTextEntry> entries;
+    std::uint32_t blockMask;
+  };
+  const Case cases[] = {
+      {"album and two tracks in one pack", Join({Pack(0x80, 0, "ALBUM\0ONE\0TW"sv), Pack(0x80, 2, "O\0"sv)}),
+       {E(0x80, 0, "ALBUM"), E(0x80, 1, "ONE"), E(0x80, 2, "TWO")}, 0x01},
+      {"text continued across three packs",
+       Join({Pack(0x81, 1, "ABCDEFGHIJKL"sv), Pack(0x81, 1, "MNOPQRSTUVWX"sv), Pack(0x81, 1, "YZ\0"sv)}),
+       {E(0x81, 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ")}, 0x01},
+      {"two TABs in a row repeat track 2's text",
+       Join({Pack(0x80, 2, "SONG\0\t\t\0"sv)}),
+       {E(0x80, 2, "SONG"), E(0x80, 3, "SONG"), E(0x80, 4, "SONG")}, 0x01},
+      {"TAB before any text gives an empty entry", Join({Pack(0x82, 1, "\tX\0"sv)}),
+       {E(0x82, 1, ""), E(0x82, 2, "X")}, 0x01},
+      {"padding zeros do not advance the track", Join({Pack(0x80, 1, "A\0\0\0B\0"sv)}),
+       {E(0x80, 1, "A"), E(0x80, 2, "B")}, 0x01},
+      {"double-byte: terminator and TAB are two bytes",
+       Join({Pack(0x80, 1, "\x82\xA0\0\0\t\t\x82\xA2\0\0"sv, 0, true)}),
+       {E(0x80, 1, "\x82\xA0", 0, 1), E(0x80, 2, "\x82\xA0", 0, 1), E(0x80, 3, "\x82\xA2", 0, 1)}, 0x01},
+      {"double-byte TAB split across packs gives one entry",
+       Join({Pack(0x80, 1, "\x82\xA0\0\0\x82\xA2\x82\xA4\x82\0\0\t"sv, 0, true),
+             Pack(0x80, 4, "\t\x82\xA8\0\0"sv, 0, true)}),
+       {E(0x80, 1, "\x82\xA0", 0, 1), E(0x80, 2, "\x82\xA2\x82\xA4\x82", 0, 1),
+        E(0x80, 3, "\x82\xA2\x82\xA4\x82", 0, 1), E(0x80, 4, "\x82\xA8", 0, 1)},
+       0x01},
+      {"types 88h..8Dh and 8Fh skipped, 8Eh decoded",
+       Join({Pack(0x88, 0, "X\0"sv, 1), Pack(0x8D, 0, "X\0"sv, 2), Pack(0x8F, 0, "X\0"sv, 3),
+             Pack(0x8E, 0, "UPC\0"sv, 4)}),
+       {E(0x8E, 0, "UPC", 4)}, 0x10},
+      {"block bit set for a pack with only empty texts", Join({Pack(0x85, 0, ""sv, 3)}), {}, 0x08},
+      {"two blocks", Join({Pack(0x80, 0, "EN\0"sv, 0), Pack(0x80, 0, "JA\0"sv, 7)}),
+       {E(0x80, 0, "EN", 0), E(0x80, 0, "JA", 7)}, 0x81},
+      {"a text that never ends gives nothing", Join({Pack(0x80, 0, "ABCDEFGHIJKL"sv), Pack(0x80, 0, "MNOPQRSTUVWX"sv)}),
+       {}, 0x01},
+      {"text carries across a skipped pack type",
+       Join({Pack(0x80, 1, "ABCDEFGHIJKL"sv), Pack(0x8F, 0, "zz\0"sv), Pack(0x80, 1, "M\0"sv)}),
+       {E(0x80, 1, "ABCDEFGHIJKLM")}, 0x01},
+      {"partial trailing pack ignored", [] {
+         Bytes b = Join({Pack(0x80, 0, "A\0"sv), Pack(0x80, 1, "B\0"sv)});
+         b.resize(b.size() - 1);
+         return b;
+       }(), {E(0x80, 0, "A")}, 0x01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdTextResult out;
+    out.entries.push_back(E(0x80, 9, "stale"));
+    out.blockMask = 0x40;
+    DecodeCdTextPacks(c.packs, out);
+    EXPECT_EQ(out.entries, c.entries);
+    EXPECT_EQ(out.blockMask, c.blockMask);
+  }
+}
+
+TEST(CdTextReply, PackCountFromHeaderBoundedByBytesReturned) {
+  const Bytes packs = Join({Pack(0x80, 0, "A\0B\0"sv), Pack(0x80, 2, "C\0"sv)});
+  struct Case {
+    const char* name;
+    Bytes reply;
+    std::size_t returned;
+    std::size_t entries;
+  };
+  Bytes claimsMore = Reply(packs);
+  claimsMore[0] = 0x10;
+  Bytes claimsOne = Reply(packs);
+  claimsOne[1] = 2 + 18;
+  const Case cases[] = {
+      {"whole", Reply(packs), 4 + 36, 3},
+      {"header claims more than returned", claimsMore, 4 + 36, 3},
+      {"header claims one pack", claimsOne, 4 + 36, 2},
+      {"second pack cut short", Reply(packs), 4 + 30, 2},
+      {"no packs", Reply({}), 4, 0},
+      {"shorter than the header", Reply(packs), 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdTextResult out;
+    ParseCdTextReply(c.reply, c.returned, out);
+    EXPECT_EQ(out.entries.size(), c.entries);
+  }
+}
+
+TEST(CdTextRead, AsksForHeaderThenWholeReply) {
+  const Bytes reply = Reply(Join({Pack(0x80, 0, "DISC\0"sv), Pack(0x81, 0, "ARTIST\0"sv, 1)}));
+  FakeScsiDevice dev;
+  dev.answer = [&](ScsiRequest& r, ScsiOutcome&) {
+    Serve(r, reply);
+    return ScsiGood;
+  };
+  CdTextResult out;
+  EXPECT_EQ(ReadCdText(dev, out), ScsiGood);
+  ASSERT_EQ(dev.requests.size(), 2u);
+  EXPECT_EQ(dev.requests[0].transferLength, 4u);
+  EXPECT_EQ(dev.requests[1].transferLength, reply.size());
+  EXPECT_EQ(dev.requests[1].cdb[2], 0x05);
+  EXPECT_EQ(out.entries, (std::vector<CdTextEntry>{E(0x80, 0, "DISC"), E(0x81, 0, "ARTIST", 1)}));
+  EXPECT_EQ(out.blockMask, 0x03u);
+}
+
+TEST(CdTextRead, FailureOrNoPacksLeavesOutputEmpty) {
+  FakeScsiDevice dev;
+  CdTextResult out;
+  out.entries.push_back(E(0x80, 0, "old"));
+  out.blockMask = 1;
+  dev.answer = [](ScsiRequest&, ScsiOutcome&) { return ScsiIllegalRequest; };
+  EXPECT_EQ(ReadCdText(dev, out), ScsiIllegalRequest);
+  EXPECT_TRUE(out.entries.empty());
+  EXPECT_EQ(out.blockMask, 0u);
+  EXPECT_EQ(dev.requests.size(), 1u);
+
+  dev.answer = [](ScsiRequest& r, ScsiOutcome&) {
+    Serve(r, {0, 2, 0, 0});
+    return ScsiGood;
+  };
+  EXPECT_EQ(ReadCdText(dev, out), ScsiGood);
+  EXPECT_TRUE(out.entries.empty());
+}
+
+}  // namespace
+}  // namespace deck
