@@ -114,6 +114,8 @@ class VirtualDrive : public ScsiTarget, public AudioSource {
   void InsertDisc(std::shared_ptr<const DiscImage> disc);
   // Opens the tray and takes the disc away; the tray stays open.
   void RemoveDisc();
+  // The disc was in the drive when the machine started: ready at once, no unit attention.
+  void LoadAtPowerOn(std::shared_ptr<const DiscImage> disc);
   bool TrayOpen() const;
   bool HasDisc() const;  // a disc on the tray, open or closed
   bool Ready() const;    // tray closed, disc loaded, spun up
@@ -138,6 +140,7 @@ class VirtualDrive : public ScsiTarget, public AudioSource {
 
  private:
   struct State;
+  class Session;
   const DriveModel& model_;
   Clock& clock_;
   VirtualDriveOptions options_;
