@@ -153,6 +153,32 @@ int DiskSpace::HasRoom(std::uint64_t bytes) const {
   return std::uint64_t{bytesPerCluster} * freeClusters >= bytes ? 1 : 0;
 }
 
+std::vector<CdDevice> MakeCdDevices(const std::vector<DeviceEntry>& entries, SystemFamily family) {
+  std::vector<CdDevice> out;
+  auto make = [&](const DeviceEntry& e, std::uint8_t letter, std::uint8_t lun) {
+    CdDevice d;
+    d.transports = e.scsiReachable ? (TransportScsi | TransportVendor | TransportClass) : TransportVendor;
+    d.driveLetter = letter;
+    d.address = e.address;
+    if (family == SystemFamily::Nt) {
+      d.address[0] = static_cast<std::uint8_t>(e.deviceKind);
+      d.address[1] = e.deviceNumber;
+    }
+    d.address[2] = lun;
+    d.scsi1 = (e.versionFlags & 2) ? 1 : 0;
+    out.push_back(d);
+  };
+  for (const DeviceEntry& e : entries) {
+    if (!e.letters.empty()) {
+      std::uint8_t lun = e.lun();
+      for (const LetterEntry& l : e.letters) make(e, l.letter, lun++);
+    } else if (e.scanOnly) {
+      make(e, 255, e.lun());
+    }
+  }
+  return out;
+}
+
 // --- Discovery ----------------------------------------------------------------------------
 
 DriveDiscovery::DriveDiscovery(System& sys, AspiLibrary* aspi, int familyOverride, bool direct)
@@ -462,6 +488,91 @@ void DriveDiscovery::Discover9x(bool direct) {
     return;
   }
   WalkSupervisor(deviceData, records);
+}
+
+std::vector<DriveDiscovery::SupervisorDevice> DriveDiscovery::ReadSupervisor(std::uint32_t deviceData) {
+  return {};
+}
+
+void DriveDiscovery::WalkSupervisor(std::uint32_t deviceData, const std::vector<ScsiRecord>& records) {
+  std::vector<SupervisorDevice> devices = ReadSupervisor(deviceData);
+
+  // Each ASPI adapter belongs to the first supervisor adapter whose name agrees with its
+  // identifier in the first 9 bytes.
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> claimed;  // supervisor adapter -> ASPI adapter
+  auto aspiAdapterOf = [&](const SupervisorDevice& d) -> int {
+    for (auto& [rec, ha] : claimed) {
+      if (rec == d.adapterRecord) return ha;
+    }
+    for (const AdapterRecord& a : adapters_) {
+      bool taken = false;
+      for (auto& c : claimed) taken = taken || c.second == a.hostAdapter;
+      if (taken || std::memcmp(a.identifier.data(), d.adapterName.data(), 9) != 0) continue;
+      claimed.emplace_back(d.adapterRecord, a.hostAdapter);
+      return a.hostAdapter;
+    }
+    return -1;
+  };
+
+  for (const SupervisorDevice& d : devices) {
+    DeviceEntry e;
+    e.scanOnly = 0;
+    e.scsiReachable = 0;
+    e.systemDevice = d.record;
+    e.letterChain = d.chain;
+    e.deviceNumber = d.unit;
+    e.deviceKind = d.deviceType;
+    e.removable = d.flags;
+    e.versionFlags = d.flags2;
+    e.values = d.values;
+    e.supervisorName = d.name;
+    e.scsiBusDevice = d.scsiPort ? 1 : 0;
+    for (std::uint8_t l : d.letters) e.letters.push_back(LetterEntry{.letter = l});
+    if (d.scsiPort) {
+      int ha = aspiAdapterOf(d);
+      e.address[0] = ha < 0 ? 0xFF : static_cast<std::uint8_t>(ha);
+      e.address[1] = d.targetId;
+      e.address[2] = d.lun;
+      const ScsiRecord* match = nullptr;
+      for (const ScsiRecord& r : records) {
+        if (ha >= 0 && r.port == ha && r.targetId == d.targetId && r.lun == d.lun) {
+          match = &r;
+          break;
+        }
+      }
+      if (match) {
+        std::memcpy(e.inquiry(), match->inquiry.data(), 44);
+      } else if (d.flags2 & 2) {
+        std::memcpy(e.inquiry(), d.inquiry.data(), 8);
+      } else {
+        continue;
+      }
+      e.peripheralType = e.inquiry()[0] & 0x1F;
+    } else {
+      e.peripheralType = d.deviceType <= 9 ? d.deviceType : 0x1F;
+    }
+    Classify(e);
+    entries_.push_back(std::move(e));
+  }
+
+  std::size_t supervised = entries_.size();
+  for (const ScsiRecord& r : records) {
+    DeviceEntry* only = nullptr;
+    int matches = 0;
+    for (std::size_t i = 0; i < supervised; ++i) {
+      DeviceEntry& e = entries_[i];
+      if (!e.scsiBusDevice || e.hostAdapter() != r.port || e.targetId() != r.targetId || e.lun() != r.lun) continue;
+      e.scsiReachable = 1;
+      only = &e;
+      ++matches;
+    }
+    if (matches == 0) {
+      AddScanOnly(r);
+    } else if (matches == 1 && only->deviceClass == ClassCdRom && only->deviceKind != 5 && IsListedModel(*only) &&
+               PdCdTest(*only)) {
+      only->deviceClass = ClassPdCd;
+    }
+  }
 }
 
 }  // namespace deck

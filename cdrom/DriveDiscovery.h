@@ -138,6 +138,23 @@ class DriveDiscovery {
     std::uint8_t hostAdapter = 0;
     std::array<std::uint8_t, 16> identifier{};
   };
+  // One physical device of the I/O supervisor, with the fields discovery uses.
+  struct SupervisorDevice {
+    std::uint32_t record = 0;  // wire address of the physical record
+    std::uint32_t chain = 0;   // wire address of its first logical device
+    std::uint8_t unit = 0;
+    std::uint32_t deviceType = 0;
+    std::uint32_t flags = 0, flags2 = 0;
+    std::array<std::uint32_t, 3> values{};
+    std::array<std::uint8_t, 8> name{};
+    bool scsiPort = false;
+    std::array<std::uint8_t, 16> adapterName{};
+    std::uint32_t adapterRecord = 0;  // identifies the adapter record the device hangs on
+    std::uint8_t targetId = 0, lun = 0;
+    std::array<std::uint8_t, 8> inquiry{};  // the supervisor's copy of the first INQUIRY bytes
+    std::vector<std::uint8_t> letters;      // drive letter indices of the logical chain
+  };
+  std::vector<SupervisorDevice> ReadSupervisor(std::uint32_t deviceData);
   void WalkSupervisor(std::uint32_t deviceData, const std::vector<ScsiRecord>& records);
   void AddScanOnly(const ScsiRecord& r);
   void Classify(DeviceEntry& e);
@@ -151,6 +168,11 @@ class DriveDiscovery {
   bool supportDriverOpen_ = false;
   std::uint32_t supportDriverVersion_ = 0;
 };
+
+// The player's drive list from the entries kept: one CdDevice per letter, in list order,
+// the logical unit counting up by one per letter from the entry's own; one with letter
+// 255 for a scan-only entry without letters; none for other entries without letters.
+std::vector<CdDevice> MakeCdDevices(const std::vector<DeviceEntry>& entries, SystemFamily family);
 
 // Fills an entry's INQUIRY-derived fields (peripheral type = bits 4..0 of byte 0).
 void TakeInquiry(DeviceEntry& e, const std::uint8_t* inquiry);

@@ -1,0 +1,105 @@
+#pragma once
+// The deckinfo tool: looks at a drive through the same engine the player uses. Commands
+// live in a registry filled by static RegisterCommand objects, so a further file of
+// commands adds itself without touching the others.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cdrom/CdEngine.h"
+#include "cdrom/CdTypes.h"
+#include "platform/System.h"
+
+namespace deckinfo {
+
+struct Options {
+  std::string command;
+  int drive = 0;
+  std::string image;  // a .cue sheet: an image drive over the emulated machine
+  bool json = false;
+  // "--name value" pairs not known to the tool itself, for the command to read.
+  std::vector<std::pair<std::string, std::string>> values;
+  std::vector<std::string> positional;
+
+  const std::string* Value(std::string_view name) const;
+  // The value of --name as a whole number; false when missing or malformed.
+  bool Number(std::string_view name, std::uint32_t& out) const;
+};
+
+class CommandError {
+ public:
+  explicit CommandError(std::string message) : message_(std::move(message)) {}
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// The machine and drive a command runs on; the drive list and the engine are made on
+// first use, so commands that need neither do not pay for discovery.
+class Context {
+ public:
+  Context(deck::System& sys, const Options& options) : sys_(sys), options_(options) {}
+  ~Context();
+
+  deck::System& sys() { return sys_; }
+  const Options& options() const { return options_; }
+  std::FILE* out() { return stdout; }
+
+  const std::vector<deck::CdDevice>& Drives();
+  // The engine with the drive of --drive selected; throws CommandError when there is none.
+  deck::CdEngine& Engine();
+  const deck::CdDevice& Drive();
+
+ private:
+  deck::System& sys_;
+  const Options& options_;
+  bool haveDrives_ = false;
+  std::vector<deck::CdDevice> drives_;
+  std::unique_ptr<deck::CdEngine> engine_;
+};
+
+using CommandFn = int (*)(Context&);
+struct Command {
+  std::string_view name;
+  std::string_view usage;  // the arguments after the name, for the help text
+  CommandFn run;
+};
+
+class RegisterCommand {
+ public:
+  explicit RegisterCommand(Command command);
+};
+const std::vector<Command>& Commands();
+
+// Output: one JSON document with --json, readable lines otherwise.
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::FILE* out) : out_(out) {}
+  void BeginObject(std::string_view key = {});
+  void EndObject();
+  void BeginArray(std::string_view key = {});
+  void EndArray();
+  void Number(std::string_view key, long long value);
+  void String(std::string_view key, std::string_view utf8);
+  void Bool(std::string_view key, bool value);
+  void Finish();  // ends the document with a newline
+
+ private:
+  void Key(std::string_view key);
+  std::FILE* out_;
+  std::vector<bool> first_{true};
+};
+
+std::string Hex(const std::uint8_t* data, std::size_t size);
+std::string Hex(std::string_view bytes);
+// Code page 932 bytes as UTF-8, for showing CD-TEXT and titles.
+std::string Utf8From932(std::string_view cp932);
+// Printable ASCII of an INQUIRY field, trailing blanks removed.
+std::string AsciiField(const std::uint8_t* data, std::size_t size);
+
+}  // namespace deckinfo

@@ -1,0 +1,111 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/deckinfo/DeckInfo.h"
+
+namespace deckinfo {
+
+namespace {
+std::vector<Command>& Table() {
+  static std::vector<Command> table;  // function-local: filled before main by other files' statics
+  return table;
+}
+}  // namespace
+
+RegisterCommand::RegisterCommand(Command command) { Table().push_back(command); }
+const std::vector<Command>& Commands() { return Table(); }
+
+const std::string* Options::Value(std::string_view name) const {
+  for (const auto& [k, v] : values) {
+    if (k == name) return &v;
+  }
+  return nullptr;
+}
+
+bool Options::Number(std::string_view name, std::uint32_t& out) const {
+  const std::string* v = Value(name);
+  if (!v || v->empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long n = std::strtoull(v->c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || n > 0xFFFFFFFFull || (*v)[0] == '-') return false;
+  out = static_cast<std::uint32_t>(n);
+  return true;
+}
+
+// --- JSON -------------------------------------------------------------------------------
+
+void JsonWriter::Key(std::string_view key) {
+  if (!first_.back()) std::fputc(',', out_);
+  first_.back() = false;
+  if (!key.empty()) {
+    String({}, key);
+    std::fputc(':', out_);
+  }
+}
+
+void JsonWriter::BeginObject(std::string_view key) {
+  Key(key);
+  std::fputc('{', out_);
+  first_.push_back(true);
+}
+void JsonWriter::EndObject() {
+  first_.pop_back();
+  std::fputc('}', out_);
+}
+void JsonWriter::BeginArray(std::string_view key) {
+  Key(key);
+  std::fputc('[', out_);
+  first_.push_back(true);
+}
+void JsonWriter::EndArray() {
+  first_.pop_back();
+  std::fputc(']', out_);
+}
+void JsonWriter::Number(std::string_view key, long long value) {
+  Key(key);
+  std::fprintf(out_, "%lld", value);
+}
+void JsonWriter::Bool(std::string_view key, bool value) {
+  Key(key);
+  std::fputs(value ? "true" : "false", out_);
+}
+void JsonWriter::String(std::string_view key, std::string_view utf8) {
+  if (!key.empty()) Key(key);
+  std::fputc('"', out_);
+  for (unsigned char c : utf8) {
+    if (c == '"' || c == '\\') {
+      std::fputc('\\', out_);
+      std::fputc(c, out_);
+    } else if (c < 0x20) {
+      std::fprintf(out_, "\\u%04x", c);
+    } else {
+      std::fputc(c, out_);
+    }
+  }
+  std::fputc('"', out_);
+}
+void JsonWriter::Finish() { std::fputc('\n', out_); }
+
+std::string Hex(const std::uint8_t* data, std::size_t size) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(size * 2);
+  for (std::size_t i = 0; i < size; ++i) {
+    s += digits[data[i] >> 4];
+    s += digits[data[i] & 15];
+  }
+  return s;
+}
+std::string Hex(std::string_view bytes) {
+  return Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string AsciiField(const std::uint8_t* data, std::size_t size) {
+  std::string s;
+  for (std::size_t i = 0; i < size; ++i) s += (data[i] >= 0x20 && data[i] < 0x7F) ? char(data[i]) : '.';
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace deckinfo
