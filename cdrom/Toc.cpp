@@ -22,7 +22,11 @@ void ComputeLengths(TableOfContents& toc) {
   for (std::size_t i = toc.entries.size(); i-- > 0;) {
     TocEntry& e = toc.entries[i];
     bool last = i + 1 == toc.entries.size();
-    e.length = (last && !toc.hasLeadOut) ? 0 : next - e.start;
+    // Addresses come from the drive unchecked; wrap rather than overflow.
+    e.length = (last && !toc.hasLeadOut)
+                   ? 0
+                   : static_cast<std::int32_t>(static_cast<std::uint32_t>(next) -
+                                               static_cast<std::uint32_t>(e.start));
     next = e.start;
   }
 }

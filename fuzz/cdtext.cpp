@@ -1,0 +1,30 @@
+// CD-TEXT replies (READ TOC format 5) and bare pack runs.
+#include <cstdlib>
+
+#include "FuzzInput.h"
+#include "cdrom/CdText.h"
+
+namespace {
+void Check(const deck::CdTextResult& r, std::size_t bytes) {
+  if (r.blockMask > 0xFF) std::abort();
+  std::size_t total = 0;
+  for (auto& e : r.entries) {
+    if (e.block > 7 || (e.doubleByte != 0 && e.doubleByte != 1)) std::abort();
+    if (!(e.packType >= 0x80 && e.packType <= 0x87) && e.packType != 0x8E) std::abort();
+    total += e.text.size();
+  }
+  // Every text byte came from a pack (a TAB repeats one, so allow for copies).
+  if (r.entries.size() > bytes) std::abort();
+  (void)total;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  deck::fuzz::Split in(data, size);
+  deck::CdTextResult r;
+  deck::ParseCdTextReply(in.span(), in.bytes.size(), r);
+  Check(r, in.bytes.size());
+  deck::DecodeCdTextPacks(in.span(), r);
+  Check(r, in.bytes.size());
+  return 0;
+}

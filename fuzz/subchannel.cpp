@@ -1,0 +1,10 @@
+// READ SUB-CHANNEL current-position replies.
+#include "FuzzInput.h"
+#include "cdrom/Toc.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  deck::fuzz::Split in(data, size);
+  deck::SubChannelPosition p;
+  deck::ParseSubChannelPosition(in.span(), in.bytes.size(), p);
+  return 0;
+}
