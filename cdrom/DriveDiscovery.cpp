@@ -237,7 +237,29 @@ void DriveDiscovery::AddScanOnly(const ScsiRecord& r) {
   entries_.push_back(std::move(e));
 }
 
-std::vector<DriveDiscovery::ScsiRecord> DriveDiscovery::ScanScsiPorts() {
+std::vector<ScsiRecord> ParseInquiryData(std::span<const std::uint8_t> reply, std::size_t returned,
+                                         std::uint8_t port) {
+  std::vector<ScsiRecord> records;
+  std::size_t got = std::min(returned, reply.size());
+  // SCSI_ADAPTER_BUS_INFO: bus count at 0, bus data (8 bytes each) from 4; only the first
+  // bus is walked, from its first record's offset.
+  if (got < 12 || reply[0] == 0) return records;
+  std::size_t offset = Le32(&reply[8]);
+  // SCSI_INQUIRY_DATA: path id, target id, LUN, claimed, data length, next offset, INQUIRY.
+  while (offset != 0 && offset <= got && got - offset >= 12) {
+    const std::uint8_t* rec = &reply[offset];
+    ScsiRecord s{.port = port, .targetId = rec[1], .lun = rec[2]};
+    std::size_t len = std::min<std::size_t>({Le32(rec + 4), s.inquiry.size(), got - offset - 12});
+    std::memcpy(s.inquiry.data(), rec + 12, len);
+    records.push_back(s);
+    std::size_t next = Le32(rec + 8);
+    if (next <= offset) break;  // the chain only moves forward; anything else is damage
+    offset = next;
+  }
+  return records;
+}
+
+std::vector<ScsiRecord> DriveDiscovery::ScanScsiPorts() {
   constexpr std::uint32_t kBufferSize = 10240;
   std::vector<ScsiRecord> records;
   std::vector<std::uint8_t> buf(kBufferSize);
@@ -250,25 +272,7 @@ std::vector<DriveDiscovery::ScsiRecord> DriveDiscovery::ScanScsiPorts() {
     SysResult r = sys_.IoControl(h.handle, ioctl::kScsiGetInquiryData, nullptr, 0, buf.data(), kBufferSize);
     sys_.Close(h.handle);
     if (!r) continue;
-    std::uint32_t got = std::min<std::uint32_t>(r.bytes ? r.bytes : kBufferSize, kBufferSize);
-    // SCSI_ADAPTER_BUS_INFO: bus count at 0, bus data (8 bytes each) from 4; only the first bus.
-    if (got < 12 || buf[0] == 0) continue;
-    std::uint32_t offset = Le32(&buf[8]);
-    // A record: path id, target id, LUN, claimed, data length, next offset, INQUIRY from 12.
-    for (std::uint32_t guard = 0; offset != 0 && guard < kBufferSize / 12; ++guard) {
-      if (offset > got || got - offset < 12) break;
-      const std::uint8_t* rec = &buf[offset];
-      ScsiRecord s;
-      s.port = static_cast<std::uint8_t>(port);
-      s.targetId = rec[1];
-      s.lun = rec[2];
-      std::uint32_t len = std::min<std::uint32_t>({Le32(rec + 4), 44, got - offset - 12});
-      std::memcpy(s.inquiry.data(), rec + 12, len);
-      records.push_back(s);
-      std::uint32_t next = Le32(rec + 8);
-      if (next <= offset) break;  // the chain only moves forward; anything else is damage
-      offset = next;
-    }
+    for (const ScsiRecord& s : ParseInquiryData(buf, r.bytes, static_cast<std::uint8_t>(port))) records.push_back(s);
   }
   return records;
 }
@@ -426,7 +430,7 @@ void DriveDiscovery::DiscoverNt(bool direct) {
   }
 }
 
-std::vector<DriveDiscovery::ScsiRecord> DriveDiscovery::ScanAspi() {
+std::vector<ScsiRecord> DriveDiscovery::ScanAspi() {
   std::vector<ScsiRecord> records;
   adapters_.clear();
   if (!aspi_ || !aspi_->usable()) return records;
@@ -490,8 +494,71 @@ void DriveDiscovery::Discover9x(bool direct) {
   WalkSupervisor(deviceData, records);
 }
 
+namespace {
+
+// The supervisor's device data as the support driver hands it out: little-endian records
+// linked by 4-byte addresses.
+//   data:     +0 first device record, +4 number of records
+//   record:   +0 next, +4 flags (bit 15 physical, bit 2 removable), +6 second flag word
+//   physical: +8 unit, +9 device type, +10 on a SCSI port, +11 target id, +12 LUN,
+//             +16 adapter record, +20 first logical record, +24 three values,
+//             +36 name (8), +44 first 8 INQUIRY bytes
+//   logical:  +8 next logical record of the device, +12 drive letter index
+//   adapter:  +0 name (16)
+namespace ios {
+constexpr std::uint32_t kDataFirst = 0, kDataCount = 4;
+constexpr std::uint32_t kNext = 0, kFlags = 4, kFlags2 = 6;
+constexpr std::uint16_t kPhysical = 0x8000, kRemovable = 0x0004;
+constexpr std::uint32_t kUnit = 8, kType = 9, kOnScsiPort = 10, kTarget = 11, kLun = 12, kAdapter = 16,
+                        kLogical = 20, kValues = 24, kName = 36, kInquiry = 44;
+constexpr std::uint32_t kLogNext = 8, kLogLetter = 12;
+constexpr std::uint32_t kAdapterName = 0;
+}  // namespace ios
+
+const std::uint8_t* At(std::uint32_t wire) { return static_cast<const std::uint8_t*>(FromWireAddress(wire)); }
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
 std::vector<DriveDiscovery::SupervisorDevice> DriveDiscovery::ReadSupervisor(std::uint32_t deviceData) {
-  return {};
+  std::vector<SupervisorDevice> out;
+  const std::uint8_t* data = At(deviceData);
+  if (!data) return out;
+  // The count bounds every walk, so a damaged chain cannot loop.
+  std::uint32_t count = Le32(data + ios::kDataCount);
+  std::uint32_t wire = Le32(data + ios::kDataFirst);
+  for (std::uint32_t n = 0; wire != 0 && n < count; ++n) {
+    const std::uint8_t* rec = At(wire);
+    if (!rec) break;
+    std::uint16_t flags = Le16(rec + ios::kFlags);
+    if (flags & ios::kPhysical) {
+      SupervisorDevice d;
+      d.record = wire;
+      d.flags = flags & ios::kRemovable;
+      d.flags2 = Le16(rec + ios::kFlags2);
+      d.unit = rec[ios::kUnit];
+      d.deviceType = rec[ios::kType];
+      d.scsiPort = rec[ios::kOnScsiPort] != 0;
+      d.targetId = rec[ios::kTarget];
+      d.lun = rec[ios::kLun];
+      d.adapterRecord = Le32(rec + ios::kAdapter);
+      if (const std::uint8_t* a = At(d.adapterRecord)) std::memcpy(d.adapterName.data(), a + ios::kAdapterName, 16);
+      d.chain = Le32(rec + ios::kLogical);
+      for (int i = 0; i < 3; ++i) d.values[i] = Le32(rec + ios::kValues + 4 * i);
+      std::memcpy(d.name.data(), rec + ios::kName, 8);
+      std::memcpy(d.inquiry.data(), rec + ios::kInquiry, 8);
+      std::uint32_t l = d.chain;
+      for (std::uint32_t k = 0; l != 0 && k < count; ++k) {
+        const std::uint8_t* log = At(l);
+        if (!log) break;
+        if (log[ios::kLogLetter] < 26) d.letters.push_back(log[ios::kLogLetter]);
+        l = Le32(log + ios::kLogNext);
+      }
+      out.push_back(std::move(d));
+    }
+    wire = Le32(rec + ios::kNext);
+  }
+  return out;
 }
 
 void DriveDiscovery::WalkSupervisor(std::uint32_t deviceData, const std::vector<ScsiRecord>& records) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -106,6 +107,16 @@ inline constexpr std::string_view kPdCdProduct = "PD-2 LF";
 // The model is listed (only ever for scan-only or SCSI-bus entries).
 bool IsListedModel(const DeviceEntry& e);
 
+// A device seen by a SCSI scan: NT port (or ASPI host adapter), target id, LUN, INQUIRY.
+struct ScsiRecord {
+  std::uint8_t port = 0, targetId = 0, lun = 0;
+  std::array<std::uint8_t, 44> inquiry{};
+};
+
+// The records of IOCTL_SCSI_GET_INQUIRY_DATA's first bus, within the bytes returned.
+std::vector<ScsiRecord> ParseInquiryData(std::span<const std::uint8_t> reply, std::size_t returned,
+                                         std::uint8_t port);
+
 class DriveDiscovery {
  public:
   // Runs the whole discovery. aspi may be null (no ASPI library); familyOverride 0 takes
@@ -125,11 +136,6 @@ class DriveDiscovery {
   static constexpr const char* kSupportDriverName = "qsupport.vxd";
 
  private:
-  struct ScsiRecord {
-    std::uint8_t port = 0, targetId = 0, lun = 0;
-    std::array<std::uint8_t, 44> inquiry{};
-  };
-
   void DiscoverNt(bool direct);
   void Discover9x(bool direct);
   std::vector<ScsiRecord> ScanScsiPorts();
