@@ -1,8 +1,98 @@
 #pragma once
 // Resource ids of the program: dialogs, menus, icons, cursors and strings.
-// Bitmaps are found by name and need no id.
+// Bitmaps are found by name and need no id. Menu command ids are in player/CommandIds.h
+// (mirrored here as plain numbers because the resource compiler reads this file too).
 
+// Icons and cursors.
 #define IDR_MAINFRAME 128
+#define IDC_HAND_POINT 129
+#define IDC_HAND_GRAB 130
+
+// Dialogs.
 #define IDD_ABOUTBOX 100
+#define IDC_ABOUT_ICON 1000
+#define IDC_ABOUT_NAME 1001
+#define IDC_ABOUT_VERSION 1002
+#define IDC_ABOUT_NOTICE 1003
+
+// Menus.
+#define IDR_MODE_MENU 227
+
+// Strings.
+#define IDS_SYSMENU_ABOUT 101
 #define IDS_CAPTION 102
+#define IDS_SYSMENU_HELP 104
 #define IDS_NO_DRIVE 105
+#define IDS_TIP_DRIVE_LABEL 106
+#define IDS_TIP_INTRO_BUTTON 113
+#define IDS_TIP_REPEAT_BUTTON 114
+#define IDS_TIP_ORDER_BUTTON 115
+#define IDS_TIP_STOP 116
+#define IDS_TIP_PLAY 117
+#define IDS_TIP_PAUSE 118
+#define IDS_TIP_PREVIOUS 119
+#define IDS_TIP_FAST_FORWARD 120
+#define IDS_TIP_EJECT 121
+#define IDS_TIP_NEXT 122
+#define IDS_TIP_REWIND 123
+#define IDS_TIP_EXIT 124
+#define IDS_TIP_MINIMISE 125
+#define IDS_TIP_DISPLAY_MODE 126
+#define IDS_TIP_INTRO_MODE 127
+#define IDS_TIP_REPEAT_MODE 128
+#define IDS_TIP_PLAY_ORDER 129
+#define IDS_TIP_TRACK_SELECT 130
+#define IDS_TIP_HELP 131
+#define IDS_TIP_DRIVE_SELECT 132
+#define IDS_TIP_OPTIONS 133
+#define IDS_FONT_FACE 134
+#define IDS_DRIVE_MENU_LETTER 135
+#define IDS_DRIVE_MENU_NUMBER 136
+#define IDS_TRACK_MENU_GROUP 137
+#define IDS_TRACK_MENU_ITEM 138
+#define IDS_CDTEXT_BLOCK 139
+#define IDS_CDTEXT_ALBUM 140
+#define IDS_CDTEXT_TRACK 141
+#define IDS_CDTEXT_TITLE 142
+#define IDS_CDTEXT_PERFORMER 143
+#define IDS_CDTEXT_SONGWRITER 144
+#define IDS_CDTEXT_COMPOSER 145
+#define IDS_CDTEXT_ARRANGER 146
+#define IDS_CDTEXT_MESSAGE 147
+#define IDS_RIP_NO_BASE_NAME 148
+#define IDS_NEW_FOLDER 149
+#define IDS_DEST_INVALID 150
+#define IDS_DEST_CREATE_ASK 151
+#define IDS_DEST_CREATE_FAILED 152
+#define IDS_DEST_NO_SPACE 153
+#define IDS_ORDER_COUNT 154
+#define IDS_ORDER_TOTAL 155
+#define IDS_ORDER_LINE 156
+#define IDS_ORDER_FULL 157
+#define IDS_COL_TRACK_NUMBER 158
+#define IDS_COL_ARTIST 159
+#define IDS_COL_TITLE 160
+#define IDS_TRACK_NAME 161
+#define IDS_RIP_ERROR 165
+#define IDS_RIP_DONE 166
+#define IDS_RIP_CANCELLED 167
+#define IDS_RIP_NO_AUDIO_READ 168
+#define IDS_RIP_NO_MEMORY 169
+#define IDS_RIP_CREATE_FAILED 170
+#define IDS_RIP_READ_FAILED 171
+#define IDS_RIP_WRITE_FAILED 172
+#define IDS_RIP_CONVERTING 173
+#define IDS_RIP_START 174
+#define IDS_RIP_STOP 175
+#define IDS_RIP_STOP_FIRST 176
+#define IDS_DEST_OK 177
+#define IDS_DEST_BROWSE_TITLE 178
+#define IDS_NOT_READY 179
+#define IDS_TIP_POSITION_BAR 180
+#define IDS_NO_AUDIO_TRACKS 181
+#define IDS_DRIVE_LETTER_LINE 182
+#define IDS_DRIVE_NUMBER_LINE 183
+#define IDS_TIP_MINI_LAYOUT 184
+#define IDS_TIP_NORMAL_LAYOUT 185
+#define IDS_INTRO_SECONDS 186
+#define IDS_RIP_JOB_NO_SPACE 187

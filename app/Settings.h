@@ -1,0 +1,92 @@
+#pragma once
+// What the player remembers between runs: the four modes, the option bits, the intro
+// time, the window position and the WAV folder. Loaded when the player window is built;
+// written back at the end only when something differs from what was loaded.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/System.h"
+
+namespace deck {
+
+inline constexpr const char* kSettingsKey = "SOFTWARE\\CORVANE\\DECKPLAY\\Config";
+
+// FLAGDATA bits.
+inline constexpr std::uint32_t FlagAutoPlay = 1;
+inline constexpr std::uint32_t FlagStopOnExit = 2;
+inline constexpr std::uint32_t FlagRestorePosition = 4;
+inline constexpr std::uint32_t FlagAlwaysOnTop = 8;
+inline constexpr std::uint32_t FlagMiniLayout = 16;
+
+inline constexpr std::uint32_t kNoWindowPosition = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kSavePathMax = 260;  // bytes read from the store
+
+// The five stored values, as they are in the store.
+struct SettingsValues {
+  std::int32_t introTime = 10;
+  std::string savePath;
+  std::uint32_t windowPosition = kNoWindowPosition;
+  std::uint32_t flagData = FlagStopOnExit;
+  // Play order 1 (bits 0-3), display mode 1 (4-7), repeat 1 (8-11), intro 0 (12-15).
+  std::uint32_t modeData = 0x0111;
+  bool operator==(const SettingsValues&) const = default;
+};
+
+class Settings {
+ public:
+  // Defaults, then the store, then the loaded copy is remembered.
+  explicit Settings(System& sys);
+  // Writes the store when a value differs from the loaded copy.
+  ~Settings();
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+
+  void LoadSettings();
+  bool SaveSettings();
+  bool Changed() const { return !(values_ == loaded_); }
+  bool SaveIfChanged() { return Changed() ? SaveSettings() : true; }
+
+  // The four 4-bit fields of MODEDATA; setting keeps the low 4 bits of the value.
+  int PlayOrder() const { return ModeField(0); }
+  int DisplayMode() const { return ModeField(4); }
+  int RepeatMode() const { return ModeField(8); }
+  int IntroMode() const { return ModeField(12); }
+  void SetPlayOrder(int v) { SetModeField(0, v); }
+  void SetDisplayMode(int v) { SetModeField(4, v); }
+  void SetRepeatMode(int v) { SetModeField(8, v); }
+  void SetIntroMode(int v) { SetModeField(12, v); }
+
+  bool Test(std::uint32_t flag) const { return (values_.flagData & flag) != 0; }
+  void Set(std::uint32_t flag) { values_.flagData |= flag; }
+  void Clear(std::uint32_t flag) { values_.flagData &= ~flag; }
+  void SetFlag(std::uint32_t flag, bool on) { on ? Set(flag) : Clear(flag); }
+
+  // Left in the high half, top in the low half; both read back as unsigned 16 bits.
+  void StoreWindowPosition(int left, int top) {
+    values_.windowPosition = (static_cast<std::uint32_t>(left) << 16) | (static_cast<std::uint32_t>(top) & 0xFFFFu);
+  }
+  bool HasWindowPosition() const { return values_.windowPosition != kNoWindowPosition; }
+  int WindowLeft() const { return static_cast<int>(values_.windowPosition >> 16); }
+  int WindowTop() const { return static_cast<int>(values_.windowPosition & 0xFFFFu); }
+
+  std::int32_t IntroTime() const { return values_.introTime; }
+  void SetIntroTime(std::int32_t seconds) { values_.introTime = seconds; }
+  const std::string& SavePath() const { return values_.savePath; }
+  void SetSavePath(const std::string& path) { values_.savePath = path; }
+
+  const SettingsValues& values() const { return values_; }
+  const SettingsValues& loaded() const { return loaded_; }
+
+ private:
+  int ModeField(int shift) const { return static_cast<int>((values_.modeData >> shift) & 0xFu); }
+  void SetModeField(int shift, int v) {
+    values_.modeData = (values_.modeData & ~(0xFu << shift)) | ((static_cast<std::uint32_t>(v) & 0xFu) << shift);
+  }
+
+  System& sys_;
+  SettingsValues values_;
+  SettingsValues loaded_;
+};
+
+}  // namespace deck

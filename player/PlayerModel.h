@@ -1,0 +1,103 @@
+#pragma once
+// The state of the player and the operations that change it: the drive list and the
+// drive in use, the disc, the current track, the play orders and the four modes, and
+// the text lines that name disc and track. It reaches the drive only through the
+// engine and the window only through PlayerView, so it runs the same in native tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/Settings.h"
+#include "cdrom/CdEngine.h"
+#include "cdrom/CdTypes.h"
+#include "cdrom/DriveDiscovery.h"
+#include "discinfo/DiscInfo.h"
+#include "platform/System.h"
+#include "player/PlayerView.h"
+
+namespace deck {
+
+// One CdDevice per letter of each entry (its LUN counting up per letter), one with
+// letter 255 for each scan-only entry without letters, none for the others.
+std::vector<CdDevice> DevicesFromEntries(const std::vector<DeviceEntry>& entries, SystemFamily family);
+
+// Mode values and what shows them: the indicator bitmap and the menu command with the
+// check mark (0: no command is checked for a value outside the range).
+const char* PlayOrderBitmap(int value);
+const char* DisplayModeBitmap(int value);
+const char* RepeatModeBitmap(int value);
+const char* IntroModeBitmap(int value);
+int PlayOrderCommand(int value);
+int DisplayModeCommand(int value);
+int RepeatModeCommand(int value);
+int IntroModeCommand(int value);
+
+enum class GoToAction { Play, Cue };
+
+class PlayerModel {
+ public:
+  PlayerModel(System& sys, Settings& settings, CdEngine& engine, PlayerView& view);
+
+  // Runs drive discovery and rebuilds driveList; returns its size.
+  std::size_t BuildDriveList();
+  void ChooseDrive(int index);
+  // Start-up: the first ready drive whose disc has audio, else the first drive that is
+  // not ready, else drive 0.
+  void ChooseInitialDrive();
+  void LoadDisc();
+  int SelectCurrentTrack(int index);
+  int FindTrackByNumber(int number);
+  const PlayList& ActivePlayList() const;
+
+  void SetPlayOrder(int value);
+  void SetDisplayMode(int value);
+  void SetRepeatMode(int value);
+  void SetIntroMode(int value);
+  // Check marks of the four groups for the current values (the menus start unchecked).
+  void CheckModeCommands();
+  // The stored modes, in the order play order, display, repeat, intro.
+  void ApplyStoredModes();
+
+  void RefreshAlbumLines();
+  void RefreshTrackLines();
+
+  void GoTo(GoToAction action, bool fromList, int trackIndex);
+  void StopAndCue();
+  // Auto play at start: the first entry of the active list when the disc has audio.
+  void AutoPlay();
+  // The drive at close: a playing drive is stopped and cued, or with StopOnExit off
+  // left playing to the end of the disc; any other state is left alone.
+  void LeaveDrive();
+
+  // The player's state (start values as a fresh player has them).
+  std::vector<CdDevice> driveList;
+  int currentDrive = -1;
+  DiscInfo disc;
+  std::uint32_t endOfDisc = 0;
+  TrackInfo currentTrack;
+  int playListPosition = -1;
+  int playOrder = 1;
+  int repeatMode = 1;
+  int introMode = 0;
+  int displayMode = 1;
+  int pendingOffset = -1;
+  int scanDirection = 0;
+  int lastState = 0;
+  int refreshPending = 1;
+  int lastShownTrack = 0;
+  std::uint8_t lastShownMinutes = 100;
+  std::uint8_t lastShownSeconds = 100;
+  int dragging = 0;
+  int menuOpen = 0;
+  int miniLayout = 0;
+  std::string caption;
+
+ private:
+  System& sys_;
+  Settings& settings_;
+  CdEngine& engine_;
+  PlayerView& view_;
+};
+
+}  // namespace deck

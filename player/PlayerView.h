@@ -1,0 +1,38 @@
+#pragma once
+// What the player model asks of the player window. The window implements it over its
+// face and menus; tests implement it with a recorder. Texts are code page 932 bytes.
+
+#include <cstdint>
+#include <string>
+
+namespace deck {
+
+// Colours as the platform's COLORREF: 0x00BBGGRR.
+inline constexpr std::uint32_t kWhite = 0x00FFFFFF;
+inline constexpr std::uint32_t kYellow = 0x0000FFFF;
+inline constexpr std::uint32_t kCyan = 0x00FFFF00;
+inline constexpr std::uint32_t kKeepColour = 0xFFFFFFFF;  // the line keeps the colour it has
+
+enum class ModeIndicator { DisplayMode, Repeat, Intro, PlayOrder };
+
+class PlayerView {
+ public:
+  virtual ~PlayerView() = default;
+
+  virtual void SetIndicator(ModeIndicator which, const std::string& bitmapName) = 0;
+  virtual void CheckMenuCommand(int commandId, bool checked) = 0;
+  virtual void EnableMenuCommand(int commandId, bool enabled) = 0;
+  // Lines 1 to 3 of the normal display.
+  virtual void SetTextLine(int line, const std::string& text, std::uint32_t colour) = 0;
+  virtual void SetDriveLabel(const std::string& text) = 0;
+  virtual void SetBarRange(std::int32_t maximum) = 0;
+  // A string of the program's string table by id, empty when there is none.
+  virtual std::string LoadText(int id) = 0;
+
+  // The 200 ms poll. Starting a running timer or stopping a stopped one does nothing.
+  virtual void StartPollTimer() = 0;
+  virtual void StopPollTimer() = 0;
+  virtual void SetWaitCursor(bool on) = 0;
+};
+
+}  // namespace deck

@@ -1,0 +1,159 @@
+#include "app/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "native/app/RegistrySystem.h"
+
+namespace deck {
+namespace {
+
+using test::RegistrySystem;
+constexpr RegRoot HKLM = RegRoot::LocalMachine;
+
+const std::string K(const char* name) { return RegistrySystem::Path(HKLM, kSettingsKey) + "|" + name; }
+
+TEST(Settings, FirstRunHasDefaultsAndWritesNothing) {
+  RegistrySystem sys;
+  {
+    Settings s(sys);
+    EXPECT_EQ(s.PlayOrder(), 1);
+    EXPECT_EQ(s.DisplayMode(), 1);
+    EXPECT_EQ(s.RepeatMode(), 1);
+    EXPECT_EQ(s.IntroMode(), 0);
+    EXPECT_EQ(s.IntroTime(), 10);
+    EXPECT_EQ(s.SavePath(), "");
+    EXPECT_FALSE(s.HasWindowPosition());
+    EXPECT_TRUE(s.Test(FlagStopOnExit));
+    for (std::uint32_t f : {FlagAutoPlay, FlagRestorePosition, FlagAlwaysOnTop, FlagMiniLayout})
+      EXPECT_FALSE(s.Test(f)) << f;
+  }
+  EXPECT_TRUE(sys.writes.empty());
+  EXPECT_FALSE(sys.keys.count(RegistrySystem::Path(HKLM, kSettingsKey)));
+}
+
+TEST(Settings, ChangedModeWritesAllFiveValuesInOrder) {
+  RegistrySystem sys;
+  {
+    Settings s(sys);
+    s.SetRepeatMode(3);
+  }
+  EXPECT_EQ(sys.writes, (std::vector<std::string>{K("SAVEPATH"), K("MODEDATA"), K("FLAGDATA"), K("INTROTIME"),
+                                                   K("WinPos")}));
+  EXPECT_EQ(sys.GetDword(HKLM, kSettingsKey, "MODEDATA"), 0x0311u);
+  EXPECT_EQ(sys.GetDword(HKLM, kSettingsKey, "FLAGDATA"), FlagStopOnExit);
+  EXPECT_EQ(sys.GetDword(HKLM, kSettingsKey, "INTROTIME"), 10u);
+  EXPECT_EQ(sys.GetDword(HKLM, kSettingsKey, "WinPos"), 0xFFFFFFFFu);
+  EXPECT_EQ(sys.Get(HKLM, kSettingsKey, "SAVEPATH")->type, win::kRegSz);
+  EXPECT_EQ(sys.openKeys, 0);
+}
+
+TEST(Settings, UnchangedOrChangedBackWritesNothing) {
+  RegistrySystem sys;
+  sys.PutDword(HKLM, kSettingsKey, "MODEDATA", 0x1234);
+  sys.PutString(HKLM, kSettingsKey, "SAVEPATH", "C:\\WAV");
+  {
+    Settings s(sys);
+    s.SetPlayOrder(1);
+    s.SetPlayOrder(4);  // back to what was loaded
+    s.SetSavePath(std::string("C:\\WAV"));
+    EXPECT_FALSE(s.Changed());
+  }
+  EXPECT_TRUE(sys.writes.empty());
+}
+
+TEST(Settings, LoadsEachReadableValueOnItsOwn) {
+  RegistrySystem sys;
+  sys.PutDword(HKLM, kSettingsKey, "FLAGDATA", FlagAutoPlay | FlagMiniLayout);
+  sys.PutDword(HKLM, kSettingsKey, "INTROTIME", 3);  // out of the dialog's range: kept as it is
+  sys.PutString(HKLM, kSettingsKey, "SAVEPATH", "D:\\\x83\x5C\x83\x93\x83\x4F");  // "D:\ソング" in 932
+  Settings s(sys);
+  EXPECT_EQ(s.values().flagData, FlagAutoPlay | FlagMiniLayout);
+  EXPECT_EQ(s.IntroTime(), 3);
+  EXPECT_EQ(s.SavePath(), "D:\\\x83\x5C\x83\x93\x83\x4F");
+  EXPECT_EQ(s.values().modeData, 0x0111u);
+  EXPECT_FALSE(s.HasWindowPosition());
+  EXPECT_FALSE(s.Changed());
+}
+
+TEST(Settings, SavePathLimitIs260BytesWithTerminator) {
+  struct Case {
+    const char* label;
+    std::size_t length;
+    bool taken;
+  };
+  for (const Case& c : {Case{"259 bytes fit", 259, true}, Case{"260 bytes do not", 260, false}}) {
+    RegistrySystem sys;
+    sys.PutString(HKLM, kSettingsKey, "SAVEPATH", std::string(c.length, 'x'));
+    Settings s(sys);
+    EXPECT_EQ(s.SavePath().size(), c.taken ? c.length : 0u) << c.label;
+  }
+}
+
+TEST(Settings, ModeFieldsKeepLowNibbleAndUnusedBits) {
+  RegistrySystem sys;
+  sys.PutDword(HKLM, kSettingsKey, "MODEDATA", 0xABCD1324);
+  {
+    Settings s(sys);
+    EXPECT_EQ(s.PlayOrder(), 4);
+    EXPECT_EQ(s.DisplayMode(), 2);
+    EXPECT_EQ(s.RepeatMode(), 3);
+    EXPECT_EQ(s.IntroMode(), 1);
+    s.SetIntroMode(0x10);  // only the low 4 bits count
+    EXPECT_EQ(s.IntroMode(), 0);
+    s.SetDisplayMode(4);
+  }
+  EXPECT_EQ(sys.GetDword(HKLM, kSettingsKey, "MODEDATA"), 0xABCD0344u);
+}
+
+TEST(Settings, WindowPositionHalvesAreUnsigned) {
+  struct Case {
+    int left, top;
+    std::uint32_t stored;
+    int readLeft, readTop;
+  };
+  const Case cases[] = {
+      {100, 200, 0x006400C8u, 100, 200},
+      {-8, -20, 0xFFF8FFECu, 65528, 65516},
+      {0, -1, 0x0000FFFFu, 0, 65535},
+  };
+  for (const Case& c : cases) {
+    RegistrySystem sys;
+    {
+      Settings s(sys);
+      s.StoreWindowPosition(c.left, c.top);
+      EXPECT_TRUE(s.HasWindowPosition());
+    }
+    EXPECT_EQ(sys.GetDword(HKLM, kSettingsKey, "WinPos"), c.stored) << c.left << "," << c.top;
+    Settings again(sys);
+    EXPECT_EQ(again.WindowLeft(), c.readLeft);
+    EXPECT_EQ(again.WindowTop(), c.readTop);
+  }
+}
+
+TEST(Settings, FirstFailingWriteEndsTheSave) {
+  RegistrySystem sys;
+  sys.failWrites = {"FLAGDATA"};
+  Settings s(sys);
+  s.Set(FlagAlwaysOnTop);
+  EXPECT_FALSE(s.SaveSettings());
+  EXPECT_EQ(sys.writes, (std::vector<std::string>{K("SAVEPATH"), K("MODEDATA")}));
+  EXPECT_TRUE(s.Test(FlagAlwaysOnTop));  // the value stays in memory
+  sys.failWrites.clear();
+  sys.failOpen = true;
+  EXPECT_FALSE(s.SaveSettings());
+  sys.failOpen = false;
+}
+
+TEST(Settings, SaveAfterOptionsDoesNotRenewTheLoadedCopy) {
+  RegistrySystem sys;
+  sys.PutDword(HKLM, kSettingsKey, "INTROTIME", 3);
+  Settings s(sys);
+  s.SetIntroTime(5);
+  EXPECT_TRUE(s.SaveSettings());
+  sys.writes.clear();
+  EXPECT_TRUE(s.Changed());  // still compared with what was found at start
+  EXPECT_EQ(s.loaded().introTime, 3);
+}
+
+}  // namespace
+}  // namespace deck
