@@ -1,0 +1,58 @@
+#include "ui/win32/Dialog.h"
+
+#include "ui/win32/Window.h"
+
+namespace deck::ui {
+
+namespace {
+DialogHook& Hook() {
+  static DialogHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetDialogHook(DialogHook hook) { Hook() = std::move(hook); }
+
+INT_PTR Dialog::RunModal(HWND owner, int templateId) {
+  templateId_ = templateId;
+  return ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, &Dialog::Proc,
+                           reinterpret_cast<LPARAM>(this));
+}
+
+bool Dialog::OnCommand(int id, int, HWND) {
+  if (id == IDOK || id == IDCANCEL) {
+    End(id);
+    return true;
+  }
+  return false;
+}
+
+INT_PTR CALLBACK Dialog::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  Dialog* self;
+  if (msg == WM_INITDIALOG) {
+    self = reinterpret_cast<Dialog*>(lp);
+    self->hwnd_ = hwnd;
+    ::SetWindowLongPtrW(hwnd, DWLP_USER, lp);
+    INT_PTR focus = self->OnInitDialog() ? TRUE : FALSE;
+    if (Hook()) Hook()(hwnd, self->templateId_);
+    return focus;
+  }
+  self = reinterpret_cast<Dialog*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
+  if (!self) return FALSE;
+  // Skinned or owner-drawn controls of the dialog get their notifications first.
+  LRESULT reflected = 0;
+  if (Window::ReflectToChild(hwnd, msg, wp, lp, reflected)) {
+    ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, reflected);
+    return TRUE;
+  }
+  if (msg == WM_COMMAND) return self->OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
+  INT_PTR result = 0;
+  if (self->OnMessage(msg, wp, lp, result)) {
+    if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) return result;
+    ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace deck::ui
