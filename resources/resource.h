@@ -7,6 +7,10 @@
 #define IDR_MAINFRAME 128
 #define IDC_HAND_POINT 129
 #define IDC_HAND_GRAB 130
+#define IDI_AUDIO_TRACK 131
+#define IDI_DATA_TRACK 132
+#define IDI_CHECK_OFF 133
+#define IDI_CHECK_ON 134
 
 // Dialogs.
 #define IDD_ABOUTBOX 100
