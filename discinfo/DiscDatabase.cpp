@@ -63,23 +63,12 @@ bool WalkRecords(std::span<const std::uint8_t> file, bool& damaged, Visit&& visi
   return false;
 }
 
-struct Found {
-  bool found = false;
-  std::uint32_t offset = 0, size = 0;
-};
-
-Found Search(std::span<const std::uint8_t> file, const std::vector<std::uint32_t>& key, bool& damaged,
-             bool walkAll) {
-  Found f;
-  WalkRecords(file, damaged, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t k) {
-    if (!f.found && k == key.size()) {
-      bool same = true;
-      for (std::uint32_t i = 0; i < k && same; ++i) same = Get32(file, pos + 8 + 4ull * i) == key[i];
-      if (same) f = Found{true, pos, size};
-    }
-    return f.found && !walkAll;
-  });
-  return f;
+bool SameKey(std::span<const std::uint8_t> file, std::uint32_t pos, std::uint32_t k,
+             const std::vector<std::uint32_t>& key) {
+  if (k != key.size()) return false;
+  for (std::uint32_t i = 0; i < k; ++i)
+    if (Get32(file, pos + 8 + 4ull * i) != key[i]) return false;
+  return true;
 }
 
 // The undo journal: what a save is about to overwrite, so that an interrupted save can
@@ -330,10 +319,16 @@ void DiscDatabase::Load(DiscInfo& info) {
     if (CheckHeader() != Usable::Yes) return;
     std::vector<std::uint8_t> content;
     if (!ReadWhole(content) || !Recover(content)) return;
+    const std::vector<std::uint32_t> key = DiscKey(info);
+    const std::span<const std::uint8_t> all(content);
+    std::span<const std::uint8_t> found;
     bool damaged = false;
-    const Found f = Search(content, DiscKey(info), damaged, false);
+    WalkRecords(all, damaged, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t k) {
+      if (SameKey(all, pos, k, key)) found = all.subspan(pos, size);
+      return !found.empty();
+    });
     DiscRecord rec;
-    if (!f.found || !ParseDiscRecord(std::span(content).subspan(f.offset, f.size), rec)) return;
+    if (found.empty() || !ParseDiscRecord(found, rec)) return;
     info.programOrder = std::move(rec.program);
     info.albumTitle = std::move(rec.texts[0]);
     info.albumArtist = std::move(rec.texts[1]);
@@ -353,14 +348,22 @@ int DiscDatabase::Save(const DiscInfo& info) {
     if (CheckHeader() == Usable::No) return 0;
     std::vector<std::uint8_t> content;
     if (!ReadWhole(content) || !Recover(content)) return 0;
+    // Every record of the disc goes, not just the first: a file that came to hold two
+    // would otherwise keep showing the older one after this save.
+    const std::vector<std::uint32_t> key = DiscKey(info);
+    const std::span<const std::uint8_t> all(content);
+    std::uint32_t offset = static_cast<std::uint32_t>(content.size());
+    std::vector<std::uint8_t> newTail;
     bool damaged = false;
-    const Found f = Search(content, DiscKey(info), damaged, true);
+    WalkRecords(all, damaged, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t k) {
+      const bool same = SameKey(all, pos, k, key);
+      if (same && offset == content.size()) offset = pos;
+      if (!same && offset != content.size()) newTail.insert(newTail.end(), all.begin() + pos, all.begin() + pos + size);
+      return false;
+    });
     // A record appended behind a damaged one could never be found again.
     if (damaged) return 0;
-    const std::uint32_t offset = f.found ? f.offset : static_cast<std::uint32_t>(content.size());
-    const std::span<const std::uint8_t> all(content);
     const std::span<const std::uint8_t> oldTail = all.subspan(offset);
-    std::vector<std::uint8_t> newTail(oldTail.begin() + (f.found ? f.size : 0), oldTail.end());
     const std::vector<std::uint8_t> record = BuildDiscRecord(info);
     newTail.insert(newTail.end(), record.begin(), record.end());
     if (offset + std::uint64_t{newTail.size()} > 0x7FFFFFFFu) return 0;
