@@ -1,0 +1,316 @@
+#include "emulation/CueSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cdrom/CdText.h"
+#include "emulation/CdTextEncoder.h"
+#include "emulation/Cp932.h"
+#include "CdTextReference.h"
+#include "emulation/EmulatedSystem.h"
+
+namespace deck::emu {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Every sector tells which file and which sector of it it is.
+Bytes Sectors(std::uint8_t tag, std::uint32_t count, std::uint32_t extraBytes = 0) {
+  Bytes b(std::size_t{count} * kSectorBytes + extraBytes);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const std::size_t sector = i / kSectorBytes;
+    switch (i % 4) {
+      case 0: b[i] = tag; break;
+      case 1: b[i] = static_cast<std::uint8_t>(sector >> 8); break;
+      case 2: b[i] = static_cast<std::uint8_t>(sector); break;
+      default: b[i] = static_cast<std::uint8_t>(i % kSectorBytes / 4); break;
+    }
+  }
+  return b;
+}
+
+struct SectorId {
+  std::uint8_t tag;  // 0 = silence
+  std::uint32_t sector;
+  bool operator==(const SectorId&) const = default;
+};
+
+SectorId IdAt(const DiscImage& disc, std::uint32_t lba) {
+  std::uint8_t s[kSectorBytes];
+  EXPECT_TRUE(disc.ReadSectors(lba, 1, s)) << "lba " << lba;
+  return {s[0], static_cast<std::uint32_t>(s[1] << 8 | s[2])};
+}
+
+class CueTest : public ::testing::Test {
+ protected:
+  CueLoad Load(const std::string& sheet) {
+    sys.PutFile("C:\\discs\\disc.cue", sheet);
+    return LoadCueSheet(sys, "C:\\discs\\disc.cue");
+  }
+  ManualClock clock;
+  EmulatedSystem sys{clock};
+};
+
+TEST_F(CueTest, OneBinaryWithGapsFlagsAndCodes) {
+  sys.PutFile("C:\\discs\\album.bin", Sectors(1, 3000));
+  CueLoad r = Load(
+      "REM GENRE Ambient\r\n"
+      "CATALOG 4006381333931\r\n"
+      "FILE \"album.bin\" BINARY\r\n"
+      "  TRACK 01 AUDIO\r\n"
+      "    FLAGS DCP PRE\r\n"
+      "    INDEX 01 00:00:00\r\n"
+      "  TRACK 02 AUDIO\r\n"
+      "    ISRC JPXX01234567\r\n"
+      "    INDEX 00 00:10:00\r\n"
+      "    INDEX 01 00:12:00\r\n"
+      "  TRACK 03 MODE1/2352\r\n"
+      "    INDEX 01 00:30:00\r\n");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const DiscImage& d = *r.disc;
+  ASSERT_EQ(d.tracks.size(), 3u);
+  EXPECT_EQ(d.catalog, "4006381333931");
+  EXPECT_EQ(d.tracks[0].controlAdr, 0x13);
+  EXPECT_EQ(d.tracks[1].controlAdr, 0x10);
+  EXPECT_EQ(d.tracks[2].controlAdr, 0x14);
+  EXPECT_EQ(d.tracks[1].isrc, "JPXX01234567");
+  EXPECT_EQ(d.tracks[1].start, 900u);
+  EXPECT_EQ(d.tracks[1].pregap, 150u);
+  EXPECT_EQ(d.tracks[2].start, 2250u);
+  EXPECT_EQ(d.tracks[0].length, 900u);
+  EXPECT_EQ(d.tracks[2].length, 750u);
+  EXPECT_EQ(d.leadOut, 3000u);
+  EXPECT_EQ((IdAt(d, 0)), (SectorId{1, 0}));
+  EXPECT_EQ((IdAt(d, 2999)), (SectorId{1, 2999}));
+  EXPECT_TRUE(d.cdText.empty());
+}
+
+TEST_F(CueTest, SeveralFilesWithGapsAppendedAndSilenceInserted) {
+  // Pregap of track 2 at the end of the first file, PREGAP silence before track 3,
+  // POSTGAP silence after it, a last file that is not whole sectors long.
+  sys.PutFile("C:\\discs\\01.bin", Sectors(1, 1000));
+  sys.PutFile("C:\\discs\\02.bin", Sectors(2, 500));
+  sys.PutFile("C:\\discs\\03.bin", Sectors(3, 400, 1000));
+  CueLoad r = Load(
+      "FILE \"01.bin\" BINARY\n"
+      "TRACK 01 AUDIO\n"
+      "INDEX 01 00:00:00\n"
+      "TRACK 02 AUDIO\n"
+      "INDEX 00 00:12:00\n"
+      "FILE \"02.bin\" BINARY\n"
+      "INDEX 01 00:00:00\n"
+      "FILE \"03.bin\" BINARY\n"
+      "TRACK 03 AUDIO\n"
+      "PREGAP 00:02:00\n"
+      "INDEX 01 00:00:00\n"
+      "POSTGAP 00:01:00\n");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const DiscImage& d = *r.disc;
+  ASSERT_EQ(d.tracks.size(), 3u);
+  EXPECT_EQ(d.tracks[1].start, 1000u);
+  EXPECT_EQ(d.tracks[1].pregap, 100u);
+  EXPECT_EQ(d.tracks[2].start, 1650u);
+  EXPECT_EQ(d.tracks[2].pregap, 150u);
+  EXPECT_EQ(d.leadOut, 1650u + 401 + 75);
+  const struct {
+    std::uint32_t lba;
+    SectorId id;
+  } map[] = {
+      {899, {1, 899}}, {900, {1, 900}}, {999, {1, 999}}, {1000, {2, 0}}, {1499, {2, 499}},
+      {1500, {0, 0}},  {1649, {0, 0}},  {1650, {3, 0}},  {2050, {3, 400}}, {2051, {0, 0}},
+      {2125, {0, 0}},
+  };
+  for (const auto& m : map) EXPECT_EQ(IdAt(d, m.lba), m.id) << "lba " << m.lba;
+  // The partial last sector: 1000 bytes of the file, then silence.
+  std::uint8_t s[kSectorBytes];
+  ASSERT_TRUE(d.ReadSectors(2050, 1, s));
+  EXPECT_EQ(s[996], 3);
+  EXPECT_EQ(s[1000], 0);
+  // A run across extents in one call.
+  std::vector<std::uint8_t> run(3 * kSectorBytes);
+  ASSERT_TRUE(d.ReadSectors(999, 3, run.data()));
+  EXPECT_EQ(run[0], 1);
+  EXPECT_EQ(run[kSectorBytes], 2);
+  EXPECT_EQ(run[2 * kSectorBytes + 2], 1);
+}
+
+TEST_F(CueTest, WaveAndMotorolaFiles) {
+  Bytes samples = Sectors(7, 100);
+  Bytes wave = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
+                'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0,
+                0x10, 0xB1, 0x02, 0, 4, 0, 16, 0,
+                'L', 'I', 'S', 'T', 4, 0, 0, 0, 'x', 'x', 'x', 'x',
+                'd', 'a', 't', 'a', 0, 0, 0, 0};
+  const std::uint32_t n = static_cast<std::uint32_t>(samples.size());
+  for (int i = 0; i < 4; ++i) wave[wave.size() - 4 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+  wave.insert(wave.end(), samples.begin(), samples.end());
+  sys.PutFile("C:\\discs\\a.wav", wave);
+  sys.PutFile("C:\\discs\\raw.bin", Sectors(8, 100));    // called WAVE, but headerless
+  sys.PutFile("C:\\discs\\swapped.bin", Sectors(9, 100));
+  CueLoad r = Load(
+      "FILE a.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+      "FILE raw.bin WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"
+      "FILE swapped.bin MOTOROLA\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const DiscImage& d = *r.disc;
+  EXPECT_EQ(d.leadOut, 300u);
+  EXPECT_EQ(IdAt(d, 5), (SectorId{7, 5}));
+  EXPECT_EQ(IdAt(d, 105), (SectorId{8, 5}));
+  std::uint8_t s[kSectorBytes];
+  ASSERT_TRUE(d.ReadSectors(205, 1, s));
+  EXPECT_EQ(s[0], 0);  // bytes of each sample swapped
+  EXPECT_EQ(s[1], 9);
+  EXPECT_EQ(s[2], 0);
+  EXPECT_EQ(s[3], 5);
+}
+
+TEST_F(CueTest, TextCommandsBecomeCdText) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  CueLoad r = Load(
+      "TITLE \"Harbour Lights\"\n"
+      "PERFORMER \"The Lanterns\"\n"
+      "REM COMPOSER \"A. Writer\"\n"
+      "FILE \"a.bin\" BINARY\n"
+      "  TRACK 01 AUDIO\n"
+      "    TITLE \"Dawn\"\n"
+      "    SONGWRITER \"B. Lyric\"\n"
+      "    INDEX 01 00:00:00\n"
+      "  TRACK 02 AUDIO\n"
+      "    TITLE \"Dusk\"\n"
+      "    REM ARRANGER \"C. Band\"\n"
+      "    MESSAGE \"Thanks\"\n"
+      "    INDEX 01 00:02:00\n");
+  ASSERT_TRUE(r.ok()) << r.error;
+  // Fields left empty for some tracks leave bare terminators, so a reader that counts
+  // every terminator is needed to place the texts.
+  const std::map<testing::TextKey, std::string> expected = {
+      {{0, 0x80, 0}, "Harbour Lights"}, {{0, 0x80, 1}, "Dawn"}, {{0, 0x80, 2}, "Dusk"},
+      {{0, 0x81, 0}, "The Lanterns"},   {{0, 0x82, 1}, "B. Lyric"},
+      {{0, 0x83, 0}, "A. Writer"},      {{0, 0x84, 2}, "C. Band"},
+      {{0, 0x85, 2}, "Thanks"},
+  };
+  EXPECT_EQ(testing::ReferenceTexts(r.disc->cdText), expected);
+}
+
+TEST_F(CueTest, Utf8SheetIsConvertedToCodePage932) {
+  sys.PutFile("C:\\discs\\\x89\xB9\x8A\x79.bin", Sectors(1, 300));  // 音楽.bin
+  CueLoad r = Load(
+      "\xEF\xBB\xBF"
+      "TITLE \"\xE6\x98\xA5\xE3\x81\xAE\xE6\xAD\x8C\"\n"  // 春の歌
+      "FILE \"\xE9\x9F\xB3\xE6\xA5\xBD.bin\" BINARY\n"     // 音楽.bin
+      "  TRACK 01 AUDIO\n"
+      "    TITLE \"\xEF\xBD\xB1\xEF\xBD\xB2\"\n"            // ｱｲ (half-width)
+      "    INDEX 01 00:00:00\n");
+  ASSERT_TRUE(r.ok()) << r.error;
+  CdTextResult decoded;
+  std::vector<std::uint8_t> bytes;
+  for (const CdTextPack& p : r.disc->cdText) bytes.insert(bytes.end(), p.begin(), p.end());
+  DecodeCdTextPacks(bytes, decoded);
+  ASSERT_EQ(decoded.entries.size(), 2u);
+  EXPECT_EQ(decoded.entries[0].text, "\x8F\x74\x82\xCC\x89\xCC");
+  EXPECT_EQ(decoded.entries[0].doubleByte, 1);  // Japanese texts make an MS-JIS block
+  EXPECT_EQ(decoded.entries[1].text, "\xB1\xB2");
+}
+
+TEST_F(CueTest, CdTextFileTakesPrecedence) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  CdTextBlock block;
+  block.Set(0x80, 0, "From The File");
+  const auto packs = EncodeCdText({block}, 1, 1).packs;
+  const auto withHeader = CdTextFileBytes(packs);
+  for (bool header : {true, false}) {
+    SCOPED_TRACE(header ? "with header" : "bare");
+    Bytes file = withHeader;
+    if (!header) file.erase(file.begin(), file.begin() + 4);
+    sys.PutFile("C:\\discs\\a.cdt", file);
+    CueLoad r = Load("CDTEXTFILE \"a.cdt\"\nTITLE \"From The Sheet\"\nFILE a.bin BINARY\n"
+                     "TRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.disc->cdText, packs);
+  }
+}
+
+TEST_F(CueTest, BrokenSheetsNameTheLine) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  sys.PutFile("C:\\discs\\bad.cdt", Bytes(25, 0x80));
+  const std::string head = "FILE a.bin BINARY\nTRACK 01 AUDIO\n";
+  const struct {
+    const char* label;
+    std::string sheet;
+    int line;
+    const char* says;
+  } cases[] = {
+      {"missing image file", "FILE \"gone.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 1, "cannot open gone.bin"},
+      {"unknown command", head + "INDEX 01 00:00:00\nFROB 1\n", 4, "unknown command FROB"},
+      {"track before file", "TRACK 01 AUDIO\n", 1, "TRACK before FILE"},
+      {"index before track", "FILE a.bin BINARY\nINDEX 01 00:00:00\n", 2, "before the first TRACK"},
+      {"track without index 01", head + "INDEX 00 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:01:00\n", 2, "no INDEX 01"},
+      {"last track without index 01", head, 2, "no INDEX 01"},
+      {"track numbers skip", head + "INDEX 01 00:00:00\nTRACK 03 AUDIO\n", 4, "follow"},
+      {"seconds out of range", head + "INDEX 01 00:60:00\n", 3, "mm:ss:ff"},
+      {"frames out of range", head + "INDEX 01 00:00:75\n", 3, "mm:ss:ff"},
+      {"unterminated quote", "TITLE \"open\n", 1, "unterminated"},
+      {"cooked sectors", "FILE a.bin BINARY\nTRACK 01 MODE1/2048\n", 2, "unsupported track mode"},
+      {"compressed audio", "FILE a.mp3 MP3\n", 1, "unsupported file type"},
+      {"index past the file", head + "INDEX 01 00:04:00\n", 3, "beyond the end"},
+      {"index goes back", head + "INDEX 01 00:01:00\nTRACK 02 AUDIO\nINDEX 01 00:00:50\n", 5, "backwards"},
+      {"pregap after index", head + "INDEX 01 00:00:00\nPREGAP 00:02:00\n", 4, "PREGAP after INDEX"},
+      {"bad catalog", "CATALOG 12345\n", 1, "13 digits"},
+      {"bad isrc", head + "ISRC ABC\n", 3, "12 characters"},
+      {"unknown flag", head + "FLAGS DCP XYZ\n", 3, "unknown flag XYZ"},
+      {"missing cd-text file", "CDTEXTFILE \"none.cdt\"\n", 1, "cannot read none.cdt"},
+      {"damaged cd-text file", "CDTEXTFILE \"bad.cdt\"\n", 1, "bad.cdt"},
+      {"no tracks", "REM nothing here\n", 0, "no tracks"},
+      {"empty sheet", "", 0, "no tracks"},
+      {"binary data", std::string("FILE a.bin BINARY\n\x01\x00\x02", 21), 2, "binary"},
+      {"bad utf-8", "\xEF\xBB\xBFTITLE \"\xC3\x28\"\n", 1, "column 8"},
+      {"no code page 932 form", "\xEF\xBB\xBFREM\nTITLE \"\xF0\x9F\x8E\xB5\"\n", 2, "code page 932"},
+      {"empty track", head + "INDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n", 0, "track 1 is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CueLoad r = Load(c.sheet);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.line, c.line) << r.error;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.rfind("C:\\discs\\disc.cue", 0), 0u) << r.error;
+  }
+  EXPECT_FALSE(LoadCueSheet(sys, "C:\\discs\\none.cue").ok());
+}
+
+TEST(Utf8To932, ConvertsAndRefuses) {
+  const struct {
+    const char* label;
+    std::string in;
+    bool ok;
+    std::string out;
+  } cases[] = {
+      {"ascii", "Track 1", true, "Track 1"},
+      {"hiragana", "\xE3\x81\x82", true, "\x82\xA0"},
+      {"half-width katakana", "\xEF\xBD\xB1", true, "\xB1"},
+      {"circled digit (NEC row 13)", "\xE2\x91\xA0", true, "\x87\x40"},
+      {"wave dash as Windows maps it", "\xEF\xBD\x9E", true, "\x81\x60"},
+      {"overlong slash", "\xC0\xAF", false, ""},
+      {"surrogate", "\xED\xA0\x80", false, ""},
+      {"truncated", "\xE3\x81", false, ""},
+      {"outside the BMP", "\xF0\x9F\x8E\xB5", false, ""},
+      {"latin letter cp932 lacks", "\xC3\xA9", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string out;
+    std::size_t bad = 99;
+    EXPECT_EQ(Utf8To932(c.in, out, bad), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(out, c.out);
+    } else {
+      EXPECT_EQ(bad, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace deck::emu
