@@ -1,0 +1,170 @@
+#include "skin/win32/PositionBar.h"
+
+#include <windowsx.h>
+
+namespace deck::skin {
+
+namespace {
+constexpr wchar_t kClass[] = L"DeckPositionBar";
+}
+
+PositionBar::~PositionBar() { Destroy(); }
+
+bool PositionBar::Create(int orient, int x, int y, const std::string& barImageName, const std::string& thumbImageName,
+                         HWND parent, int id, const std::wstring* toolTipText, UINT notify) {
+  if (orient != kKeep) orientation = orient;
+  barImage = barImageName;
+  thumbImage = thumbImageName;
+  if (notify) notifyMessage = notify;
+
+  HBITMAP bar = LoadSkinBitmap(barImage);
+  SIZE barSize = BitmapSize(bar);
+  if (bar) DeleteObject(bar);
+  if (!Register({.name = kClass})) return false;
+  if (!Window::Create({.className = kClass,
+                       .style = WS_CHILD,
+                       .x = x,
+                       .y = y,
+                       .width = barSize.cx,
+                       .height = barSize.cy,
+                       .parent = parent,
+                       .id = id}))
+    return false;
+
+  HBITMAP thumb = LoadSkinBitmap(thumbImage);
+  SIZE thumbSize = BitmapSize(thumb);
+  if (thumb) DeleteObject(thumb);
+  RECT client;
+  GetClientRect(hwnd(), &client);
+  geometry = orientation == kVertical ? BarGeometry::ForLengths(thumbSize.cy, client.bottom)
+                                      : BarGeometry::ForLengths(thumbSize.cx, client.right);
+  SetRange(0, 100, false);
+  SetPos(0, false);
+  if (toolTipText && toolTip.Create(parent)) toolTip.AddWindowTool(hwnd(), *toolTipText);
+  return true;
+}
+
+void PositionBar::SetRange(int minimum, int maximum, bool redraw) {
+  geometry.SetRange(minimum, maximum);
+  if (redraw) Redraw();
+}
+
+void PositionBar::SetPos(int value, bool redraw) {
+  if (dragging) return;
+  thumbPos = geometry.PixelFromValue(value);
+  if (redraw) Redraw();
+}
+
+void PositionBar::Redraw() {
+  if (hwnd()) RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void PositionBar::Post(WPARAM phase) {
+  if (notifyMessage) PostMessageW(GetParent(hwnd()), notifyMessage, phase, GetPos());
+}
+
+void PositionBar::ThumbFromPointer(LPARAM lp) {
+  int p = orientation == kVertical ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp);
+  thumbPos = geometry.Clamp(p);
+  Redraw();
+}
+
+void PositionBar::EndDrag(WPARAM phase) {
+  if (!dragging) return;
+  // Cleared first: releasing the capture reports the loss back to this bar.
+  dragging = 0;
+  if (GetCapture() == hwnd()) ReleaseCapture();
+  Post(phase);
+}
+
+LRESULT PositionBar::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (!dragging) {
+        SetCapture(hwnd());
+        dragging = 1;
+        ThumbFromPointer(lp);
+        Post(kDragBegins);
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if ((wp & MK_LBUTTON) && dragging) {
+        ThumbFromPointer(lp);
+        Post(kDragging);
+      }
+      break;
+    case WM_LBUTTONUP:
+      EndDrag(kDropped);
+      break;
+    case WM_RBUTTONDOWN:
+      if (dragging) EndDrag(kCancelledByUser);
+      break;
+    case WM_CAPTURECHANGED:
+      // A menu, a dialog or another application took the mouse: without the capture the
+      // release would never come and the bar would stay in its drag.
+      if (reinterpret_cast<HWND>(lp) != hwnd()) EndDrag(kCancelledByUser);
+      break;
+    case WM_SETCURSOR:
+      if (HCURSOR c = cursorId ? LoadResCursor(cursorId) : nullptr) {
+        SetCursor(c);
+        return TRUE;
+      }
+      break;
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd(), &ps);
+      Paint(dc, ps.rcPaint);
+      EndPaint(hwnd(), &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT: {
+      RECT client;
+      GetClientRect(hwnd(), &client);
+      Paint(reinterpret_cast<HDC>(wp), client);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return Default(msg, wp, lp);
+}
+
+void PositionBar::Paint(HDC dc, const RECT& r) {
+  HBITMAP bar = LoadSkinBitmap(barImage);
+  if (bar) {
+    HBITMAP thumb = LoadSkinBitmap(thumbImage);
+    palette.reset(BuildPalette(bar));
+    HPALETTE oldPalette = nullptr;
+    if (palette) {
+      oldPalette = SelectPalette(dc, palette.get(), FALSE);
+      RealizePalette(dc);
+    }
+    SIZE barSize = BitmapSize(bar);
+    HDC compose = CreateCompatibleDC(dc);
+    HGDIOBJ oldCompose = SelectObject(compose, bar);
+    if (thumb) {
+      HDC src = CreateCompatibleDC(dc);
+      HGDIOBJ oldSrc = SelectObject(src, thumb);
+      SIZE t = BitmapSize(thumb);
+      int offset = thumbPos - geometry.halfThumb;
+      int tx = orientation == kVertical ? 0 : offset;
+      int ty = orientation == kVertical ? offset : 0;
+      // Only onto the bar: the composed picture is the bar bitmap itself.
+      BitBlt(compose, tx, ty, t.cx, t.cy, src, 0, 0, SRCCOPY);
+      SelectObject(src, oldSrc);
+      DeleteDC(src);
+      DeleteObject(thumb);
+    }
+    if (r.right > r.left && r.bottom > r.top && barSize.cx > 0)
+      BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, compose, r.left, r.top, SRCCOPY);
+    SelectObject(compose, oldCompose);
+    DeleteDC(compose);
+    DeleteObject(bar);
+    if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+  }
+}
+
+}  // namespace deck::skin

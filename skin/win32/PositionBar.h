@@ -1,0 +1,67 @@
+#pragma once
+// The skinned slider: a bar bitmap with a thumb bitmap moving along it. Clicking and
+// dragging move the thumb and post the drag phases to the parent.
+
+#include <windows.h>
+
+#include <string>
+
+#include "skin/BarGeometry.h"
+#include "skin/win32/SkinResources.h"
+#include "skin/win32/SkinToolTip.h"
+#include "ui/win32/Window.h"
+
+namespace deck::skin {
+
+enum BarPhase : WPARAM {
+  kDragBegins = 0,
+  kDragging = 1,
+  kDropped = 2,
+  kCancelledByUser = 3,    // right button during the drag, or the capture taken away
+  kCancelledByParent = 4,  // CancelDrag
+};
+
+class PositionBar : public ui::Window {
+ public:
+  enum Orientation { kKeep = 0, kHorizontal = 1, kVertical = 2 };
+
+  PositionBar() = default;
+  ~PositionBar() override;
+
+  virtual bool Create(int orient, int x, int y, const std::string& barImageName, const std::string& thumbImageName,
+                      HWND parent, int id, const std::wstring* toolTipText, UINT notify);
+
+  void SetRange(int minimum, int maximum, bool redraw);
+  void SetPos(int value, bool redraw);  // ignored during a drag
+  int GetPos() const { return geometry.ValueFromPixel(thumbPos); }
+  void SetCursorId(int id) { cursorId = id; }
+  void CancelDrag() { EndDrag(kCancelledByParent); }
+
+  bool isDragging() const { return dragging != 0; }
+  int thumbPixel() const { return thumbPos; }
+  const BarGeometry& barGeometry() const { return geometry; }
+  const SkinToolTip& tip() const { return toolTip; }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void EndDrag(WPARAM phase);
+  void ThumbFromPointer(LPARAM lp);
+  void Redraw();
+  void Paint(HDC dc, const RECT& area);
+  void Post(WPARAM phase);
+
+  GdiHandle<HPALETTE> palette;
+  int cursorId = 0;
+  UINT notifyMessage = 0;
+  SkinToolTip toolTip;
+  int thumbPos = 0;
+  BarGeometry geometry;  // halfThumb, span, range, direction, maximum, minimum
+  int orientation = kHorizontal;
+  int dragging = 0;
+  std::string thumbImage;
+  std::string barImage;
+};
+
+}  // namespace deck::skin

@@ -1,0 +1,106 @@
+#include "skin/win32/SkinResources.h"
+
+#include <vector>
+
+#include "skin/FontRule.h"
+#include "skin/Palette.h"
+
+namespace deck::skin {
+
+namespace {
+
+BitmapSource& Source() {
+  static BitmapSource source;
+  return source;
+}
+
+HINSTANCE Module() { return GetModuleHandleW(nullptr); }
+
+}  // namespace
+
+void SetBitmapSource(BitmapSource source) { Source() = std::move(source); }
+
+HBITMAP LoadSkinBitmap(const std::string& name) {
+  if (name.empty()) return nullptr;
+  if (Source()) return Source()(name);
+  std::wstring w(name.begin(), name.end());  // resource names are ASCII
+  return static_cast<HBITMAP>(LoadImageW(Module(), w.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  BITMAP bm{};
+  if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm)) return {0, 0};
+  return {bm.bmWidth, bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight};
+}
+
+std::wstring LoadResString(int id) {
+  const wchar_t* p = nullptr;
+  int n = LoadStringW(Module(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&p), 0);
+  return n > 0 && p ? std::wstring(p, static_cast<size_t>(n)) : std::wstring();
+}
+
+HCURSOR LoadResCursor(int id) { return LoadCursorW(Module(), MAKEINTRESOURCEW(id)); }
+
+bool ScreenHasPalette() {
+  HDC dc = GetDC(nullptr);
+  bool palette = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0;
+  ReleaseDC(nullptr, dc);
+  return palette;
+}
+
+HPALETTE BuildPalette(HBITMAP bitmap) {
+  if (!bitmap || !ScreenHasPalette()) return nullptr;
+  DIBSECTION ds{};
+  long colours = 0;
+  if (GetObjectW(bitmap, sizeof ds, &ds) == sizeof ds)
+    colours = ColourTableSize(ds.dsBmih.biClrUsed, ds.dsBmih.biBitCount);
+  else {
+    BITMAP bm{};
+    GetObjectW(bitmap, sizeof bm, &bm);
+    colours = ColourTableSize(0, bm.bmBitsPixel);
+  }
+  HDC screen = GetDC(nullptr);
+  HPALETTE palette = nullptr;
+  if (PaletteFromColourTable(colours)) {
+    std::vector<RGBQUAD> table(static_cast<size_t>(colours));
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    UINT got = GetDIBColorTable(mem, 0, static_cast<UINT>(colours), table.data());
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    if (got > 0) {
+      std::vector<unsigned char> buf(sizeof(LOGPALETTE) + got * sizeof(PALETTEENTRY));
+      auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+      lp->palVersion = 0x300;
+      lp->palNumEntries = static_cast<WORD>(got);
+      for (UINT i = 0; i < got; ++i)
+        lp->palPalEntry[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+      palette = CreatePalette(lp);
+    }
+  }
+  if (!palette) palette = CreateHalftonePalette(screen);
+  ReleaseDC(nullptr, screen);
+  return palette;
+}
+
+HFONT CreateRuleFont(const std::wstring& face, int heightPixels, bool bold) {
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  int points = PointSizeForHeight(heightPixels, dpi);
+  LOGFONTW lf{};
+  lf.lfHeight = -PixelsForPoints(points, dpi);
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+  return CreateFontIndirectW(&lf);
+}
+
+std::wstring DisplayFontFace() {
+  std::wstring face = LoadResString(134);
+  // The string table names the face; a build without it still gets the same font.
+  return face.empty() ? std::wstring(L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF") : face;
+}
+
+}  // namespace deck::skin

@@ -1,0 +1,150 @@
+#include "skin/win32/SpriteLabel.h"
+
+#include "platform/win32/Text.h"
+
+namespace deck::skin {
+
+namespace {
+
+void AddParentRectTool(SkinToolTip& tip, HWND parent, HWND label, int id, int toolTipId) {
+  if (toolTipId == 0 || !tip.Create(parent)) return;
+  RECT r;
+  GetWindowRect(label, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  tip.AddRectTool(parent, LoadResString(toolTipId), r, static_cast<UINT_PTR>(id));
+}
+
+}  // namespace
+
+SpriteLabel::~SpriteLabel() {
+  Destroy();
+  if (bitmap) DeleteObject(bitmap);
+}
+
+bool SpriteLabel::Create(HWND parent, int x, int y, const std::string& bitmapName, int id, int toolTipId,
+                         bool show) {
+  name_ = bitmapName;
+  bitmap = LoadSkinBitmap(bitmapName);
+  SIZE size = BitmapSize(bitmap);
+  if (!Window::Create({.className = L"STATIC",
+                       .style = WS_CHILD | SS_BITMAP,
+                       .x = x,
+                       .y = y,
+                       .width = size.cx,
+                       .height = size.cy,
+                       .parent = parent,
+                       .id = id}))
+    return false;
+  if (bitmap) {
+    SendMessageW(hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    palette.reset(BuildPalette(bitmap));
+  }
+  AddParentRectTool(toolTip, parent, hwnd(), id, toolTipId);
+  if (show) ShowWindow(hwnd(), SW_SHOW);
+  return true;
+}
+
+void SpriteLabel::SetImage(const std::string& bitmapName) {
+  HBITMAP next = LoadSkinBitmap(bitmapName);
+  name_ = bitmapName;
+  if (hwnd()) SendMessageW(hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(next));
+  if (bitmap) DeleteObject(bitmap);
+  bitmap = next;
+  palette.reset(BuildPalette(bitmap));
+  if (hwnd()) RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void SpriteLabel::Paint(HDC dc) {
+  if (!bitmap) return;
+  HPALETTE oldPalette = nullptr;
+  if (palette) {
+    oldPalette = SelectPalette(dc, palette.get(), FALSE);
+    RealizePalette(dc);
+  }
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  SIZE s = BitmapSize(bitmap);
+  BitBlt(dc, 0, 0, s.cx, s.cy, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+}
+
+LRESULT SpriteLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      Paint(BeginPaint(hwnd(), &ps));
+      EndPaint(hwnd(), &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wp));
+      return 0;
+    default:
+      return Default(msg, wp, lp);
+  }
+}
+
+TextLabel::~TextLabel() { Destroy(); }
+
+bool TextLabel::Create(HWND parent, DWORD style, const RECT& rect, int id, int toolTipId) {
+  if (!Window::Create({.className = L"STATIC",
+                       .style = style | WS_CHILD,
+                       .x = rect.left,
+                       .y = rect.top,
+                       .width = rect.right - rect.left,
+                       .height = rect.bottom - rect.top,
+                       .parent = parent,
+                       .id = id}))
+    return false;
+  AddParentRectTool(toolTip, parent, hwnd(), id, toolTipId);
+  return true;
+}
+
+void TextLabel::SetText(const std::string& text932) {
+  text_ = text932;
+  if (hwnd()) RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void TextLabel::SetFont(const std::wstring& face, bool bold) {
+  RECT client{};
+  if (hwnd()) GetClientRect(hwnd(), &client);
+  font.reset(CreateRuleFont(face, client.bottom, bold));
+}
+
+void TextLabel::Paint(HDC dc) {
+  RECT client;
+  GetClientRect(hwnd(), &client);
+  HBRUSH back = CreateSolidBrush(backColor);
+  FillRect(dc, &client, back);
+  DeleteObject(back);
+  HGDIOBJ oldFont = font ? SelectObject(dc, font.get()) : nullptr;
+  SetTextColor(dc, textColor);
+  SetBkColor(dc, backColor);
+  std::wstring w = WideFrom932(text_);
+  ExtTextOutW(dc, 0, 0, ETO_CLIPPED, &client, w.c_str(), static_cast<UINT>(w.size()), nullptr);
+  if (oldFont) SelectObject(dc, oldFont);
+}
+
+LRESULT TextLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      Paint(BeginPaint(hwnd(), &ps));
+      EndPaint(hwnd(), &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wp));
+      return 0;
+    default:
+      return Default(msg, wp, lp);
+  }
+}
+
+}  // namespace deck::skin
