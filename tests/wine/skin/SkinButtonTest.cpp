@@ -201,7 +201,7 @@ TEST_F(ButtonTest, ImagesThatDoNotLoadLeaveTheirSlotsEmpty) {
 
   SkinButton none;
   EXPECT_FALSE(none.Create(0, 0, SkinButton::ImagesOf("Missing"), parent.hwnd(), 6, 0, true));
-  EXPECT_FALSE(IsWindowVisible(none.hwnd()));  // not shown when its images failed
+  EXPECT_FALSE(HasVisibleStyle(none.hwnd()));  // not shown when its images failed
 }
 
 TEST_F(ButtonTest, ToolTipOnlyWithAStringId) {

@@ -59,11 +59,13 @@ struct Received {
   bool operator==(const Received&) const = default;
 };
 
+// Never shown: mapping a window costs the display server a round trip, and nothing here
+// needs the screen.
 class Parent : public deck::ui::Window {
  public:
   Parent() {
     deck::ui::Window::Register({.name = L"DeckSkinTestParent", .style = CS_DBLCLKS});
-    Create({.className = L"DeckSkinTestParent", .style = WS_POPUP | WS_VISIBLE, .x = 100, .y = 100,
+    Create({.className = L"DeckSkinTestParent", .style = WS_POPUP, .x = 100, .y = 100,
             .width = 400, .height = 200});
   }
   std::vector<Received> received;
@@ -114,4 +116,8 @@ inline COLORREF PrintedPixel(HWND control, int x, int y) {
   return c;
 }
 
+}  // namespace skintest
+
+namespace skintest {
+inline bool HasVisibleStyle(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; }
 }  // namespace skintest
