@@ -168,6 +168,12 @@ Palette SkinPalette() {
   ramp({60, 60, 0}, {255, 255, 0}, 6);      // yellow text
   ramp({30, 40, 80}, {130, 160, 255}, 10);  // blue for icons
   ramp({70, 40, 110}, {200, 150, 255}, 6);  // violet sheen of the disc
+  // Exact inks of the design that no ramp hits.
+  const Rgb inks[] = {{40, 255, 60},   {0, 46, 12},    {0, 34, 10},    {150, 242, 255}, {96, 222, 248},
+                      {226, 232, 240}, {240, 100, 80}, {255, 160, 136}, {255, 120, 100}, {0, 150, 180},
+                      {0, 66, 84},     {0, 84, 104},   {46, 32, 12},   {75, 227, 242}};
+  c.insert(c.end(), std::begin(inks), std::end(inks));
+  if (c.size() > 246) throw std::runtime_error("skin palette too large");
   while (c.size() < 246) c.push_back({});
   const Rgb tail[] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
                       {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};

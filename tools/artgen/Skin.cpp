@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <stdexcept>
 
 namespace artgen {
@@ -164,24 +165,33 @@ Rgb NormalRow(int y) {
   return Mix(col::plateTop, col::plateBottom, (y - 133) / 40.0);
 }
 
+// A countersunk screw head in the rail: a dark seat and a dome lit from the top left.
 void DrawScrew(Image& img, int cx, int cy) {
-  FillShape(img, {cx - 3, cy - 3, 7, 7}, {20, 22, 26},
-            [=](double x, double y) { return std::hypot(x - cx - 0.5, y - cy - 0.5) <= 3.0; });
-  FillShape(img, {cx - 3, cy - 3, 7, 7}, {112, 120, 132},
-            [=](double x, double y) { return std::hypot(x - cx - 0.2, y - cy - 0.2) <= 2.2; });
-  img.HLine(cx - 1, cx + 1, cy, {44, 48, 55});
+  const std::vector<std::string> screw = {".ddd.", "dhmmd", "dmmmd", "dmmld", ".ddd."};
+  DrawMask(img, screw, cx - 2, cy - 2, [](char ch, Rgb& c) {
+    switch (ch) {
+      case 'd': c = {16, 18, 22}; return true;
+      case 'h': c = {150, 158, 170}; return true;
+      case 'm': c = {92, 100, 112}; return true;
+      case 'l': c = {64, 70, 80}; return true;
+    }
+    return false;
+  });
 }
 
 Image NormalFace() {
   const Rect all{0, 0, 328, 175};
   Image f(all.w, all.h, col::outline);
+  // The outline is two pixels on the right and bottom, so it still shows when the window
+  // region leaves out the last column and row.
+  const Rect body{1, 1, all.w - 3, all.h - 3};
   for (int y = 0; y < all.h; ++y)
     for (int x = 0; x < all.w; ++x)
-      if (InRound(x + 0.5, y + 0.5, all.Inset(1), 6.5)) f.Set(x, y, NormalRow(y));
+      if (InRound(x + 0.5, y + 0.5, body, 6.5)) f.Set(x, y, NormalRow(y));
   // Edge light on the metal face only; the plates are sunken and stay flat.
   for (int y = 24; y <= 130; ++y) {
     f.Set(1, y, col::bodyEdgeLight);
-    f.Set(326, y, col::bodyEdgeDark);
+    f.Set(body.Right() - 1, y, col::bodyEdgeDark);
   }
 
   // Display window.
@@ -205,15 +215,15 @@ Rgb MiniRow(int y) { return Mix(col::bodyTop, col::bodyBottom, (y - 1) / 48.0); 
 
 Image MiniFace() {
   Image f(138, 50, col::outline);
-  for (int y = 1; y < 49; ++y)
-    for (int x = 1; x < 137; ++x) f.Set(x, y, MiniRow(y));
-  f.VLine(1, 1, 48, col::bodyEdgeLight);
-  f.HLine(1, 136, 1, col::bodyEdgeLight);
-  f.VLine(136, 2, 48, col::bodyEdgeDark);
-  f.HLine(2, 136, 48, col::bodyEdgeDark);
+  for (int y = 1; y < 48; ++y)
+    for (int x = 1; x < 136; ++x) f.Set(x, y, MiniRow(y));
+  f.VLine(1, 1, 47, col::bodyEdgeLight);
+  f.HLine(1, 135, 1, col::bodyEdgeLight);
+  f.VLine(135, 2, 47, col::bodyEdgeDark);
+  f.HLine(2, 135, 47, col::bodyEdgeDark);
   // Sunken tray under the transport keys.
-  Sunken(f, {4, 24, 92, 25}, col::sunkDark, col::sunkLight);
-  f.Fill({5, 25, 90, 23}, col::plateBottom);
+  Sunken(f, {4, 24, 92, 24}, col::sunkDark, col::sunkLight);
+  f.Fill({5, 25, 90, 22}, col::plateBottom);
   DrawText(f, kSmallFont, "CORVANE", 98, 17, {40, 44, 51});
   DrawText(f, kSmallFont, "CORVANE", 97, 16, {150, 158, 170});
   return f;
@@ -230,7 +240,7 @@ struct CapLook {
 CapLook LookFor(State s) {
   switch (s) {
     case kNormal: return {{112, 121, 135}, {74, 81, 93}, {158, 167, 180}, {54, 59, 68}, {10, 11, 14}};
-    case kHover: return {{134, 144, 159}, {88, 96, 109}, {190, 199, 212}, {62, 68, 78}, {10, 11, 14}};
+    case kHover: return {{134, 144, 159}, {88, 96, 109}, {190, 199, 212}, {62, 68, 78}, {0, 150, 180}};
     case kPressed: return {{54, 59, 68}, {76, 83, 95}, {30, 33, 38}, {86, 94, 107}, {6, 7, 9}};
     case kDisabled: return {{66, 72, 82}, {62, 68, 78}, {74, 80, 91}, {56, 61, 70}, {26, 29, 34}};
   }
@@ -287,8 +297,8 @@ struct KeySpec {
 };
 
 std::vector<KeySpec> NormalKeys() {
-  const Glyph play = Tri(true, 7), back = HCat({Bar(1, 7), Tri(false, 7), Tri(false, 7)}, 0);
-  const Glyph next = HCat({Tri(true, 7), Tri(true, 7), Bar(1, 7)}, 0);
+  const Glyph play = Tri(true, 9), back = HCat({Bar(2, 9), Tri(false, 9), Tri(false, 9)}, 0);
+  const Glyph next = HCat({Tri(true, 9), Tri(true, 9), Bar(2, 9)}, 0);
   return {
       {"PowBtnBmp", {16, 1, 29, 19}, kPower, &kPowerInk},
       {"SmallBtnBmp", {244, 1, 18, 19}, VCat({Gap(7, 5), Bar(7, 2)}, 0)},
@@ -303,11 +313,11 @@ std::vector<KeySpec> NormalKeys() {
       {"FfBtnBmp", {221, 138, 31, 13}, HCat({Tri(true, 7), Tri(true, 7)}, 0)},
       {"ToolBtnBmp", {269, 138, 44, 16}, MenuLegend("OPTION")},
       {"PlayBtnBmp", {15, 156, 37, 16}, play},
-      {"PauseBtnBmp", {55, 156, 37, 16}, HCat({Bar(2, 7), Bar(2, 7)}, 2)},
-      {"StopBtnBmp", {95, 156, 37, 16}, Bar(7, 7)},
+      {"PauseBtnBmp", {55, 156, 37, 16}, HCat({Bar(3, 9), Bar(3, 9)}, 2)},
+      {"StopBtnBmp", {95, 156, 37, 16}, Bar(8, 8)},
       {"BackBtnBmp", {135, 156, 37, 16}, back},
       {"NextBtnBmp", {175, 156, 37, 16}, next},
-      {"EjectBtnBmp", {215, 156, 37, 16}, VCat({TriUp(9), Bar(9, 2)}, 1)},
+      {"EjectBtnBmp", {215, 156, 37, 16}, VCat({TriUp(11), Bar(11, 2)}, 1)},
       {"TrackBtnBmp", {269, 156, 44, 16}, MenuLegend("TRACK")},
   };
 }
@@ -319,9 +329,9 @@ std::vector<KeySpec> MiniKeys() {
       {"SizeNormal", {107, 1, 13, 13}, kLargeWindow},
       {"MiniHelp", {119, 1, 13, 13}, kHelp},
       {"MiniPlayBtn", {6, 25, 22, 22}, Tri(true, 11)},
-      {"MiniPauseBtn", {28, 25, 22, 22}, HCat({Bar(3, 11), Bar(3, 11)}, 3)},
-      {"MiniStopBtn", {50, 25, 22, 22}, Bar(10, 10)},
-      {"MiniEjectBtn", {72, 25, 22, 22}, VCat({TriUp(11), Bar(11, 3)}, 2)},
+      {"MiniPauseBtn", {28, 25, 22, 22}, HCat({Bar(3, 11), Bar(3, 11)}, 2)},
+      {"MiniStopBtn", {50, 25, 22, 22}, Bar(9, 9)},
+      {"MiniEjectBtn", {72, 25, 22, 22}, VCat({TriUp(11), Bar(11, 2)}, 2)},
       {"MiniTrack", {97, 25, 32, 21}, MenuLegend("TRACK")},
   };
 }
@@ -427,8 +437,13 @@ Image Status(const Image& display, Rect r, const std::string& kind) {
                    col::amber, col::amberGhost);
   else if (kind == "Stop") DrawCentredLit(img, Bar(big ? 11 : 6, big ? 11 : 6), col::cyan, col::cyanGlow);
   else if (kind == "NotReady") {
-    DrawRing(img, c, c, big ? 11.5 : 4.8, big ? 1.3 : 1.2, col::cyanDim);
-    if (big) DrawMask(img, Legend("- -"), 9, 10, col::cyanDim);
+    // An empty tray: the outline of a disc in dashes.
+    double r = big ? 11.5 : 4.8, wd = big ? 1.4 : 1.2;
+    int dashes = big ? 16 : 0;
+    FillShape(img, {0, 0, img.Width(), img.Height()}, col::cyanDim, [=](double x, double y) {
+      double d = std::hypot(x - c, y - c), a = std::atan2(y - c, x - c) + std::numbers::pi;
+      return d <= r && d >= r - wd && (!dashes || int(a / (2 * std::numbers::pi) * dashes * 2) % 2 == 0);
+    });
   } else {  // DataDisc
     DrawRing(img, c, c, big ? 11.5 : 4.8, big ? 1.6 : 1.4, col::amber);
     if (big) DrawMask(img, Legend("DATA"), 5, 10, col::amber);
@@ -532,7 +547,7 @@ const Image& Get(const Skin& s, const std::string& name) {
 
 // Stand-in for the display's text so legibility can be judged; the program draws its own.
 void SampleText(Image& img, const std::string& text, int x, int y, Rgb c, int scale) {
-  Image t(TextWidth(kLcdFont, text) + 1, kLcdFont.height, {}, 0);
+  Image t(TextWidth(kLcdFont, text) + int(text.size()) + 1, kLcdFont.height, {}, 0);
   DrawText(t, kLcdFont, text, 0, 0, c, scale == 1);
   img.Blit(scale > 1 ? t.Scaled(scale) : t, x, y);
 }
@@ -579,7 +594,7 @@ Image ComposeButtonSheet(const Skin& s) {
   std::vector<Placement> all = s.normalButtons;
   all.insert(all.end(), s.miniButtons.begin(), s.miniButtons.end());
   const int cellW = 50, cellH = 26;
-  Image img(8 + 4 * cellW, 8 + int(all.size()) * cellH + 80, {30, 33, 38});
+  Image img(8 + 4 * cellW, 8 + int(all.size()) * cellH + 128, {30, 33, 38});
   for (size_t i = 0; i < all.size(); ++i)
     for (int st = 1; st <= 4; ++st)
       img.Blit(Get(s, all[i].name + char('0' + st)), 4 + (st - 1) * cellW, 4 + int(i) * cellH);
@@ -601,6 +616,8 @@ Image ComposeButtonSheet(const Skin& s) {
   img.Blit(Get(s, "TitleTimeAct"), x + 35, y);
   img.Blit(Get(s, "TitleTimeUnAct"), x + 35, y + 9);
   img.Blit(Get(s, "SliderSumBmp"), x, y + 20);
+  img.Blit(Get(s, "BmpActive1"), 4, y + 42);
+  img.Blit(Get(s, "BmpActive2"), 4, y + 62);
   return img;
 }
 

@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
       iconSheet.Blit(icons[i][1], 4 + 52 * i, 52);
       iconSheet.Blit(icons[i][0], 4 + 52 * i + 34, 52);
     }
-    iconSheet.Blit(PointingHand(), 4, 2 + 0);
     sheet("art-icons", iconSheet, 3);
     Image cursors(72, 36, {160, 200, 160});
     cursors.Blit(PointingHand(), 2, 2);
