@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace deck {
@@ -179,6 +180,31 @@ std::vector<DiscRecordSpan> ListDiscRecords(std::span<const std::uint8_t> file, 
   return out;
 }
 
+std::optional<DiscRecordSpan> FindDiscRecord(std::span<const std::uint8_t> file,
+                                             const std::vector<std::uint32_t>& key) {
+  std::optional<DiscRecordSpan> found;
+  bool damaged = false;
+  WalkRecords(file, damaged, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t k) {
+    if (SameKey(file, pos, k, key)) found = DiscRecordSpan{pos, size};
+    return found.has_value();
+  });
+  return found;
+}
+
+bool ApplyDiscRecord(std::span<const std::uint8_t> file, DiscInfo& info) {
+  const std::optional<DiscRecordSpan> at = FindDiscRecord(file, DiscKey(info));
+  DiscRecord rec;
+  if (!at || !ParseDiscRecord(file.subspan(at->offset, at->size), rec)) return false;
+  info.programOrder = std::move(rec.program);
+  info.albumTitle = std::move(rec.texts[0]);
+  info.albumArtist = std::move(rec.texts[1]);
+  for (std::size_t i = 0; i < info.tracks.size(); ++i) {
+    info.tracks[i].title = std::move(rec.texts[2 + 2 * i]);
+    info.tracks[i].artist = std::move(rec.texts[3 + 2 * i]);
+  }
+  return true;
+}
+
 DiscDatabase::DiscDatabase(System& sys, std::string p) : sys(sys), path(std::move(p)) {
   if (path.empty()) path = DiscDatabasePathFor(sys.ModulePath());
   const OpenResult r = sys.OpenFile(path, win::kGenericRead | win::kGenericWrite, 0, win::kOpenAlways,
@@ -319,23 +345,7 @@ void DiscDatabase::Load(DiscInfo& info) {
     if (CheckHeader() != Usable::Yes) return;
     std::vector<std::uint8_t> content;
     if (!ReadWhole(content) || !Recover(content)) return;
-    const std::vector<std::uint32_t> key = DiscKey(info);
-    const std::span<const std::uint8_t> all(content);
-    std::span<const std::uint8_t> found;
-    bool damaged = false;
-    WalkRecords(all, damaged, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t k) {
-      if (SameKey(all, pos, k, key)) found = all.subspan(pos, size);
-      return !found.empty();
-    });
-    DiscRecord rec;
-    if (found.empty() || !ParseDiscRecord(found, rec)) return;
-    info.programOrder = std::move(rec.program);
-    info.albumTitle = std::move(rec.texts[0]);
-    info.albumArtist = std::move(rec.texts[1]);
-    for (std::size_t i = 0; i < info.tracks.size(); ++i) {
-      info.tracks[i].title = std::move(rec.texts[2 + 2 * i]);
-      info.tracks[i].artist = std::move(rec.texts[3 + 2 * i]);
-    }
+    ApplyDiscRecord(content, info);
   } catch (...) {
     clear();
   }

@@ -5,6 +5,7 @@
 // Save and holds the file exclusively meanwhile; nothing is cached between operations.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +46,13 @@ struct DiscRecordSpan {
   std::uint32_t size = 0;
 };
 std::vector<DiscRecordSpan> ListDiscRecords(std::span<const std::uint8_t> file, bool& damaged);
+
+// Over a whole file's bytes, header included: the first well-formed record with the key
+// before any damage, and what Load takes from it (titles and program order; false and
+// nothing changed when there is no readable record).
+std::optional<DiscRecordSpan> FindDiscRecord(std::span<const std::uint8_t> file,
+                                             const std::vector<std::uint32_t>& key);
+bool ApplyDiscRecord(std::span<const std::uint8_t> file, DiscInfo& info);
 
 class DiscDatabase {
  public:

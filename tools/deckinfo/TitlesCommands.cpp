@@ -1,0 +1,189 @@
+// The title commands: titles (the disc's database record and the text rules per track)
+// and db FILE.DCK (every record of a database file).
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "discinfo/DiscDatabase.h"
+#include "discinfo/DiscInfo.h"
+#include "tools/deckinfo/DeckInfo.h"
+
+#ifdef _WIN32
+#include "platform/win32/Text.h"
+#endif
+
+namespace deckinfo {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The database is read as plain host bytes, shared with any writer, so that looking never
+// creates the file or keeps the player out of it.
+Bytes ReadHostFile(const std::string& path) {
+#ifdef _WIN32
+  std::FILE* f = _wfopen(deck::WideFrom932(path).c_str(), L"rb");
+#else
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
+  if (!f) throw CommandError("cannot open " + path);
+  Bytes out;
+  std::uint8_t buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.insert(out.end(), buf, buf + n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) throw CommandError("cannot read " + path);
+  return out;
+}
+
+bool HasHeader(const Bytes& file) {
+  return file.size() >= deck::kDiscDatabaseHeaderSize &&
+         std::equal(file.begin(), file.begin() + deck::kDiscDatabaseHeaderSize, deck::kDiscDatabaseHeader);
+}
+
+void Text(JsonWriter& j, const std::string& key, const std::string& bytes) {
+  j.String(key + "Hex", Hex(bytes));
+  j.String(key, Utf8From932(bytes));
+}
+
+void Numbers(JsonWriter& j, std::string_view key, const auto& values) {
+  j.BeginArray(key);
+  for (auto v : values) j.Number({}, static_cast<long long>(v));
+  j.EndArray();
+}
+
+std::string Joined(const auto& values) {
+  std::string s;
+  for (auto v : values) s += (s.empty() ? "" : " ") + std::to_string(v);
+  return s.empty() ? "-" : s;
+}
+
+std::string Shown(const std::string& bytes) { return "\"" + Utf8From932(bytes) + "\" [" + Hex(bytes) + "]"; }
+
+int Titles(Context& c) {
+  deck::DiscInfo info;
+  if (deck::CdResult r = c.Engine().ReadDiscInfo(info, 0); r != deck::CdSuccess) {
+    throw CommandError("reading the disc: result " + std::to_string(r));
+  }
+  const std::string* dbOption = c.options().Value("db");
+  const std::string path = dbOption ? *dbOption : deck::DiscDatabasePathFor(c.sys().ModulePath());
+  const Bytes file = ReadHostFile(path);
+  if (!HasHeader(file)) throw CommandError(path + " is not a disc-title database");
+
+  const std::vector<std::uint32_t> key = deck::DiscKey(info);
+  const std::optional<deck::DiscRecordSpan> at = deck::FindDiscRecord(file, key);
+  const bool loaded = deck::ApplyDiscRecord(file, info);
+  if (c.options().json) {
+    JsonWriter j(c.out());
+    j.BeginObject();
+    j.String("database", Utf8From932(path));
+    Numbers(j, "key", key);
+    j.Bool("found", at.has_value());
+    j.Bool("loaded", loaded);
+    if (at) {
+      j.Number("offset", at->offset);
+      j.Number("size", at->size);
+    }
+    Numbers(j, "programOrder", info.programOrder);
+    Text(j, "albumTitle", info.albumTitle);
+    Text(j, "albumArtist", info.albumArtist);
+    Text(j, "displayAlbumTitle", deck::DisplayAlbumTitle(info));
+    Text(j, "displayAlbumArtist", deck::DisplayAlbumArtist(info));
+    j.BeginArray("tracks");
+    for (const deck::TrackInfo& t : info.tracks) {
+      j.BeginObject();
+      j.Number("number", t.number);
+      j.Number("start", t.start);
+      Text(j, "title", t.title);
+      Text(j, "artist", t.artist);
+      Text(j, "displayTitle", deck::DisplayTitle(t));
+      Text(j, "displayArtist", deck::DisplayArtist(t));
+      j.EndObject();
+    }
+    j.EndArray();
+    j.EndObject();
+    j.Finish();
+    return 0;
+  }
+  std::fprintf(c.out(), "database %s\nkey %s\n", Utf8From932(path).c_str(), Joined(key).c_str());
+  if (at) {
+    std::fprintf(c.out(), "record at %u, %u bytes%s\n", at->offset, at->size, loaded ? "" : " (unreadable)");
+  } else {
+    std::fprintf(c.out(), "no record for this disc\n");
+  }
+  std::fprintf(c.out(), "program %s\nalbum %s  artist %s\n", Joined(info.programOrder).c_str(),
+               Shown(deck::DisplayAlbumTitle(info)).c_str(), Shown(deck::DisplayAlbumArtist(info)).c_str());
+  for (const deck::TrackInfo& t : info.tracks) {
+    std::fprintf(c.out(), "%2d  %s  %s\n", t.number, Shown(deck::DisplayTitle(t)).c_str(),
+                 Shown(deck::DisplayArtist(t)).c_str());
+  }
+  return 0;
+}
+
+int Db(Context& c) {
+  if (c.options().positional.size() != 1) throw CommandError("db needs one FILE.DCK");
+  const std::string& path = c.options().positional[0];
+  const Bytes file = ReadHostFile(path);
+  const bool header = HasHeader(file);
+  bool damaged = false;
+  const std::vector<deck::DiscRecordSpan> spans =
+      header ? deck::ListDiscRecords(file, damaged) : std::vector<deck::DiscRecordSpan>{};
+  const std::span<const std::uint8_t> all(file);
+
+  JsonWriter j(c.out());
+  if (c.options().json) {
+    j.BeginObject();
+    j.String("path", Utf8From932(path));
+    j.Number("size", static_cast<long long>(file.size()));
+    j.Bool("header", header);
+    j.Bool("damaged", damaged);
+    j.BeginArray("records");
+  } else {
+    std::fprintf(c.out(), "%s: %zu bytes, %s\n", Utf8From932(path).c_str(), file.size(),
+                 header ? "database header" : "no database header");
+  }
+  for (const deck::DiscRecordSpan& s : spans) {
+    deck::DiscRecord rec;
+    const bool readable = deck::ParseDiscRecord(all.subspan(s.offset, s.size), rec);
+    if (c.options().json) {
+      j.BeginObject();
+      j.Number("offset", s.offset);
+      j.Number("size", s.size);
+      j.Bool("readable", readable);
+      Numbers(j, "key", rec.key);
+      Numbers(j, "programOrder", rec.program);
+      j.BeginArray("texts");
+      for (const std::string& t : rec.texts) {
+        j.BeginObject();
+        Text(j, "text", t);
+        j.EndObject();
+      }
+      j.EndArray();
+      j.EndObject();
+      continue;
+    }
+    std::fprintf(c.out(), "record at %u, %u bytes%s\n  key %s\n  program %s\n", s.offset, s.size,
+                 readable ? "" : " (unreadable)", Joined(rec.key).c_str(), Joined(rec.program).c_str());
+    for (std::size_t i = 0; i < rec.texts.size(); ++i) {
+      const char* what = i == 0 ? "album title" : i == 1 ? "album artist" : i % 2 == 0 ? "title" : "artist";
+      std::fprintf(c.out(), "  %-12s %s\n", what, Shown(rec.texts[i]).c_str());
+    }
+  }
+  if (c.options().json) {
+    j.EndArray();
+    j.EndObject();
+    j.Finish();
+  } else if (damaged) {
+    std::fprintf(c.out(), "damaged from here on: the rest of the file holds no readable record\n");
+  }
+  return 0;
+}
+
+RegisterCommand titles({"titles", "[--db FILE.DCK]", Titles});
+RegisterCommand db({"db", "FILE.DCK", Db});
+
+}  // namespace
+}  // namespace deckinfo
