@@ -1,8 +1,14 @@
+#include <chrono>
 #include <memory>
 
 #include "cdrom/AspiLibrary.h"
 #include "cdrom/DriveDiscovery.h"
+#include "emulation/CueSheet.h"
+#include "emulation/EmulatedSystem.h"
+#include "emulation/Machine.h"
+#include "emulation/VirtualDrive.h"
 #include "tools/deckinfo/DeckInfo.h"
+#include "tools/deckinfo/HostFiles.h"
 #include "tools/deckinfo/ToolSystem.h"
 
 #ifdef _WIN32
@@ -23,6 +29,37 @@ class RealMachine : public ToolSystem {
 };
 #endif
 
+class SteadyClock : public deck::emu::Clock {
+ public:
+  std::uint32_t NowMs() override {
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+  void SleepMs(std::uint32_t) override {}
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// An NT machine whose only CD-ROM drive is an MMC drive holding the image, at D:.
+class ImageMachine : public ToolSystem {
+ public:
+  explicit ImageMachine(const std::string& cue) : drive_(deck::emu::DriveModelOrDie("mmc"), clock_) {
+    deck::emu::CueLoad load = deck::emu::LoadCueSheet(files_.system(), cue);
+    if (!load.ok()) throw CommandError(load.error);
+    drive_.InsertDisc(load.disc);
+    sys_ = std::make_unique<deck::emu::EmulatedSystem>(
+        clock_, deck::emu::MachineBuilder().Nt().ScsiPort(0).Target(1, drive_).Letter('D').Build());
+  }
+  deck::System& system() override { return *sys_; }
+
+ private:
+  HostFiles files_;  // reads the sheet and its image files; outlives the disc
+  SteadyClock clock_;
+  deck::emu::VirtualDrive drive_;
+  std::unique_ptr<deck::emu::EmulatedSystem> sys_;
+};
+
 }  // namespace
 
 std::vector<deck::CdDevice> ListCdDevices(deck::System& sys) {
@@ -35,7 +72,7 @@ std::vector<deck::CdDevice> ListCdDevices(deck::System& sys) {
 }
 
 std::unique_ptr<ToolSystem> MakeToolSystem(const std::string& image) {
-  if (!image.empty()) throw CommandError("--image: image drives are not available in this build");
+  if (!image.empty()) return std::make_unique<ImageMachine>(image);
 #ifdef _WIN32
   return std::make_unique<RealMachine>();
 #else
