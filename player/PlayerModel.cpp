@@ -74,32 +74,6 @@ int DisplayModeCommand(int v) { return CommandOf(kDisplayModes, v); }
 int RepeatModeCommand(int v) { return CommandOf(kRepeatModes, v); }
 int IntroModeCommand(int v) { return CommandOf(kIntroModes, v); }
 
-std::vector<CdDevice> DevicesFromEntries(const std::vector<DeviceEntry>& entries, SystemFamily family) {
-  std::vector<CdDevice> out;
-  auto make = [&](const DeviceEntry& e, std::uint8_t letter, std::uint8_t lunStep) {
-    CdDevice d;
-    d.transports = e.scsiReachable ? (TransportScsi | TransportVendor | TransportClass) : TransportVendor;
-    d.driveLetter = letter;
-    d.address = e.address;
-    if (family == SystemFamily::Nt) {
-      d.address[0] = static_cast<std::uint8_t>(e.deviceKind);
-      d.address[1] = e.deviceNumber;
-    }
-    d.address[2] = static_cast<std::uint8_t>(e.lun() + lunStep);
-    d.scsi1 = (e.versionFlags & 2) ? 1 : 0;
-    out.push_back(d);
-  };
-  for (const DeviceEntry& e : entries) {
-    if (!e.letters.empty()) {
-      for (std::size_t k = 0; k < e.letters.size(); ++k)
-        make(e, e.letters[k].letter, static_cast<std::uint8_t>(k));
-    } else if (e.scanOnly) {
-      make(e, 255, 0);
-    }
-  }
-  return out;
-}
-
 PlayerModel::PlayerModel(System& sys, Settings& settings, CdEngine& engine, PlayerView& view)
     : sys_(sys), settings_(settings), engine_(engine), view_(view) {}
 
@@ -110,7 +84,7 @@ std::size_t PlayerModel::BuildDriveList() {
   if (engine_.Family() == SystemFamily::Win9x) aspi = std::make_unique<AspiLibrary>(sys_);
   DriveDiscovery discovery(sys_, aspi.get());
   discovery.SelectByClass(FilterCdRom);
-  driveList = DevicesFromEntries(discovery.entries(), discovery.family());
+  driveList = MakeCdDevices(discovery.entries(), discovery.family());
   return driveList.size();
 }
 

@@ -18,10 +18,6 @@
 
 namespace deck {
 
-// One CdDevice per letter of each entry (its LUN counting up per letter), one with
-// letter 255 for each scan-only entry without letters, none for the others.
-std::vector<CdDevice> DevicesFromEntries(const std::vector<DeviceEntry>& entries, SystemFamily family);
-
 // Mode values and what shows them: the indicator bitmap and the menu command with the
 // check mark (0: no command is checked for a value outside the range).
 const char* PlayOrderBitmap(int value);

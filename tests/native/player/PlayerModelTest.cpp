@@ -57,7 +57,7 @@ TEST(DriveList, OneDevicePerLetterAndOneForEachScanOnlyEntry) {
        {{3, 7, 1, 3, 0, 0}, {4, 7, 1, 3, 1, 0}, {255, 7, 2, 5, 1, 1}, {7, 2, 0, 0, 0, 0}}},
   };
   for (const Case& c : cases) {
-    std::vector<CdDevice> list = DevicesFromEntries(entries, c.family);
+    std::vector<CdDevice> list = MakeCdDevices(entries, c.family);
     ASSERT_EQ(list.size(), c.rows.size()) << c.label;
     for (std::size_t i = 0; i < list.size(); ++i) {
       const Row& r = c.rows[i];
