@@ -10,6 +10,12 @@ namespace {
 
 constexpr int kSizes[] = {16, 32, 48};
 
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+  double vx = bx - ax, vy = by - ay;
+  double t = std::clamp(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+  return std::hypot(px - ax - t * vx, py - ay - t * vy);
+}
+
 // Shapes are laid out in units of 1/16 of the icon, so every size shares one design.
 struct Canvas {
   Image img;
@@ -94,7 +100,8 @@ Image DrawDataTrack(int size) {
   c.Shape(paper, [](double x, double y) {
     return x >= 4 && x < 12 && y >= 2 && y < 14 && (x - 9.3) + (2 + 3 - y) <= 3;
   });
-  c.Shape(fold, [](double x, double y) { return x >= 10 && x < 12 && y >= 2 && y < 4.4 && x - 10 <= y - 2; });
+  c.Shape(fold, [](double x, double y) { return x >= 10 && x < 12.4 && y >= 1.6 && y < 4.4 && x - 10 <= y - 1.6; });
+  c.Shape(edge, [](double x, double y) { return std::abs((x - 10) - (y - 1)) <= 0.55 && x >= 10 && x <= 13; });
   for (double y : {5.0, 7.0, 9.0, 11.0}) c.Box(5, y, y == 11.0 ? 9 : 11, y + 1, line);
   return c.img;
 }
@@ -109,11 +116,18 @@ Image DrawCheck(int size, bool ticked) {
   Rect box{2 * f, 2 * f, 13 * f, 13 * f};
   img.Fill(box, {78, 86, 100});
   img.VGradient(box.Inset(f), {236, 240, 246}, {255, 255, 255});
-  if (ticked) {
-    Image t(7, 7, {}, 0);
-    DrawMask(t, kTick, 0, 0, Rgb{20, 120, 40});
-    img.Blit(f > 1 ? t.Scaled(f) : t, box.x + 3 * f, box.y + 3 * f);
+  if (!ticked) return img;
+  const Rgb ink{20, 120, 40};
+  if (f == 1) {
+    // At 16 pixels the tick is drawn pixel by pixel; a smooth stroke would blur.
+    DrawMask(img, kTick, box.x + 3, box.y + 3, ink);
+    return img;
   }
+  const double k = size / 16.0, half = 0.95;
+  FillShape(img, box, ink, [=](double x, double y) {
+    x /= k, y /= k;
+    return SegmentDistance(x, y, 5.0, 8.6, 7.3, 11.0) <= half || SegmentDistance(x, y, 7.3, 11.0, 12.0, 5.0) <= half;
+  });
   return img;
 }
 

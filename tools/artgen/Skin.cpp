@@ -159,7 +159,14 @@ Rgb NormalRow(int y) {
   if (y <= 21) return Mix(col::plateTop, col::plateBottom, (y - 1) / 20.0);
   if (y == 22) return col::grooveDark;
   if (y == 23) return col::grooveLight;
-  if (y <= 130) return Mix(col::bodyTop, col::bodyBottom, (y - 24) / 106.0);
+  if (y <= 130) {
+    // Brushed metal: each row a shade lighter or darker, in a fixed pseudo-random pattern.
+    Rgb c = Mix(col::bodyTop, col::bodyBottom, (y - 24) / 106.0);
+    static const int grain[] = {0, 3, -2, 1, -3, 2, 0, -1, 3, -2, 1, 0, -3, 2, -1};
+    int g = grain[(y * 7) % 15];
+    auto add = [g](uint8_t v) { return uint8_t(std::clamp(v + g, 0, 255)); };
+    return {add(c.r), add(c.g), add(c.b)};
+  }
   if (y == 131) return col::grooveDark;
   if (y == 132) return col::grooveLight;
   return Mix(col::plateTop, col::plateBottom, (y - 133) / 40.0);
