@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <set>
 #include <stdexcept>
 
 namespace artgen {
@@ -582,6 +583,29 @@ Image ComposeNormal(const Skin& s, int st) {
   d.Blit(Get(s, "StatusPlay"), 35, 71);
   SampleText(d, " 7", 96, 79, {0, 255, 255}, 2);
   SampleText(d, " 3:27", 151, 81, {0, 255, 255}, 2);
+  img.Blit(d, 22, 29);
+  return img;
+}
+
+Image ComposeNormalNotReady(const Skin& s) {
+  // No disc: everything but the window keys, the mode keys and Eject is disabled.
+  const std::set<std::string> off = {"PlayBtnBmp", "PauseBtnBmp", "StopBtnBmp", "BackBtnBmp", "NextBtnBmp",
+                                     "RewBtnBmp",  "FfBtnBmp",    "TrackBtnBmp"};
+  Image img = Get(s, "MAINFRAMEBMP");
+  for (const Placement& p : s.normalButtons)
+    img.Blit(Get(s, p.name + (off.count(p.name) ? '4' : '1')), p.rect.x, p.rect.y);
+  img.Blit(Get(s, "BmpActive2"), 49, 1);
+  img.Fill({256, 30, 18, 18}, col::black);
+  SampleText(img, "E", 261, 35, {0, 255, 0}, 1);
+  img.Blit(Get(s, "BmpDmTrack"), 256, 50);
+  img.Blit(Get(s, "BmpRpmNon"), 256, 70);
+  img.Blit(Get(s, "BmpIntroOff"), 256, 90);
+  img.Blit(Get(s, "BmpPmNormal"), 256, 110);
+  img.Blit(Get(s, "SliderSumBmp"), 65, 138);
+  Image d = Get(s, "SpriteFrame");
+  d.Blit(Get(s, "TitleTrackUnAct"), 95, 68);
+  d.Blit(Get(s, "TitleTimeUnAct"), 146, 68);
+  d.Blit(Get(s, "StatusNotReady"), 35, 71);
   img.Blit(d, 22, 29);
   return img;
 }

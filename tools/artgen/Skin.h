@@ -24,6 +24,7 @@ Skin BuildSkin();
 
 // Review sheets: both layouts assembled from the bitmaps, and every button in its states.
 Image ComposeNormal(const Skin& s, int buttonState);
+Image ComposeNormalNotReady(const Skin& s);  // no disc: disabled keys, unlit labels, inactive title
 Image ComposeMini(const Skin& s, int buttonState);
 Image ComposeButtonSheet(const Skin& s);
 

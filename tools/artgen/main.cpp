@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     };
     sheet("art-normal", ComposeNormal(skin, 1), 3);
     sheet("art-normal-hover", ComposeNormal(skin, 3), 0);
+    sheet("art-normal-notready", ComposeNormalNotReady(skin), 2);
     sheet("art-mini", ComposeMini(skin, 1), 4);
     sheet("art-buttons", ComposeButtonSheet(skin), 3);
     std::vector<Image> icons[] = {AppIcon(), AudioTrackIcon(), DataTrackIcon(), CheckIcon(false), CheckIcon(true)};
