@@ -68,8 +68,10 @@ int Titles(Context& c) {
   if (deck::CdResult r = c.Engine().ReadDiscInfo(info, 0); r != deck::CdSuccess) {
     throw CommandError("reading the disc: result " + std::to_string(r));
   }
-  const std::string* dbOption = c.options().Value("db");
-  const std::string path = dbOption ? *dbOption : deck::DiscDatabasePathFor(c.sys().ModulePath());
+  // No default: with --image the machine's own program path names no host file.
+  const std::string* db = c.options().Value("db");
+  if (!db) throw CommandError("titles needs --db FILE.DCK (the file beside the player)");
+  const std::string& path = *db;
   const Bytes file = ReadHostFile(path);
   if (!HasHeader(file)) throw CommandError(path + " is not a disc-title database");
 
@@ -182,7 +184,7 @@ int Db(Context& c) {
   return 0;
 }
 
-RegisterCommand titles({"titles", "[--db FILE.DCK]", Titles});
+RegisterCommand titles({"titles", "--db FILE.DCK", Titles});
 RegisterCommand db({"db", "FILE.DCK", Db});
 
 }  // namespace
