@@ -24,6 +24,11 @@ class PlayerFace {
   // Called whenever the layout changes (buttons, double-click, Create), so the owner can
   // keep the setting.
   std::function<void(bool mini)> onLayoutChanged;
+  // Called when the window is minimised: the owner forgets the caption it set last, so
+  // the next poll sets the minimised caption.
+  std::function<void()> onMinimised;
+  // While a popup menu of the window is open the cursor is the pointing hand.
+  bool menuOpen = false;
 
   // Creates every control of both layouts as children of the player window and shows
   // the given layout. The window should be a borderless popup.
@@ -31,8 +36,13 @@ class PlayerFace {
   void SwitchLayout(bool mini);
   bool mini() const;
 
-  // Window messages. The player window returns what these return (or, where noted, does
-  // its default handling afterwards).
+  // The face's share of the player window's messages: hit test, double-click, activation,
+  // cursor, size, paint, palette and the commands 1307, 1260, 1304 and 1324. True when the
+  // message is done with result; false when the window goes on with its own handling
+  // (the face may have acted, as on activation and size).
+  bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+
+  // The same, one message at a time, for a window that dispatches them itself.
   LRESULT OnNcHitTest() const { return HTCAPTION; }
   void OnNcLButtonDblClk();  // switches layout; then default handling
   void OnActivate(bool active);
@@ -46,6 +56,7 @@ class PlayerFace {
 
   // Displays. Texts are code page 932 bytes. Lines are 1 to 3 (normal layout only); a
   // line is redrawn only when its text or colour differs from what it shows.
+  // kKeepColour (0xFFFFFFFF) keeps the line's colour.
   void SetTextLine(int line, const std::string& text, COLORREF color);
   void SetTrackNumber(int number);                     // both displays; 0 shows nothing
   void SetTime(int minutes, int seconds, COLORREF color);  // both displays; 100 shows nothing
@@ -71,7 +82,12 @@ class PlayerFace {
   // edge); empty when there is none in the current layout.
   RECT ButtonScreenRect(int commandId) const;
 
+  // Paints the face with every visible control into dc (window coordinates), as the
+  // screen would show it; for review pictures and tests.
+  void Render(HDC dc) const;
+
   struct Controls;
+  const Controls& controls() const { return *c_; }
 
  private:
   std::unique_ptr<Controls> c_;

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "player/CommandIds.h"
+#include "player/PlayerView.h"
+#include "player/Layout.h"
+#include "player/win32/PlayerFaceControls.h"
+#include "tests/wine/skin/FaceHost.h"
+#include "tests/wine/skin/SkinFixture.h"
+
+using namespace skintest;
+using namespace deck::player;
+namespace L = deck::player::layout;
+
+namespace {
+
+RECT InParent(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+struct FaceTest : testing::Test {
+  FaceHost host;
+  std::vector<bool> layouts;
+  int minimised = 0;
+
+  void Open(bool mini) {
+    host.face.onLayoutChanged = [this](bool m) { layouts.push_back(m); };
+    host.face.onMinimised = [this] { ++minimised; };
+    ASSERT_TRUE(host.Open(mini)) << "every control and bitmap of both layouts";
+  }
+  const PlayerFace::Controls& c() const { return host.face.controls(); }
+  SIZE WindowSize() const {
+    RECT r;
+    GetWindowRect(host.hwnd(), &r);
+    return {r.right - r.left, r.bottom - r.top};
+  }
+  POINT Corner() const {
+    RECT r;
+    GetWindowRect(host.hwnd(), &r);
+    return {r.left, r.top};
+  }
+  // Which of the controls outside the buttons are shown.
+  std::vector<bool> NormalOnlyShown() const {
+    std::vector<bool> v = {HasVisibleStyle(c().bar.hwnd()), HasVisibleStyle(c().driveLabel.hwnd()),
+                           HasVisibleStyle(c().title.hwnd()), HasVisibleStyle(c().normal.panel.hwnd())};
+    for (const auto& i : c().indicators) v.push_back(HasVisibleStyle(i.hwnd()));
+    return v;
+  }
+};
+
+TEST_F(FaceTest, EveryButtonSitsAtItsPlaceWithItsIdAndOnlyItsLayoutShows) {
+  Open(false);
+  struct Case {
+    const char* name;
+    std::span<const L::ButtonSpec> specs;
+    const std::vector<std::unique_ptr<deck::skin::SkinButton>>& buttons;
+    bool shown;
+  } cases[] = {{"normal", L::NormalButtons(), c().normalButtons, true},
+               {"mini", L::MiniButtons(), c().miniButtons, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_EQ(k.buttons.size(), k.specs.size());
+    for (size_t i = 0; i < k.specs.size(); ++i) {
+      const L::ButtonSpec& s = k.specs[i];
+      SCOPED_TRACE(s.stem);
+      HWND b = k.buttons[i]->hwnd();
+      RECT r = InParent(b);
+      EXPECT_EQ(GetDlgCtrlID(b), s.id);
+      EXPECT_EQ(r.left, s.x);
+      EXPECT_EQ(r.top, s.y);
+      EXPECT_EQ(r.right - r.left, s.width);
+      EXPECT_EQ(r.bottom - r.top, s.height);
+      EXPECT_EQ(HasVisibleStyle(b), k.shown);
+      EXPECT_TRUE(k.buttons[i]->hasToolTip());
+    }
+  }
+  EXPECT_EQ(NormalOnlyShown(), std::vector<bool>(8, true));
+  EXPECT_FALSE(HasVisibleStyle(c().miniPanel.panel.hwnd()));
+  RECT bar = InParent(c().bar.hwnd());
+  EXPECT_EQ(bar.left, 65);
+  EXPECT_EQ(bar.top, 138);
+  EXPECT_EQ(bar.right - bar.left, 137);
+  EXPECT_EQ(c().bar.barGeometry().halfThumb, 5);
+  EXPECT_EQ(c().bar.barGeometry().span, 127);
+  RECT title = InParent(c().title.hwnd());
+  EXPECT_EQ(title.left, 49);
+  EXPECT_EQ(title.right - title.left, 186);
+  EXPECT_EQ(GetDlgCtrlID(c().driveLabel.hwnd()), 1034);
+  EXPECT_EQ(layouts, std::vector<bool>{false});
+}
+
+TEST_F(FaceTest, DoubleClickOnTheFaceSwitchesLayoutsKeepingTheCorner) {
+  Open(false);
+  EXPECT_EQ(SendMessageW(host.hwnd(), WM_NCHITTEST, 0, MAKELPARAM(45, 35)), HTCAPTION);
+  POINT corner = Corner();
+  EXPECT_EQ(WindowSize().cx, 328);
+  EXPECT_EQ(WindowSize().cy, 175);
+
+  SendMessageW(host.hwnd(), WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(45, 35));
+  EXPECT_TRUE(host.face.mini());
+  EXPECT_EQ(WindowSize().cx, 138);
+  EXPECT_EQ(WindowSize().cy, 50);
+  EXPECT_EQ(Corner().x, corner.x);
+  EXPECT_EQ(Corner().y, corner.y);
+  EXPECT_EQ(NormalOnlyShown(), std::vector<bool>(8, false));
+  for (const auto& b : c().miniButtons) EXPECT_TRUE(HasVisibleStyle(b->hwnd()));
+  for (const auto& b : c().normalButtons) EXPECT_FALSE(HasVisibleStyle(b->hwnd()));
+  EXPECT_TRUE(HasVisibleStyle(c().miniPanel.panel.hwnd()));
+
+  SendMessageW(host.hwnd(), WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(5, 5));
+  EXPECT_FALSE(host.face.mini());
+  EXPECT_EQ(WindowSize().cx, 328);
+  EXPECT_EQ(Corner().x, corner.x);
+  EXPECT_EQ(Corner().y, corner.y);
+  EXPECT_EQ(layouts, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(FaceTest, LayoutButtonsSwitchAndTheRegionFollowsTheFrame) {
+  Open(false);
+  const deck::skin::SkinButton* toMini = c().button(false, deck::cmd::MiniLayout);
+  ASSERT_NE(toMini, nullptr);
+  SendMessageW(toMini->hwnd(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(host.face.mini());
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(host.hwnd(), rgn), ERROR);
+  RECT box;
+  GetRgnBox(rgn, &box);
+  EXPECT_EQ(box.right, 138);
+  EXPECT_EQ(box.bottom, 50);
+  EXPECT_TRUE(PtInRegion(rgn, 0, 0));  // square corners in the mini layout
+
+  SendMessageW(c().button(true, deck::cmd::NormalLayout)->hwnd(), BM_CLICK, 0, 0);
+  EXPECT_FALSE(host.face.mini());
+  GetWindowRgn(host.hwnd(), rgn);
+  GetRgnBox(rgn, &box);
+  EXPECT_EQ(box.right, 328);
+  EXPECT_EQ(box.bottom, 175);
+  EXPECT_FALSE(PtInRegion(rgn, 0, 0));  // rounded corners
+  EXPECT_TRUE(PtInRegion(rgn, 7, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 327, 100));
+  EXPECT_TRUE(PtInRegion(rgn, 164, 174));
+  DeleteObject(rgn);
+}
+
+TEST_F(FaceTest, StartsInTheStoredMiniLayoutWhereOnlyHelpAndTrackMenusExist) {
+  Open(true);
+  EXPECT_TRUE(host.face.mini());
+  EXPECT_EQ(WindowSize().cx, 138);
+  RECT track = host.face.ButtonScreenRect(1394);
+  RECT mine;
+  GetWindowRect(c().button(true, 1394)->hwnd(), &mine);
+  EXPECT_TRUE(EqualRect(&track, &mine));
+  EXPECT_FALSE(IsRectEmpty(&track));
+  RECT drive = host.face.ButtonScreenRect(1334);  // drive select exists only in the normal layout
+  EXPECT_TRUE(IsRectEmpty(&drive));
+}
+
+TEST_F(FaceTest, ActivationCursorsAndCaption) {
+  Open(false);
+  SendMessageW(host.hwnd(), WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_EQ(c().title.imageName(), "BmpActive2");
+  SendMessageW(host.hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(c().title.imageName(), "BmpActive1");
+
+  struct Case {
+    bool menuOpen;
+    int cursor;
+  } cases[] = {{true, 129}, {false, 130}};
+  for (const auto& k : cases) {
+    host.face.menuOpen = k.menuOpen;
+    EXPECT_EQ(SendMessageW(host.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(host.hwnd()),
+                           MAKELPARAM(HTCAPTION, WM_MOUSEMOVE)),
+              TRUE);
+    EXPECT_EQ(GetCursor(), deck::skin::LoadResCursor(k.cursor)) << k.cursor;
+  }
+
+  SetWindowTextW(host.hwnd(), L"[ 1]  0:01 - x");
+  SendMessageW(host.hwnd(), WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_EQ(minimised, 1);
+  SendMessageW(host.hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(328, 175));
+  wchar_t caption[64]{};
+  GetWindowTextW(host.hwnd(), caption, 64);
+  EXPECT_STREQ(caption, L"Corvane CD PLAYER");
+  EXPECT_EQ(minimised, 1);
+}
+
+TEST_F(FaceTest, LongLinesScrollOneStepPerPollAndShortOnesStay) {
+  Open(false);
+  const int line1 = c().normal.of(L::Item::Line1), line2 = c().normal.of(L::Item::Line2),
+            line3 = c().normal.of(L::Item::Line3);
+  std::string longText(60, 'W');
+  host.face.SetTextLine(1, longText, L::kWhite);
+  host.face.SetTextLine(2, longText, L::kWhite);
+  host.face.SetTextLine(3, "short", L::kWhite);
+  for (int poll = 0; poll < 5; ++poll) host.face.ScrollLines();
+  EXPECT_EQ(c().normal.panel.item(line1)->rect.left, 3 - 5);
+  EXPECT_EQ(c().normal.panel.item(line2)->rect.left, 3 - 10);
+  EXPECT_EQ(c().normal.panel.item(line3)->rect.left, 3);
+
+  host.face.SetTextLine(2, longText, deck::kKeepColour);  // same text: keeps scrolling
+  EXPECT_EQ(c().normal.panel.item(line2)->rect.left, 3 - 10);
+  host.face.SetTextLine(2, longText, L::kYellow);  // a new colour draws it afresh
+  EXPECT_EQ(c().normal.panel.item(line2)->rect.left, 3);
+  EXPECT_EQ(c().normal.panel.item(line2)->color, L::kYellow);
+  host.face.SetTextLine(1, "short now", deck::kKeepColour);
+  host.face.ScrollLines();
+  EXPECT_EQ(c().normal.panel.item(line1)->rect.left, 3);
+  EXPECT_EQ(c().normal.panel.item(line1)->color, L::kWhite);
+}
+
+TEST_F(FaceTest, TrackTimeAndStatusReachBothDisplays) {
+  Open(false);
+  host.face.SetTrackNumber(3);
+  host.face.SetTime(4, 5, L::kCyan);
+  host.face.SetStatus("StatusPlay");
+  struct Case {
+    const PanelItems& p;
+    const char* status;
+  } cases[] = {{c().normal, "StatusPlay"}, {c().miniPanel, "StatusPlayMini"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.status);
+    EXPECT_EQ(k.p.panel.item(k.p.of(L::Item::TrackNumber))->text, " 3");
+    EXPECT_EQ(k.p.panel.item(k.p.of(L::Item::Time))->text, " 4\x81\x46" "05");
+    EXPECT_EQ(k.p.panel.item(k.p.of(L::Item::Time))->color, L::kCyan);
+    EXPECT_EQ(k.p.panel.item(k.p.of(L::Item::Status))->text, k.status);
+  }
+  EXPECT_EQ(c().normal.panel.item(c().normal.of(L::Item::TrackLabel))->text, "TitleTrackAct");
+  EXPECT_EQ(c().normal.panel.item(c().normal.of(L::Item::TimeLabel))->text, "TitleTimeAct");
+
+  host.face.SetStatus("StatusNotReady");
+  host.face.SetTrackNumber(0);
+  host.face.SetTime(100, 100, L::kCyan);
+  EXPECT_EQ(c().normal.panel.item(c().normal.of(L::Item::TrackLabel))->text, "TitleTrackUnAct");
+  EXPECT_EQ(c().normal.panel.item(c().normal.of(L::Item::TrackNumber))->text, "");
+  EXPECT_EQ(c().miniPanel.panel.item(c().miniPanel.of(L::Item::Time))->text, "");
+
+  host.face.SetTime(12, 34, L::kYellow);  // a drag shows the time in yellow
+  EXPECT_EQ(c().miniPanel.panel.item(c().miniPanel.of(L::Item::Time))->color, L::kYellow);
+}
+
+TEST_F(FaceTest, TrackAndTimeItemsHideAndTheMiniOnesFollowTheLayout) {
+  Open(false);
+  auto visible = [&](const PanelItems& p, L::Item i) { return p.panel.item(p.of(i))->visible; };
+  EXPECT_TRUE(visible(c().normal, L::Item::Time));
+  EXPECT_FALSE(visible(c().miniPanel, L::Item::Time));
+  host.face.ShowTrackAndTime(false);
+  EXPECT_FALSE(visible(c().normal, L::Item::TrackNumber));
+  EXPECT_FALSE(visible(c().normal, L::Item::Time));
+  host.face.SwitchLayout(true);
+  EXPECT_TRUE(visible(c().miniPanel, L::Item::TrackNumber));
+  EXPECT_TRUE(visible(c().miniPanel, L::Item::Time));
+}
+
+TEST_F(FaceTest, ButtonStatesIndicatorsLabelAndBarReachTheirControls) {
+  Open(false);
+  host.face.EnableButton(deck::cmd::Play, false);
+  EXPECT_FALSE(IsWindowEnabled(c().button(false, deck::cmd::Play)->hwnd()));
+  EXPECT_FALSE(IsWindowEnabled(c().button(true, deck::cmd::Play)->hwnd()));
+  EXPECT_TRUE(IsWindowEnabled(c().button(false, deck::cmd::Stop)->hwnd()));
+  host.face.EnablePositionBar(false);
+  EXPECT_FALSE(IsWindowEnabled(c().bar.hwnd()));
+
+  host.face.SetIndicator(Indicator::Repeat, "BmpRpmAll");
+  EXPECT_EQ(c().indicators[static_cast<size_t>(Indicator::Repeat)].imageName(), "BmpRpmAll");
+  host.face.SetDriveLabel("Q");
+  EXPECT_EQ(c().driveLabel.text(), "Q");
+
+  host.face.SetBarRange(7500);
+  host.face.SetBarPos(3750);
+  EXPECT_EQ(c().bar.thumbPixel(), 5 + 63);
+  EXPECT_FALSE(host.face.BarDragging());
+}
+
+TEST_F(FaceTest, TheFacePaintsItsFrameUnderTheControls) {
+  Open(false);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP pic = CreateCompatibleBitmap(screen, 328, 175);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, pic);
+  host.face.Render(dc);
+
+  HBITMAP frame = deck::skin::LoadSkinBitmap("MAINFRAMEBMP");
+  HDC fdc = CreateCompatibleDC(dc);
+  HGDIOBJ fold = SelectObject(fdc, frame);
+  EXPECT_EQ(GetPixel(dc, 260, 140), GetPixel(fdc, 260, 140));  // between the controls
+  HBITMAP play = deck::skin::LoadSkinBitmap("PlayBtnBmp1");
+  HDC pdc = CreateCompatibleDC(dc);
+  HGDIOBJ pold = SelectObject(pdc, play);
+  int same = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 37; ++x) same += GetPixel(dc, 15 + x, 156 + y) == GetPixel(pdc, x, y);
+  EXPECT_EQ(same, 37 * 16) << "the play button shows image 1";
+
+  SelectObject(pdc, pold);
+  DeleteDC(pdc);
+  DeleteObject(play);
+  SelectObject(fdc, fold);
+  DeleteDC(fdc);
+  DeleteObject(frame);
+  SelectObject(dc, old);
+  DeleteObject(pic);
+  DeleteDC(dc);
+}
+
+}  // namespace
