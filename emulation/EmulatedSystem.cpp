@@ -152,6 +152,14 @@ struct HostOf : MachineHost {
   HostOf(EmulatedSystem& s, Clock& cl) : sys(s), c(cl) {}
   bool SignalEvent(Handle h) override { return sys.SignalEvent(h); }
   std::string CurrentDirectory() override { return sys.CurrentDirectory(); }
+  std::string ModulePath() override { return sys.ModulePath(); }
+  bool DiskBytes(char letter, std::uint64_t& freeBytes, std::uint64_t& totalBytes) override {
+    const FixedDiskSpec* d = sys.machine().Disk(letter);
+    if (!d) return false;
+    freeBytes = sys.FreeSpace(letter);
+    totalBytes = std::max(d->totalBytes, freeBytes);
+    return true;
+  }
   Clock& clock() override { return c; }
 };
 }  // namespace

@@ -42,9 +42,14 @@ std::vector<std::string> Machine::DosDeviceNames() const {
   std::vector<std::string> names{"NUL", "COM1", "LPT1", "PRN", "AUX"};
   for (char c = 'A'; c <= 'Z'; ++c)
     if (LogicalDrives() & (1u << (c - 'A'))) names.push_back(std::string(1, c) + ":");
-  for (const auto& dev : impl_->devices)
-    if (!dev.dosName.empty()) names.push_back(dev.dosName);
   if (d_.family == Family::Win9x) return {};
+  for (std::size_t i = 0; i < d_.targets.size(); ++i) {
+    int t = static_cast<int>(i);
+    if (int n = impl_->CdRomNumber(t); n >= 0) names.push_back("CdRom" + std::to_string(n));
+    if (int n = impl_->DiskNumber(t); n >= 0 && !d_.wine) names.push_back("PhysicalDrive" + std::to_string(n));
+  }
+  if (!d_.wine)
+    for (std::size_t p = 0; p < d_.adapters.size(); ++p) names.push_back("Scsi" + std::to_string(p) + ":");
   return names;
 }
 

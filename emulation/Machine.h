@@ -136,6 +136,9 @@ class MachineHost {
   virtual ~MachineHost() = default;
   virtual bool SignalEvent(Handle h) = 0;
   virtual std::string CurrentDirectory() = 0;
+  virtual std::string ModulePath() = 0;
+  // Free and total bytes of a disk letter, false when the machine has no such disk.
+  virtual bool DiskBytes(char letter, std::uint64_t& freeBytes, std::uint64_t& totalBytes) = 0;
   virtual Clock& clock() = 0;
 };
 

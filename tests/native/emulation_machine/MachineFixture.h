@@ -1,0 +1,43 @@
+#pragma once
+// A machine with one virtual drive holding a three-track audio disc (100 s, 200 s, 60 s).
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "emulation/EmulatedSystem.h"
+#include "emulation/VirtualDrive.h"
+
+namespace deck::emu::test {
+
+inline constexpr std::uint32_t kTrack2 = 7500, kTrack3 = 22500, kLeadOut = 27000;
+
+struct Drive {
+  ManualClock& clock;
+  VirtualDrive drive;
+  explicit Drive(ManualClock& c, const char* model = "mmc") : clock(c), drive(DriveModelOrDie(model), c) {
+    drive.InsertDisc(std::make_shared<DiscImage>(GeneratedDisc({kTrack2, kTrack3 - kTrack2, kLeadOut - kTrack3})));
+  }
+};
+
+struct Io {
+  SysResult result;
+  std::vector<std::uint8_t> out;
+};
+
+inline Io Control(System& sys, Handle h, std::uint32_t code, std::vector<std::uint8_t> in, std::uint32_t outSize) {
+  Io io;
+  io.out.assign(outSize, 0xCC);
+  io.result = sys.IoControl(h, code, in.empty() ? nullptr : in.data(), static_cast<std::uint32_t>(in.size()),
+                            outSize ? io.out.data() : nullptr, outSize);
+  return io;
+}
+
+inline Handle OpenDevice(System& sys, const std::string& name, std::uint32_t access = 0) {
+  OpenResult r = sys.OpenFile("\\\\.\\" + name, access, win::kFileShareRead, win::kOpenExisting, 0);
+  return r.handle;
+}
+
+}  // namespace deck::emu::test
