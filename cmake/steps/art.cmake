@@ -15,7 +15,7 @@ if(NOT DECK_WIN32)
   if(TARGET native_art_tests)
     add_dependencies(native_art_tests art)
     target_compile_definitions(native_art_tests PRIVATE
-      DECK_ART_DIR="${DECK_ART_DIR}" DECK_ART_RC="${CMAKE_SOURCE_DIR}/resources/art.rc")
+      DECK_ART_DIR="${DECK_ART_DIR}" DECK_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
   endif()
 else()
   if(NOT DECK_NATIVE_DIR)

@@ -104,7 +104,7 @@ std::string ReadText(const std::string& path) {
 // Statements "<name> <TYPE> "<file>"" of the resource script, by type.
 std::map<std::string, std::map<std::string, std::string>> RcStatements() {
   std::map<std::string, std::map<std::string, std::string>> out;
-  std::string rc = ReadText(DECK_ART_RC);
+  std::string rc = ReadText(std::string(DECK_RESOURCES_DIR) + "/art.rc");
   std::regex line(R"(^(\w+)\s+(BITMAP|ICON|CURSOR)\s+"([^"]+)\")", std::regex::multiline);
   for (auto it = std::sregex_iterator(rc.begin(), rc.end(), line); it != std::sregex_iterator(); ++it)
     out[(*it)[2]][(*it)[1]] = (*it)[3];
@@ -113,7 +113,7 @@ std::map<std::string, std::map<std::string, std::string>> RcStatements() {
 
 std::map<std::string, int> ResourceIds() {
   std::map<std::string, int> ids;
-  std::string h = ReadText(std::string(DECK_ART_RC).substr(0, std::string(DECK_ART_RC).rfind('/')) + "/resource.h");
+  std::string h = ReadText(std::string(DECK_RESOURCES_DIR) + "/resource.h");
   std::regex def(R"(#define\s+(\w+)\s+(\d+))");
   for (auto it = std::sregex_iterator(h.begin(), h.end(), def); it != std::sregex_iterator(); ++it)
     ids[(*it)[1]] = std::stoi((*it)[2]);
@@ -158,6 +158,8 @@ TEST(Art, StatesAndAlternativesLookDifferent) {
 // thumb's corners must be the bar's own pixels.
 TEST(Art, ThumbCornersBlendWithTheBar) {
   Bmp bar = LoadBmp("SliderFrameBmp"), thumb = LoadBmp("SliderSumBmp");
+  ASSERT_EQ(bar.width, 137);
+  ASSERT_EQ(thumb.width, 10);
   ASSERT_EQ(bar.height, thumb.height);
   for (int y = 0; y < bar.height; ++y)
     for (int x = 1; x < bar.width; ++x) ASSERT_EQ(bar.Index(x, y), bar.Index(0, y)) << x << "," << y;
