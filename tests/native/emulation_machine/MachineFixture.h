@@ -19,6 +19,9 @@ struct Drive {
   VirtualDrive drive;
   explicit Drive(ManualClock& c, const char* model = "mmc") : clock(c), drive(DriveModelOrDie(model), c) {
     drive.InsertDisc(std::make_shared<DiscImage>(GeneratedDisc({kTrack2, kTrack3 - kTrack2, kLeadOut - kTrack3})));
+    // The drive reports the new medium once; take that report so tests start settled.
+    std::uint8_t tur[6] = {};
+    drive.Execute(tur, 6, nullptr, 0, DataDir::None);
   }
 };
 
