@@ -88,6 +88,7 @@ class PlayerFace {
 
   struct Controls;
   const Controls& controls() const { return *c_; }
+  Controls& controls() { return *c_; }
 
  private:
   std::unique_ptr<Controls> c_;
