@@ -35,6 +35,9 @@ deck::CdEngine& Context::Engine() {
     const deck::CdDevice& d = Drive();
     engine_ = std::make_unique<deck::CdEngine>(sys_);
     if (engine_->SelectDrive(d) == 0) throw CommandError("no transport reaches the drive");
+    // As the player's poll does first: it also takes a drive's report of a new disc, which
+    // would otherwise fail the first real command.
+    engine_->IsUnitReady();
   }
   return *engine_;
 }

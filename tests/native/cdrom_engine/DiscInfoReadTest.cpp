@@ -1,0 +1,121 @@
+// ReadDiscInfo: where the tracks, the addresses and the CD-TEXT come from on each family.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Rig.h"
+
+namespace deck::test {
+namespace {
+
+emu::DiscImage TitledDisc() {
+  emu::DiscImage d = SmallDisc();
+  d.cdText.push_back(TitlePack());
+  return d;
+}
+
+TEST(ReadDiscInfo, MergesTextAndAddressesPerFamily) {
+  struct Case {
+    const char* label;
+    Profile profile;
+    int hasCdText;
+    std::int32_t firstStart;
+  };
+  for (Case c : {Case{"class driver + pass-through", Profile::NtClassAndPassThrough, 1, 150},
+                 Case{"ASPI + vendor library", Profile::Win98AspiAndVendor, 1, 0},
+                 Case{"ASPI alone", Profile::Win98AspiOnly, 1, 0},
+                 Case{"vendor library alone", Profile::Win98VendorOnly, 0, 0}}) {
+    SCOPED_TRACE(c.label);
+    Rig rig(c.profile, "mmc", TitledDisc());
+    DiscInfo d;
+    ASSERT_EQ(rig.engine->ReadDiscInfo(d, 0), CdSuccess);
+    EXPECT_EQ(d.valid, 1);
+    EXPECT_EQ(d.trackCount, 4);
+    ASSERT_EQ(d.tracks.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(d.tracks[i].number, i + 1);
+      EXPECT_EQ(d.tracks[i].kind, 1);
+    }
+    EXPECT_EQ(d.tracks[0].start, c.firstStart);
+    // Always the SCSI layout: ADR high, control low, whatever the library delivers.
+    EXPECT_EQ(d.tracks[0].controlAdr, 0x10);
+    EXPECT_EQ(d.tracks[3].controlAdr, 0x14);
+    EXPECT_EQ(d.hasCdText, c.hasCdText);
+    if (c.hasCdText) {
+      EXPECT_EQ(d.albumCdText.title, "ALBUM");
+      EXPECT_EQ(d.tracks[0].cdText.title, "ONE");
+      EXPECT_EQ(d.cdTextBlocks, 1);
+    }
+    // The data track is listed but never played.
+    EXPECT_EQ(d.normalOrder, (PlayList{0, 1, 2}));
+    PlayList shuffled = d.randomOrder;
+    std::sort(shuffled.begin(), shuffled.end());
+    EXPECT_EQ(shuffled, d.normalOrder);
+  }
+}
+
+TEST(ReadDiscInfo, NoDiscGivesNotReadyAndAnEmptyDescription) {
+  for (Profile p : {Profile::NtClassAndPassThrough, Profile::Win98AspiOnly}) {
+    SCOPED_TRACE(static_cast<int>(p));
+    Rig rig(p);
+    rig.drive.RemoveDisc();
+    rig.drive.CloseTray();
+    DiscInfo d;
+    d.tracks.push_back({});
+    CdResult r = rig.engine->ReadDiscInfo(d, 0);
+    EXPECT_EQ(r, CdNotReady);
+    EXPECT_TRUE(d.tracks.empty());
+    EXPECT_TRUE(d.normalOrder.empty());
+    EXPECT_EQ(d.valid, 0);
+  }
+}
+
+// A drive that refuses the CD-TEXT format still gives its table of contents.
+TEST(ReadDiscInfo, DriveWithoutCdTextStillGivesTheTracks) {
+  Rig rig(Profile::Win98AspiOnly, "vendor-cdda", TitledDisc());
+  DiscInfo d;
+  ASSERT_EQ(rig.engine->ReadDiscInfo(d, 0), CdSuccess);
+  EXPECT_EQ(d.tracks.size(), 4u);
+  EXPECT_EQ(d.hasCdText, 0);
+}
+
+TEST(ReadDiscInfo, TitlesRoundTripThroughTheDatabase) {
+  Rig rig(Profile::NtClassAndPassThrough);
+  DiscInfo d;
+  ASSERT_EQ(rig.engine->ReadDiscInfo(d, 0), CdSuccess);
+  d.albumTitle = "My album";
+  d.tracks[1].title = "Second";
+  d.programOrder = {2, 0};
+  EXPECT_EQ(rig.engine->SaveTitles(d), CdSuccess);
+
+  DiscInfo again;
+  ASSERT_EQ(rig.engine->ReadDiscInfo(again, 1), CdSuccess);
+  EXPECT_EQ(again.albumTitle, "My album");
+  EXPECT_EQ(again.tracks[1].title, "Second");
+  EXPECT_EQ(again.programOrder, (PlayList{2, 0}));
+
+  DiscInfo noLookup;
+  ASSERT_EQ(rig.engine->ReadDiscInfo(noLookup, 0), CdSuccess);
+  EXPECT_TRUE(noLookup.albumTitle.empty());
+}
+
+TEST(Shuffle, SameMillisecondSameOrderAndAlwaysAPermutation) {
+  Rig rig(Profile::NoTransport);
+  DiscInfo d;
+  for (int i = 0; i < 20; ++i) d.normalOrder.push_back(i);
+  rig.clock.Set(123456);
+  rig.engine->Shuffle(d);
+  PlayList first = d.randomOrder;
+  rig.engine->Shuffle(d);
+  EXPECT_EQ(d.randomOrder, first);
+  PlayList sorted = first;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, d.normalOrder);
+  rig.clock.Advance(1);
+  rig.engine->Shuffle(d);
+  EXPECT_NE(d.randomOrder, first);
+}
+
+}  // namespace
+}  // namespace deck::test
