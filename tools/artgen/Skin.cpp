@@ -296,7 +296,7 @@ void DrawKeyGlyph(Image& img, const Glyph& g, State s, const GlyphInk& ink, int 
   }
 }
 
-struct KeySpec {
+struct KeyArt {
   const char* stem;
   Rect rect;
   Glyph glyph;
@@ -304,7 +304,7 @@ struct KeySpec {
   int dy = 0;
 };
 
-std::vector<KeySpec> NormalKeys() {
+std::vector<KeyArt> NormalKeys() {
   const Glyph play = Tri(true, 9), back = HCat({Bar(2, 9), Tri(false, 9), Tri(false, 9)}, 0);
   const Glyph next = HCat({Tri(true, 9), Tri(true, 9), Bar(2, 9)}, 0);
   return {
@@ -330,7 +330,7 @@ std::vector<KeySpec> NormalKeys() {
   };
 }
 
-std::vector<KeySpec> MiniKeys() {
+std::vector<KeyArt> MiniKeys() {
   return {
       {"MiniPow", {5, 1, 13, 13}, kPowerMini, &kPowerInk},
       {"MiniIcon", {95, 1, 13, 12}, VCat({Gap(5, 4), Bar(5, 2)}, 0)},
@@ -483,8 +483,8 @@ Image SliderThumb(const Image& bar) {
   return t;
 }
 
-void AddKeys(Skin& s, const Image& face, const std::vector<KeySpec>& keys, std::vector<Placement>& out) {
-  for (const KeySpec& k : keys) {
+void AddKeys(Skin& s, const Image& face, const std::vector<KeyArt>& keys, std::vector<Placement>& out) {
+  for (const KeyArt& k : keys) {
     for (State st : {kNormal, kPressed, kHover, kDisabled}) {
       Image img = face.Crop(k.rect);
       DrawCap(img, st);
