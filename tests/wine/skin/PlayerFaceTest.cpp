@@ -119,6 +119,16 @@ TEST_F(FaceTest, DoubleClickOnTheFaceSwitchesLayoutsKeepingTheCorner) {
   EXPECT_EQ(layouts, (std::vector<bool>{false, true, false}));
 }
 
+TEST_F(FaceTest, PassiveControlsLeaveTheMouseToTheFaceSoItDrags) {
+  Open(false);
+  for (HWND h : {c().title.hwnd(), c().driveLabel.hwnd(), c().indicators[0].hwnd()})
+    EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+  EXPECT_FALSE(IsWindowEnabled(c().normal.panel.hwnd()));
+  EXPECT_FALSE(IsWindowEnabled(c().miniPanel.panel.hwnd()));
+  EXPECT_EQ(SendMessageW(c().button(false, deck::cmd::Play)->hwnd(), WM_NCHITTEST, 0, MAKELPARAM(60, 190)),
+            HTCLIENT);
+}
+
 TEST_F(FaceTest, LayoutButtonsSwitchAndTheRegionFollowsTheFrame) {
   Open(false);
   const deck::skin::SkinButton* toMini = c().button(false, deck::cmd::MiniLayout);
