@@ -328,7 +328,7 @@ bool SheetLoader::Index(int line, std::uint32_t number, std::uint32_t frames) {
   if (number >= 2 && !t.hasIndex1) return Fail(line, "INDEX " + std::to_string(number) + " before INDEX 01");
   if (frames < filePos_) return Fail(line, "index time goes backwards");
   const ImageFile& f = files_[static_cast<std::size_t>(currentFile_)];
-  if (frames >= f.Frames() && number <= 1) return Fail(line, "index beyond the end of " + f.path);
+  if (frames >= f.Frames()) return Fail(line, "index beyond the end of " + f.path);
 
   FlushTo(frames);
   if (!t.seenIndex) {

@@ -607,13 +607,18 @@ TargetReply VirtualDrive::Session::PlayAudio(const std::uint8_t* cdb) {
   const ImageTrack* t = disc.TrackAt(start);
   if (t && t->IsData()) return Fail(kIllegalModeForTrack);
   if (s_.play != PlayState::Idle) s_.sinkEvents.push_back([](AudioSink& k) { k.OnStop(); });
+  // Play stops where a data track begins, as a drive's audio output does.
+  std::uint32_t end = start + count;
+  for (const ImageTrack& d : disc.tracks) {
+    const std::uint32_t begins = d.start - std::min(d.pregap, d.start);
+    if (d.IsData() && begins > start && begins < end) end = begins;
+  }
   s_.play = PlayState::Playing;
   s_.playFrom = start;
-  s_.playEnd = start + count;
+  s_.playEnd = end;
   s_.playSinceMs = now_;
   s_.head = start;
   s_.completed = false;
-  const std::uint32_t end = s_.playEnd;
   VirtualDrive* drive = &d_;
   s_.sinkEvents.push_back([drive, start, end](AudioSink& k) { k.OnPlay(*drive, start, end); });
   return Good();

@@ -229,6 +229,14 @@ TEST_F(DriveTest, PlayPositionFollowsTheClock) {
   EXPECT_EQ(Position().data[1], 0x15);  // "completed" is told once
 }
 
+TEST_F(DriveTest, PlayToTheEndOfTheDiscStopsBeforeTheDataTrack) {
+  ASSERT_EQ(Run(PlayCdb(3000, 1250)).reply.status, 0);
+  clock.Advance(10000);  // track 3 lasts 750 frames = 10 s
+  Result r = Position();
+  EXPECT_EQ(r.data[1], 0x13);
+  EXPECT_EQ(r.Be32(8), 3749u);
+}
+
 TEST_F(DriveTest, PregapCountsDownToTheTrackStart) {
   ASSERT_EQ(Run(SeekCdb(900)).reply.status, 0);
   Result r = Position();
@@ -558,9 +566,9 @@ TEST_F(DriveTest, AudioSinkFollowsTheTransport) {
   EXPECT_EQ(std::memcmp(sink.first.data(), expected, 2352), 0);
   Run(kPause);
   Run(kResume);
-  Run(PlayCdb(3000, 100));  // a new play replaces the old one
+  Run(PlayCdb(3000, 1250));  // a new play replaces the old one, and ends at the data track
   drive.OpenTray();
-  EXPECT_EQ(sink.log, "play 1000-3000;pause;resume;stop;play 3000-3100;stop;");
+  EXPECT_EQ(sink.log, "play 1000-3000;pause;resume;stop;play 3000-3750;stop;");
   std::uint8_t buf[2352];
   EXPECT_FALSE(drive.ReadAudio(0, 1, buf));  // no medium with the tray open
   drive.SetAudioSink(nullptr);
