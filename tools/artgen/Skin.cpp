@@ -405,10 +405,17 @@ Image TitlePlate(const Image& face, bool active) {
   });
   x += logoW + gap1;
 
-  Rgb nameInk = active ? col::silver : Rgb{112, 120, 132};
+  Rgb nameInk = active ? Rgb{176, 186, 200} : Rgb{100, 108, 120};
   Rgb modelInk = active ? col::cyan : Rgb{70, 96, 108};
   DrawText(img, kTitleFont, name, x, top + 1, col::black);
-  DrawText(img, kTitleFont, name, x, top, nameInk);
+  // The name is struck in metal: bright along the top of the letters, duller below.
+  Image letters(nameW, kTitleFont.height, {}, 0);
+  DrawText(letters, kTitleFont, name, 0, 0, nameInk);
+  for (int y = 0; y < letters.Height(); ++y)
+    for (int lx = 0; lx < letters.Width(); ++lx)
+      if (letters.AlphaAt(lx, y))
+        letters.Set(lx, y, Mix(active ? Rgb{255, 255, 255} : Rgb{132, 140, 152}, nameInk, y / 8.0 * 0.6 + (active ? 0.2 : 0.4)));
+  img.Blit(letters, x, top);
   x += nameW + gap2;
   DrawText(img, kLcdFont, model, x, top + 3, col::black);
   DrawText(img, kLcdFont, model, x, top + 2, modelInk);
