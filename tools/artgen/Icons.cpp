@@ -69,9 +69,25 @@ Image DrawApp(int size) {
   return c.img;
 }
 
+// At 16 pixels the notes are placed pixel by pixel; smooth curves that small go soft.
+const std::vector<std::string> kNotes16 = {
+    "................", ".....#########..", ".....#########..", ".....#.......#..",
+    ".....#.......#..", ".....#.......#..", ".....#.......#..", ".....#.......#..",
+    ".....#.......#..", ".....#....####..", "..####...#o###..", ".#o###...#####..",
+    ".#####....###...", "..###...........",
+};
+
 Image DrawAudioTrack(int size) {
   Canvas c(size);
   const Rgb ink{40, 70, 170}, hi{130, 160, 255};
+  if (size == 16) {
+    DrawMask(c.img, kNotes16, 0, 1, [&](char ch, Rgb& out) {
+      if (ch == '.') return false;
+      out = ch == 'o' ? hi : ink;
+      return true;
+    });
+    return c.img;
+  }
   auto head = [](double cx, double cy) {
     return [=](double x, double y) {
       double a = -0.35, dx = x - cx, dy = y - cy;
