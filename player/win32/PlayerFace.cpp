@@ -213,16 +213,10 @@ bool PlayerFace::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
       OnPaint();
       result = 0;
       return true;
-    case WM_PRINTCLIENT: {
-      HDC dc = reinterpret_cast<HDC>(wp);
-      HDC mem = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(mem, c.frame.get());
-      BitBlt(dc, 0, 0, c.frameSize.cx, c.frameSize.cy, mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteDC(mem);
+    case WM_PRINTCLIENT:
+      PaintFrame(reinterpret_cast<HDC>(wp));
       result = 0;
       return true;
-    }
     case WM_PALETTECHANGED:
       result = DefWindowProcW(h, msg, wp, lp);
       OnPaletteChanged(reinterpret_cast<HWND>(wp));
@@ -385,9 +379,19 @@ RECT PlayerFace::ButtonScreenRect(int commandId) const {
   return r;
 }
 
+void PlayerFace::PaintFrame(HDC dc) const {
+  const Controls& c = *c_;
+  if (!c.frame) return;
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, c.frame.get());
+  BitBlt(dc, 0, 0, c.frameSize.cx, c.frameSize.cy, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
 void PlayerFace::Render(HDC dc) const {
   const Controls& c = *c_;
-  SendMessageW(c.window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  PaintFrame(dc);
   // Bottom of the sibling order first, as the screen stacks them.
   std::vector<HWND> children;
   for (HWND child = GetWindow(c.window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))

@@ -91,6 +91,8 @@ class PlayerFace {
   Controls& controls() { return *c_; }
 
  private:
+  void PaintFrame(HDC dc) const;
+
   std::unique_ptr<Controls> c_;
 };
 
