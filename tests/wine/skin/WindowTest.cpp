@@ -91,6 +91,33 @@ TEST(Window, SubclassedControlKeepsItsOwnBehaviourAndDetaches) {
   DestroyWindow(p);
 }
 
+WNDPROC g_below = nullptr;
+int g_aboveCalls = 0;
+LRESULT CALLBACK Above(HWND h, UINT m, WPARAM w, LPARAM l) {
+  ++g_aboveCalls;
+  return CallWindowProcW(g_below, h, m, w, l);
+}
+
+TEST(Window, UnsubclassingUnderAnotherSubclassKeepsTheChainWhole) {
+  Recorder parent;
+  HWND p = CreateRecorder(parent);
+  Recorder button;
+  ASSERT_TRUE(button.Create({.className = L"BUTTON", .title = L"ok", .style = WS_CHILD, .width = 20, .height = 20,
+                             .parent = p, .id = 8}));
+  HWND b = button.hwnd();
+  g_below = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(b, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Above)));
+  button.Unsubclass();
+  button.seen.clear();
+  g_aboveCalls = 0;
+  wchar_t text[8]{};
+  GetWindowTextW(b, text, 8);
+  EXPECT_STREQ(text, L"ok");
+  EXPECT_GT(g_aboveCalls, 0);
+  EXPECT_TRUE(button.seen.empty());
+  EXPECT_EQ(SendMessageW(b, kPing, 0, 0), 0);
+  DestroyWindow(p);
+}
+
 TEST(Window, ClickIsReflectedToTheButtonObjectWhichMayKeepIt) {
   struct Case {
     const char* name;
