@@ -160,6 +160,21 @@ TEST_F(Win98, VendorLibraryServesItsLetters) {
   EXPECT_NE(status & kVendorDoorOpen, 0u);
 }
 
+TEST_F(Win98, DriveThatAnswersNothing) {
+  emu::EmulatedSystem sys{clock, builder.Aspi().Build()};
+  AspiLibrary aspi(sys);
+  ScsiDevice dev(aspi, {});
+  cd.drive.SetAnswering(false);
+  TableOfContents toc;
+  ScsiStatus s = ReadTableOfContents(dev, toc);
+  EXPECT_NE(s, ScsiGood);
+  EXPECT_NE(MapScsiStatus(s), CdSuccess);
+  EXPECT_TRUE(toc.entries.empty());
+  CdTextResult text;
+  EXPECT_NE(ReadCdText(dev, text), ScsiGood);
+  EXPECT_TRUE(text.entries.empty());
+}
+
 TEST_F(Win98, VendorLibraryMissingAnExport) {
   emu::EmulatedSystem sys{clock, builder.Vendor("D").VendorWithout("_CallRawRead@24").Build()};
   VendorDrive d(sys);
@@ -226,6 +241,27 @@ TEST_F(Nt, ClassDriverInFrameNumbers) {
   EXPECT_EQ(MapClassDriverError(dev.CheckVerify()), CdNotReady);
   EXPECT_EQ(dev.LoadMedia(), 0u);
   EXPECT_FALSE(cd.drive.TrayOpen());
+  sys.Close(h);
+}
+
+TEST_F(Nt, ReadFaultsAndSilenceClassedOverPassThrough) {
+  emu::EmulatedSystem sys{clock, builder.Build()};
+  Handle h = Open(sys, "D:");
+  ScsiDevice dev(sys, h);
+  std::vector<std::uint8_t> buf(2352);
+  cd.drive.AddReadFault({.firstLba = 100, .count = 1, .times = 1, .kind = emu::FaultKind::MediumError});
+  EXPECT_EQ(ReadCd(dev, 100, 1, buf.data(), 2352, 0), ScsiMediumError);
+  EXPECT_EQ(ReadCd(dev, 100, 1, buf.data(), 2352, 0), ScsiGood);
+  cd.drive.AddReadFault({.firstLba = 200, .count = 1, .times = 1, .kind = emu::FaultKind::TransportFailure});
+  ScsiStatus s = ReadCd(dev, 200, 1, buf.data(), 2352, 0);
+  EXPECT_TRUE(s == ScsiTransportFailure || s == ScsiAdapterError) << int(s);
+  cd.drive.SetAnswering(false);
+  TableOfContents toc;
+  EXPECT_NE(ReadTableOfContents(dev, toc), ScsiGood);
+  EXPECT_TRUE(toc.entries.empty());
+  CdClassDevice cls(sys, h);
+  EXPECT_NE(cls.ReadToc(toc), 0u);
+  EXPECT_TRUE(toc.entries.empty());
   sys.Close(h);
 }
 
