@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -200,27 +201,23 @@ std::size_t DriveDiscovery::SelectByClass(std::uint32_t mask) {
   return entries_.size();
 }
 
-void DriveDiscovery::Classify(DeviceEntry& e) {
+std::uint32_t ClassOf(const DeviceEntry& e, const std::function<bool()>& pdCdTest) {
   switch (e.peripheralType) {
     case 0:
-      if (e.scanOnly) {
-        e.deviceClass = (e.inquiry()[1] & 0x80) ? ClassRemovableDisk : ClassFixedDisk;
-      } else {
-        e.deviceClass = e.removable == 4 ? ClassRemovableDisk : ClassFixedDisk;
-      }
-      return;
+      if (e.scanOnly) return (e.inquiry()[1] & 0x80) ? ClassRemovableDisk : ClassFixedDisk;
+      return e.removable == 4 ? ClassRemovableDisk : ClassFixedDisk;
     case 7:
-      e.deviceClass = IsListedModel(e) ? ClassPdDrive : ClassOptical;
-      return;
+      return IsListedModel(e) ? ClassPdDrive : ClassOptical;
     case 5:
-      e.deviceClass = (IsListedModel(e) && !e.scanOnly && e.deviceKind != 5 && PdCdTest(e))
-                          ? ClassPdCd
-                          : ClassCdRom;
-      return;
+      // The test sends commands, so it runs only for a drive the other rules allow.
+      return (IsListedModel(e) && !e.scanOnly && e.deviceKind != 5 && pdCdTest()) ? ClassPdCd : ClassCdRom;
     default:
-      e.deviceClass = (!e.scanOnly && e.deviceKind == 10) ? ClassFloppy : ClassNone;
-      return;
+      return (!e.scanOnly && e.deviceKind == 10) ? ClassFloppy : ClassNone;
   }
+}
+
+void DriveDiscovery::Classify(DeviceEntry& e) {
+  e.deviceClass = ClassOf(e, [&] { return PdCdTest(e); });
 }
 
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,10 @@ inline constexpr std::string_view kPdCdProduct = "PD-2 LF";
 
 // The model is listed (only ever for scan-only or SCSI-bus entries).
 bool IsListedModel(const DeviceEntry& e);
+
+// The class of an entry by its peripheral type, model and origin; pdCdTest is asked only
+// when the rules leave class 6 possible.
+std::uint32_t ClassOf(const DeviceEntry& e, const std::function<bool()>& pdCdTest);
 
 // A device seen by a SCSI scan: NT port (or ASPI host adapter), target id, LUN, INQUIRY.
 struct ScsiRecord {

@@ -112,6 +112,11 @@ TEST(DiscoveryNt, WineFindsTheDriveThroughItsLetterAlone) {
   rig.engine->SetReadSpeed(0xFFFF);
   EXPECT_EQ(rig.engine->ReadMethod(), ReadMethodMmc);
   EXPECT_EQ(rig.drive.ReadSpeed(), 0xFFFF);
+  // A refused raw read is a failed read, not a drive without the command.
+  std::vector<std::uint8_t> buf(2352);
+  EXPECT_NE(rig.engine->ReadAudio({.startLba = 0, .sectorCount = 1, .buffer = buf.data(), .bufferSize = 2352}),
+            CdInvalidRequest);
+  EXPECT_EQ(rig.engine->ReadMethod(), ReadMethodMmc);
 }
 
 TEST(DiscoveryNt, FloppyLetterIsClassSeven) {
