@@ -7,15 +7,12 @@
 namespace {
 void Check(const deck::CdTextResult& r, std::size_t bytes) {
   if (r.blockMask > 0xFF) std::abort();
-  std::size_t total = 0;
   for (auto& e : r.entries) {
     if (e.block > 7 || (e.doubleByte != 0 && e.doubleByte != 1)) std::abort();
     if (!(e.packType >= 0x80 && e.packType <= 0x87) && e.packType != 0x8E) std::abort();
-    total += e.text.size();
   }
-  // Every text byte came from a pack (a TAB repeats one, so allow for copies).
+  // Every entry ends at a terminator or TAB byte of some pack.
   if (r.entries.size() > bytes) std::abort();
-  (void)total;
 }
 }  // namespace
 
