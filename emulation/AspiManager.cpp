@@ -43,7 +43,10 @@ std::uint32_t SendCommand(Machine::Impl& m, std::uintptr_t arg) {
       const AdapterSpec& a = m.d.adapters[ha];
       b[9] = a.scsiId;
       PutPadded(b + 10, a.managerId, 16);
-      PutPadded(b + 26, a.identifier, 16);
+      // The identifier is NUL padded: the supervisor's adapter names compare with it
+      // terminator included.
+      std::memset(b + 26, 0, 16);
+      std::memcpy(b + 26, a.identifier.data(), std::min<std::size_t>(a.identifier.size(), 16));
       std::memset(b + 42, 0, 16);
       b[42] = 0x03;  // buffer alignment: dwords
       b[45] = a.targetCount;

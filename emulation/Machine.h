@@ -28,7 +28,7 @@ struct AdapterSpec {
   std::uint8_t scsiId = 7;                 // the adapter's own target id
   std::uint8_t targetCount = 8;            // byte 3 of the ASPI unique parameters
   std::string managerId = "ASPI for WIN32";
-  std::string identifier = "ATAPI";        // ASPI adapter identifier (16 bytes, blank padded)
+  std::string identifier = "ESDI_506";     // ASPI adapter identifier (16 bytes, NUL padded)
   std::string supervisorName = "ESDI_506"; // 95/98: the supervisor's adapter record name
   bool scsiPort = true;                    // 95/98: the supervisor shows its devices on a SCSI port
 };

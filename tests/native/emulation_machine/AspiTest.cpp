@@ -77,7 +77,7 @@ TEST_F(AspiMachine, SupportInfoAndAdapterInquiry) {
   EXPECT_EQ(ha[8], 2);
   EXPECT_EQ(ha[9], 7);
   EXPECT_EQ(std::memcmp(&ha[10], "ASPI for WIN32  ", 16), 0);
-  EXPECT_EQ(std::memcmp(&ha[26], "AHA-2940        ", 16), 0);
+  EXPECT_EQ(std::memcmp(&ha[26], "AHA-2940\0\0\0\0\0\0\0\0", 16), 0);
   EXPECT_EQ(ha[42 + 3], 16);  // target count
   ha = {};
   ha[2] = 2;
