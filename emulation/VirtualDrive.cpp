@@ -666,9 +666,10 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
     const bool overlaps = f.times > 0 && f.firstLba < start + count && start < f.firstLba + f.count;
     if (!overlaps) continue;
     --f.times;
-    if (f.kind == FaultKind::TransportFailure) {
+    if (f.kind != FaultKind::MediumError) {
       TargetReply r;
-      r.transportFailure = true;
+      r.transportFailure = f.kind == FaultKind::TransportFailure;
+      r.answered = f.kind != FaultKind::NoAnswer;
       return r;
     }
     return Fail(Sense{0x03, 0x11, 0x00, std::max(start, f.firstLba)});

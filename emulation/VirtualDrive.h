@@ -72,6 +72,7 @@ class AudioSink {
 enum class FaultKind {
   MediumError,       // CHECK CONDITION, MEDIUM ERROR 03h/11h (unrecovered read error)
   TransportFailure,  // the bus or adapter fails the command
+  NoAnswer,          // the drive hangs on the read: the command times out unanswered
 };
 
 // A read touching [firstLba, firstLba + count) fails `times` times, then reads.

@@ -215,6 +215,15 @@ TEST_F(CueTest, Utf8SheetIsConvertedToCodePage932) {
   EXPECT_EQ(decoded.entries[1].text, "\xB1\xB2");
 }
 
+TEST_F(CueTest, ImageFilesAreFoundBesideASheetWithADoubleByteName) {
+  // ソ is 83h 5Ch: its trail byte is not a path separator.
+  sys.PutFile("C:\\discs\\\x95\x5C.bin", Sectors(4, 300));  // 表.bin
+  sys.PutFile("C:\\discs\\\x83\x5C.cue", "FILE \"\x95\x5C.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  CueLoad r = LoadCueSheet(sys, "C:\\discs\\\x83\x5C.cue");
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(IdAt(*r.disc, 7), (SectorId{4, 7}));
+}
+
 TEST_F(CueTest, CdTextFileTakesPrecedence) {
   sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
   CdTextBlock block;

@@ -382,7 +382,13 @@ TEST_F(DriveTest, FaultsFailKTimesThenRead) {
 
   Result t = Run(ReadCdCdb(500, 1), 2352);
   EXPECT_TRUE(t.reply.transportFailure);
+  EXPECT_EQ(t.reply.transferred, 0u);
   EXPECT_EQ(Run(ReadCdCdb(500, 1), 2352).reply.status, 0);
+
+  drive.AddReadFault({.firstLba = 600, .count = 1, .times = 1, .kind = FaultKind::NoAnswer});
+  EXPECT_FALSE(Run(ReadCdCdb(600, 1), 2352).reply.answered);
+  EXPECT_TRUE(Run(kTur).reply.answered);  // only that read hung
+  EXPECT_EQ(Run(ReadCdCdb(600, 1), 2352).reply.status, 0);
 
   drive.SetAnswering(false);
   EXPECT_FALSE(Run(kTur).reply.answered);
