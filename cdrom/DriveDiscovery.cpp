@@ -220,7 +220,6 @@ void DriveDiscovery::Classify(DeviceEntry& e) {
   e.deviceClass = ClassOf(e, [&] { return PdCdTest(e); });
 }
 
-
 void DriveDiscovery::AddScanOnly(const ScsiRecord& r) {
   DeviceEntry e;
   e.scanOnly = 1;
