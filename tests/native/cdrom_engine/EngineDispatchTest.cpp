@@ -261,3 +261,45 @@ TEST(EngineDispatch, VendorLibraryThatDoesNotServeTheLetterIsDropped) {
 
 }  // namespace
 }  // namespace deck::test
+
+namespace deck::test {
+namespace {
+
+// A library that lacks an entry point does not count; the drive is reached by what is left.
+TEST(EngineDispatch, LibraryWithoutAnEntryPointIsNoTransport) {
+  struct Case {
+    const char* label;
+    const char* aspiMissing;
+    const char* vendorMissing;
+    std::uint32_t transports;
+  };
+  for (Case c : {Case{"ASPI without SendASPI32Command", "SendASPI32Command", nullptr, TransportVendor},
+                 Case{"ASPI without GetASPI32SupportInfo", "GetASPI32SupportInfo", nullptr, TransportVendor},
+                 Case{"vendor library without its last export", nullptr, "_CallRawRead@24", TransportScsi}}) {
+    SCOPED_TRACE(c.label);
+    emu::ManualClock clock;
+    emu::VirtualDrive drive(emu::DriveModelOrDie("mmc"), clock);
+    emu::MachineBuilder b;
+    b.Win98().SupportDriver().Adapter(kScsiCard).Target(1, drive).Letter('D');
+    if (c.aspiMissing) {
+      b.AspiWithout(c.aspiMissing);
+    } else {
+      b.Aspi();
+    }
+    if (c.vendorMissing) {
+      b.VendorWithout(c.vendorMissing);
+    } else {
+      b.Vendor("D");
+    }
+    emu::EmulatedSystem sys(clock, b.Build());
+    CdEngine engine(sys);
+    CdDevice d;
+    d.transports = 7;
+    d.driveLetter = 3;
+    d.address[1] = 1;
+    EXPECT_EQ(engine.SelectDrive(d), c.transports);
+  }
+}
+
+}  // namespace
+}  // namespace deck::test
