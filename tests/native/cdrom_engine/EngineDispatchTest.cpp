@@ -286,11 +286,8 @@ TEST(EngineDispatch, LibraryWithoutAnEntryPointIsNoTransport) {
     } else {
       b.Aspi();
     }
-    if (c.vendorMissing) {
-      b.VendorWithout(c.vendorMissing);
-    } else {
-      b.Vendor("D");
-    }
+    b.Vendor("D");
+    if (c.vendorMissing) b.VendorWithout(c.vendorMissing);
     emu::EmulatedSystem sys(clock, b.Build());
     CdEngine engine(sys);
     CdDevice d;
