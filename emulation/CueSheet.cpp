@@ -370,8 +370,11 @@ bool SheetLoader::Line(int n, const std::vector<std::string>& w) {
   TrackBuild* track = tracks_.empty() ? nullptr : &tracks_.back();
 
   if (auto text = TextCommands().find(command); text != TextCommands().end()) {
-    if (args != 1) return Fail(n, command + " needs one text");
-    texts_.Set(text->second, track ? track->track.number : 0, w[arg]);
+    if (args < 1) return Fail(n, command + " needs a text");
+    // Some writers leave a text of several words unquoted.
+    std::string value = w[arg];
+    for (std::size_t i = arg + 1; i < w.size(); ++i) value += " " + w[i];
+    texts_.Set(text->second, track ? track->track.number : 0, std::move(value));
     return true;
   }
   if (command == "CATALOG") {

@@ -88,6 +88,48 @@ TEST_F(CueTest, OneBinaryWithGapsFlagsAndCodes) {
   EXPECT_TRUE(d.cdText.empty());
 }
 
+TEST_F(CueTest, SheetsAsRippersAndBurnersWriteThem) {
+  sys.PutFile("C:\\discs\\Range.bin", Sectors(1, 2000));
+  sys.PutFile("C:\\discs\\01 - Intro.bin", Sectors(2, 600));
+  sys.PutFile("C:\\discs\\02 - Song.bin", Sectors(3, 900));
+  const struct {
+    const char* label;
+    std::string sheet;
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint32_t> pregaps;
+    std::uint32_t leadOut;
+  } cases[] = {
+      {"ripper, one image file, comments in REM",
+       "REM GENRE \"Jazz\"\r\nREM DATE 1998\r\nREM DISCID 2F0A7C05\r\n"
+       "REM COMMENT \"ExactAudioCopy v0.99pb5\"\r\nPERFORMER \"Some Band\"\r\nTITLE \"Live\"\r\n"
+       "FILE \"Range.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    TITLE \"Opening\"\r\n"
+       "    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE \"Second\"\r\n"
+       "    REM REPLAYGAIN_TRACK_GAIN -3.12 dB\r\n    INDEX 00 00:08:00\r\n    INDEX 01 00:10:00\r\n",
+       {0, 750}, {0, 150}, 2000},
+      {"one file per track, gaps appended to the previous file",
+       "FILE \"01 - Intro.bin\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    INDEX 00 00:07:00\nFILE \"02 - Song.bin\" WAVE\n    INDEX 01 00:00:00\n",
+       {0, 600}, {0, 75}, 1500},
+      {"burner, lower case words, unquoted text, single-digit numbers",
+       "performer Some Band\nfile Range.bin binary\n\ttrack 1 audio\n\t\tpregap 00:02:00\n"
+       "\t\tindex 1 0:00:00\n\ttrack 2 audio\n\t\tflags dcp\n\t\tindex 1 0:20:00\n",
+       {150, 1650}, {150, 0}, 2150},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CueLoad r = Load(c.sheet);
+    ASSERT_TRUE(r.ok()) << r.error;
+    std::vector<std::uint32_t> starts, pregaps;
+    for (const ImageTrack& t : r.disc->tracks) {
+      starts.push_back(t.start);
+      pregaps.push_back(t.pregap);
+    }
+    EXPECT_EQ(starts, c.starts);
+    EXPECT_EQ(pregaps, c.pregaps);
+    EXPECT_EQ(r.disc->leadOut, c.leadOut);
+  }
+}
+
 TEST_F(CueTest, SeveralFilesWithGapsAppendedAndSilenceInserted) {
   // Pregap of track 2 at the end of the first file, PREGAP silence before track 3,
   // POSTGAP silence after it, a last file that is not whole sectors long.
