@@ -15,6 +15,10 @@ inline constexpr int Minimise = 1304;
 inline constexpr int MiniLayout = 1307;
 inline constexpr int Help = 1314;
 inline constexpr int Exit = 1324;
+// Buttons that post notifications; their ids name them for enabling.
+inline constexpr int FastForwardButton = 1264;
+inline constexpr int RewindButton = 1274;
+inline constexpr int TrackSelectButton = 1394;
 
 // System menu entries.
 inline constexpr int SysAbout = 16;

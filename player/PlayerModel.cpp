@@ -16,12 +16,15 @@ namespace {
 
 // printf over code page 932 text is safe: no trail byte of a double-byte character is '%'.
 std::string Format(const char* format, ...) {
-  va_list args;
+  va_list args, again;
   va_start(args, format);
-  std::array<char, 512> buf{};
-  std::vsnprintf(buf.data(), buf.size(), format, args);
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  return buf.data();
+  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+  va_end(again);
+  return out;
 }
 
 struct ModeRow {
@@ -62,6 +65,14 @@ int CommandOf(const std::array<ModeRow, N>& rows, int value) {
 }
 
 bool HasLetter(const CdDevice& d) { return d.driveLetter <= 25; }
+
+struct WaitCursor {
+  PlayerView& v;
+  explicit WaitCursor(PlayerView& view) : v(view) { v.SetWaitCursor(true); }
+  ~WaitCursor() { v.SetWaitCursor(false); }
+};
+
+constexpr std::int32_t kNearEnd = 70;  // frames before a track's end where the poll takes over
 
 }  // namespace
 
@@ -210,11 +221,7 @@ void PlayerModel::RefreshTrackLines() {
 }
 
 void PlayerModel::GoTo(GoToAction action, bool fromList, int trackIndex) {
-  struct WaitCursor {
-    PlayerView& v;
-    explicit WaitCursor(PlayerView& view) : v(view) { v.SetWaitCursor(true); }
-    ~WaitCursor() { v.SetWaitCursor(false); }
-  } wait(view_);
+  WaitCursor wait(view_);
 
   const PlayList& list = ActivePlayList();
   if (fromList) {
@@ -258,6 +265,392 @@ void PlayerModel::LeaveDrive() {
     const std::uint32_t at = static_cast<std::uint32_t>(status.absolute);
     engine_.Play(at, endOfDisc - at);
   }
+}
+
+
+void PlayerModel::PlayOrCue(bool fromList, int trackIndex) {
+  view_.StopPollTimer();
+  DriveStatus status;
+  engine_.GetStatus(status);
+  const bool running = status.state == StatePlaying || status.state == StatePaused;
+  GoTo(running ? GoToAction::Play : GoToAction::Cue, fromList, trackIndex);
+  pendingOffset = -1;
+  view_.StartPollTimer();
+}
+
+void PlayerModel::StepPlayList(int step) {
+  if (playListPosition == -1) return;
+  const int n = static_cast<int>(ActivePlayList().size());
+  int p = playListPosition + step;
+  if (p >= n) p -= n;
+  if (p < 0) p += n;
+  playListPosition = p;
+  PlayOrCue(true, -1);
+}
+
+void PlayerModel::Play() {
+  view_.StopPollTimer();
+  GoTo(GoToAction::Play, true, -1);
+  view_.StartPollTimer();
+}
+
+void PlayerModel::Pause() {
+  DriveStatus status;
+  engine_.GetStatus(status);
+  if (status.state == StatePlaying) {
+    engine_.Pause(1);
+  } else if (status.state == StatePaused) {
+    // A point chosen on the bar while paused is where play resumes.
+    if (pendingOffset != -1)
+      GoTo(GoToAction::Play, true, -1);
+    else
+      engine_.Pause(0);
+  }
+}
+
+void PlayerModel::Previous() {
+  pendingOffset = -1;
+  DriveStatus status;
+  engine_.GetStatus(status);
+  int step = -1;
+  if (status.state == StatePlaying || status.state == StatePaused) {
+    // Within the first 3 s the previous track; later the same track from its start.
+    const std::int32_t into = status.absolute - currentTrack.start;
+    step = into >= 1 && into <= 224 ? -1 : 0;
+  }
+  StepPlayList(step);
+}
+
+void PlayerModel::Next() {
+  pendingOffset = -1;
+  StepPlayList(+1);
+}
+
+void PlayerModel::Eject() {
+  view_.StopPollTimer();
+  {
+    WaitCursor wait(view_);
+    if (engine_.IsTrayOpen() == 1)
+      engine_.Load();
+    else
+      engine_.Eject();
+  }
+  view_.StartPollTimer();
+}
+
+void PlayerModel::ChooseTrack(int index) {
+  pendingOffset = -1;
+  if (index < 0 || index >= static_cast<int>(disc.tracks.size())) return;
+  if (disc.tracks[index].IsDataTrack()) return;  // data tracks in the menu do nothing
+  PlayOrCue(false, index);
+}
+
+void PlayerModel::ChooseDriveFromMenu(int index) {
+  pendingOffset = -1;
+  ChooseDrive(index);
+}
+
+void PlayerModel::ScanButton(int direction, unsigned mouseState) {
+  if (mouseState == 1 || mouseState == 3)
+    scanDirection = direction;
+  else if (mouseState == 0 || mouseState == 2 || mouseState == 4)
+    scanDirection = 0;
+}
+
+void PlayerModel::PositionBarDrag(unsigned phase, std::int32_t position) {
+  switch (phase) {
+    case 0:
+      dragging = 1;
+      return;
+    case 1: {
+      int m = 100, s = 100;
+      if (TimeOf(position, currentTrack.start + position, m, s)) view_.SetTime(m, s, kYellow);
+      return;
+    }
+    case 2: {
+      view_.StopPollTimer();
+      {
+        WaitCursor wait(view_);
+        const std::int32_t target = currentTrack.start + position;
+        DriveStatus status;
+        engine_.GetStatus(status);
+        if (status.state == StatePlaying) {
+          engine_.Play(static_cast<std::uint32_t>(target), endOfDisc - static_cast<std::uint32_t>(target));
+        } else if (status.state == StateStopped) {
+          engine_.Seek(static_cast<std::uint32_t>(target));
+          pendingOffset = position;
+        } else if (status.state == StatePaused) {
+          pendingOffset = position;
+        }
+      }
+      lastShownMinutes = lastShownSeconds = 100;
+      view_.StartPollTimer();
+      dragging = 0;
+      return;
+    }
+    case 3:
+    case 4:
+      lastShownMinutes = lastShownSeconds = 100;
+      dragging = 0;
+      return;
+    default:
+      return;
+  }
+}
+
+void PlayerModel::Poll() {
+  view_.StopPollTimer();
+  const bool pendingWasSet = pendingOffset != -1;
+  DriveStatus status;
+  engine_.GetStatus(status);
+  CheckDiscChange(status.state);
+  HandleStateChange(status);
+  const bool running = status.state == StatePlaying || status.state == StatePaused;
+  if (status.state == StateStopped || (running && !pendingWasSet)) UpdatePositionDisplay(status);
+  if (status.state == StatePlaying) AdvanceWhilePlaying(status);
+  view_.ScrollLines();
+  view_.StartPollTimer();
+}
+
+void PlayerModel::CheckDiscChange(int state) {
+  if (refreshPending == 1) {
+    refreshPending = 0;
+  } else {
+    const bool loaded = !disc.tracks.empty();
+    if (state == StateNotReady) {
+      if (!loaded) return;
+      // The tray opened or the disc went: forget it; selecting again resets the device.
+      if (currentDrive >= 0 && currentDrive < static_cast<int>(driveList.size()))
+        engine_.SelectDrive(driveList[currentDrive]);
+      disc.Reset();
+    } else {
+      if (loaded) return;
+      LoadDisc();
+    }
+  }
+  if (state == StateNotReady) return;
+  if (!disc.normalOrder.empty()) {
+    view_.ShowTrackAndTime(true);
+  } else {
+    view_.SetTextLine(2, view_.LoadText(IDS_NO_AUDIO_TRACKS), kYellow);
+    view_.ShowTrackAndTime(false);
+  }
+}
+
+void PlayerModel::HandleStateChange(const DriveStatus& status) {
+  if (status.state == lastState) return;
+  lastState = status.state;
+  switch (status.state) {
+    case StatePlaying:
+      pendingOffset = -1;
+      view_.SetStatus("StatusPlay");
+      lastShownTrack = 0;
+      break;
+    case StatePaused:
+      view_.SetStatus("StatusPause");
+      break;
+    case StateNotReady: {
+      pendingOffset = -1;
+      view_.SetStatus("StatusNotReady");
+      for (int line : {1, 2, 3}) view_.SetTextLine(line, "", kWhite);
+      DriveStatus blank = status;
+      UpdatePositionDisplay(blank);
+      break;
+    }
+    case StateStopped:
+      pendingOffset = -1;
+      view_.SetStatus(disc.normalOrder.empty() ? "StatusDataDisc" : "StatusStop");
+      break;
+    default:
+      break;
+  }
+  SetControls(status.state);
+}
+
+void PlayerModel::SetControls(int state) {
+  const bool audio = !disc.normalOrder.empty();
+  const bool playing = state == StatePlaying, paused = state == StatePaused;
+  const bool stoppedAudio = state == StateStopped && audio;
+  const bool known = state >= StatePlaying && state <= StateStopped;
+  const bool moving = playing || paused || stoppedAudio;
+
+  view_.EnableButton(cmd::Play, stoppedAudio);
+  view_.EnableButton(cmd::Pause, playing || paused);
+  view_.EnableButton(cmd::Stop, playing || paused);
+  view_.EnableButton(cmd::Eject, known);
+  if (!moving && dragging == 1) {
+    view_.CancelBarDrag();
+    view_.SetTime(100, 100, kCyan);
+    view_.SetBarPos(0);
+  }
+  view_.EnableButton(cmd::Previous, moving);
+  view_.EnableButton(cmd::Next, moving);
+  view_.EnableButton(cmd::TrackSelectButton, moving);
+  view_.EnablePositionBar(moving);
+  view_.EnableButton(cmd::FastForwardButton, playing);
+  view_.EnableButton(cmd::RewindButton, playing);
+  view_.EnableMenuCommand(cmd::TrackListEdit, moving);
+  view_.EnableMenuCommand(cmd::PlayOrderEdit, moving);
+  view_.EnableMenuCommand(cmd::WavExport, stoppedAudio);
+  if (!moving) view_.EnableMenuCommand(cmd::CdTextView, false);
+}
+
+bool PlayerModel::TimeOf(std::int32_t relative, std::int32_t absolute, int& minutes, int& seconds) const {
+  if (relative > currentTrack.length || absolute > static_cast<std::int32_t>(endOfDisc)) return false;
+  std::int32_t frames;
+  switch (displayMode) {
+    case 1: frames = relative; break;
+    case 2: frames = currentTrack.start + relative; break;
+    case 3: frames = currentTrack.length - relative; break;
+    case 4: frames = static_cast<std::int32_t>(endOfDisc) - currentTrack.start - relative; break;
+    default: return false;
+  }
+  if (frames < 0) frames = 0;
+  const Msf t = Msf::FromFrames(static_cast<std::uint32_t>(frames));
+  minutes = t.minutes;
+  seconds = t.seconds;
+  return true;
+}
+
+void PlayerModel::UpdatePositionDisplay(DriveStatus& status) {
+  const int state = status.state;
+  int track = 0;
+  if (state == StateStopped) {
+    track = currentTrack.number;
+  } else if (state == StatePlaying) {
+    const bool inside =
+        status.absolute >= currentTrack.start && status.absolute < currentTrack.start + currentTrack.length;
+    track = inside ? currentTrack.number : status.track;
+  } else if (state == StatePaused) {
+    track = status.track;
+  }
+  if (track != lastShownTrack) {
+    lastShownTrack = track;
+    view_.SetTrackNumber(track);
+  }
+
+  int minutes = 100, seconds = 100;
+  if (state != StateNotReady) {
+    if (state == StateStopped) status.absolute = currentTrack.start + (pendingOffset != -1 ? pendingOffset : 0);
+    status.relative = status.absolute < currentTrack.start ? 0 : status.absolute - currentTrack.start;
+    if (!TimeOf(status.relative, status.absolute, minutes, seconds)) {
+      minutes = lastShownMinutes;
+      seconds = lastShownSeconds;
+    }
+  }
+  if (minutes != lastShownMinutes || seconds != lastShownSeconds) {
+    lastShownMinutes = static_cast<std::uint8_t>(minutes);
+    lastShownSeconds = static_cast<std::uint8_t>(seconds);
+    if (dragging != 1) view_.SetTime(minutes, seconds, kCyan);
+  }
+  if (dragging != 1) view_.SetBarPos(status.relative);
+
+  if (view_.IsMinimised()) {
+    std::string text = lastShownTrack > 0 && lastShownSeconds <= 60
+                           ? Format("[%2d] %2d:%02d - ", lastShownTrack, lastShownMinutes, lastShownSeconds)
+                           : Format("[%s] - ", view_.LoadText(IDS_NOT_READY).c_str());
+    text += view_.LoadText(IDS_CAPTION);
+    if (text != caption) {
+      caption = text;
+      view_.SetCaption(text);
+    }
+  }
+}
+
+void PlayerModel::AdvanceWhilePlaying(DriveStatus& status) {
+  const std::int32_t start = currentTrack.start, end = currentTrack.start + currentTrack.length;
+  if (status.absolute >= static_cast<std::int32_t>(endOfDisc) || status.relative == 0) {
+    ScanStep(status);
+    return;
+  }
+  const std::int32_t into = status.absolute - start;
+  const Msf at = Msf::FromFrames(static_cast<std::uint32_t>(into < 0 ? 0 : into));
+  const int elapsed = at.minutes * 60 + at.seconds;
+  const bool introDone = introMode == 1 && elapsed > settings_.IntroTime();
+  if (!introDone) {
+    if (status.absolute <= end - kNearEnd) {
+      ScanStep(status);
+      return;
+    }
+    // Blocks the poll until about 3 frames before the end, so the next entry starts
+    // without a gap the drive would fill with the following track.
+    const std::int32_t remaining = end - status.absolute;
+    if (remaining > 3) sys_.SleepMs(static_cast<std::uint32_t>(13 * remaining - 39));
+  }
+  if (repeatMode != 2) ++playListPosition;
+  if (playListPosition >= static_cast<int>(ActivePlayList().size())) {
+    engine_.Shuffle(disc);
+    if (repeatMode != 3) {
+      StopAndCue();
+      return;
+    }
+    playListPosition = 0;
+  }
+  GoTo(GoToAction::Play, true, -1);
+}
+
+void PlayerModel::ScanStep(DriveStatus& status) {
+  if (scanDirection == 0) {
+    scanTicks = 0;
+    return;
+  }
+  if (endOfDisc == 0) return;
+  ++scanTicks;
+  std::uint32_t step = 2 + (scanDirection < 0 ? 2 : 0) + scanTicks / 5;
+  if (step > 10) step = 10;
+  const std::uint32_t frames = step * 75;
+  const std::uint32_t absolute = static_cast<std::uint32_t>(status.absolute);
+  std::uint32_t target;
+  if (scanDirection > 0)
+    target = (absolute + frames) % endOfDisc;
+  else
+    target = absolute >= frames ? absolute - frames : absolute + endOfDisc - frames;
+  engine_.Play(target, endOfDisc - target);
+  engine_.GetStatus(status);
+  if (status.track != currentTrack.number) {
+    const int index = FindTrackByNumber(status.track);
+    SelectCurrentTrack(index);
+    RefreshTrackLines();
+    if (playOrder == 1 && index != -1) {
+      const PlayList& list = ActivePlayList();
+      auto it = std::find(list.begin(), list.end(), index);
+      if (it != list.end()) playListPosition = static_cast<int>(it - list.begin());
+    }
+  }
+}
+
+std::vector<MenuItem> PlayerModel::DriveMenu() {
+  std::vector<MenuItem> items;
+  const std::string byLetter = view_.LoadText(IDS_DRIVE_MENU_LETTER), byNumber = view_.LoadText(IDS_DRIVE_MENU_NUMBER);
+  for (int i = 0; i < static_cast<int>(driveList.size()); ++i) {
+    const CdDevice& d = driveList[i];
+    MenuItem item;
+    item.command = cmd::DriveMenuFirst + i;
+    item.text = d.driveLetter == 255 ? Format(byNumber.c_str(), i + 1) : Format(byLetter.c_str(), 'A' + d.driveLetter);
+    item.checked = i == currentDrive;
+    items.push_back(item);
+  }
+  return items;
+}
+
+std::vector<MenuGroup> PlayerModel::TrackMenu() {
+  const std::string itemFormat = view_.LoadText(IDS_TRACK_MENU_ITEM), groupFormat = view_.LoadText(IDS_TRACK_MENU_GROUP);
+  const int n = std::min<int>(disc.trackCount, static_cast<int>(disc.tracks.size()));
+  std::vector<MenuGroup> groups;
+  for (int i = 0; i < n; ++i) {
+    if (i == 0 || (n > 20 && i % 10 == 0)) {
+      groups.emplace_back();
+      if (n > 20) groups.back().title = Format(groupFormat.c_str(), i + 1, std::min(i + 10, n));
+    }
+    const TrackInfo& t = disc.tracks[i];
+    std::string title = DisplayTitle(t);
+    if (title.empty()) {
+      const Msf len = Msf::FromFrames(static_cast<std::uint32_t>(t.length < 0 ? 0 : t.length));
+      title = Format("%2d:%02d", len.minutes, len.seconds);
+    }
+    groups.back().items.push_back(MenuItem{cmd::TrackMenuFirst + i, Format(itemFormat.c_str(), t.number, title.c_str())});
+  }
+  return groups;
 }
 
 }  // namespace deck

@@ -31,6 +31,17 @@ int IntroModeCommand(int value);
 
 enum class GoToAction { Play, Cue };
 
+// The drive and track popup menus as the model builds them on every opening.
+struct MenuItem {
+  int command = 0;
+  std::string text;
+  bool checked = false;
+};
+struct MenuGroup {
+  std::string title;  // empty: the items go straight into the menu
+  std::vector<MenuItem> items;
+};
+
 class PlayerModel {
  public:
   PlayerModel(System& sys, Settings& settings, CdEngine& engine, PlayerView& view);
@@ -59,7 +70,28 @@ class PlayerModel {
   void RefreshTrackLines();
 
   void GoTo(GoToAction action, bool fromList, int trackIndex);
+  void PlayOrCue(bool fromList, int trackIndex);
+  void StepPlayList(int step);
   void StopAndCue();
+
+  // Transport commands and notifications.
+  void Play();
+  void Pause();
+  void Stop() { StopAndCue(); }
+  void Previous();
+  void Next();
+  void Eject();
+  void ChooseTrack(int index);       // track menu
+  void ChooseDriveFromMenu(int index);
+  void ScanButton(int direction, unsigned mouseState);  // +1 fast forward, -1 rewind
+  void PositionBarDrag(unsigned phase, std::int32_t position);
+  // One tick of the poll timer.
+  void Poll();
+
+  // One item per drive ("ドライブ %c：" or "ドライブ %d"), the current one checked.
+  std::vector<MenuItem> DriveMenu();
+  // Up to 20 tracks in one group without title, more in groups of ten titled "%d - %d".
+  std::vector<MenuGroup> TrackMenu();
   // Auto play at start: the first entry of the active list when the disc has audio.
   void AutoPlay();
   // The drive at close: a playing drive is stopped and cued, or with StopOnExit off
@@ -88,8 +120,19 @@ class PlayerModel {
   int menuOpen = 0;
   int miniLayout = 0;
   std::string caption;
+  std::uint32_t scanTicks = 0;  // polls with fast forward or rewind applied
 
  private:
+  void CheckDiscChange(int state);
+  void HandleStateChange(const DriveStatus& status);
+  void SetControls(int state);
+  void UpdatePositionDisplay(DriveStatus& status);
+  void AdvanceWhilePlaying(DriveStatus& status);
+  void ScanStep(DriveStatus& status);
+  // Minutes and seconds of a position by the display mode; false when there is no time
+  // to show for it (past the track or the disc, or a mode without a rule).
+  bool TimeOf(std::int32_t relative, std::int32_t absolute, int& minutes, int& seconds) const;
+
   System& sys_;
   Settings& settings_;
   CdEngine& engine_;

@@ -29,6 +29,22 @@ class PlayerView {
   // A string of the program's string table by id, empty when there is none.
   virtual std::string LoadText(int id) = 0;
 
+  // The displays of both layouts. Status sprite by name ("StatusPlay" ...); the track
+  // number shows "%2d" in cyan (0 shows nothing); the time "%2d：%02d" (100 shows nothing).
+  virtual void SetStatus(const std::string& statusName) = 0;
+  virtual void SetTrackNumber(int number) = 0;
+  virtual void SetTime(int minutes, int seconds, std::uint32_t colour) = 0;
+  virtual void ShowTrackAndTime(bool show) = 0;
+  // Skin buttons by command id (both layouts), and the position bar.
+  virtual void EnableButton(int commandId, bool enabled) = 0;
+  virtual void EnablePositionBar(bool enabled) = 0;
+  virtual void SetBarPos(std::int32_t value) = 0;  // ignored while the user drags
+  virtual void CancelBarDrag() = 0;
+  // One marquee step of the long text lines.
+  virtual void ScrollLines() = 0;
+  virtual bool IsMinimised() = 0;
+  virtual void SetCaption(const std::string& text) = 0;
+
   // The 200 ms poll. Starting a running timer or stopping a stopped one does nothing.
   virtual void StartPollTimer() = 0;
   virtual void StopPollTimer() = 0;

@@ -48,8 +48,40 @@ class RecordingView : public PlayerView {
     switch (id) {
       case IDS_DRIVE_LETTER_LINE: return "DRIVE %c\x81\x46";  // "DRIVE %c：" in code page 932
       case IDS_DRIVE_NUMBER_LINE: return "DRIVE No.%d";
+      case IDS_NO_AUDIO_TRACKS: return "no audio";
+      case IDS_NOT_READY: return "NOT READY";
+      case IDS_CAPTION: return "Corvane CD PLAYER";
       default: return "";
     }
+  }
+  std::string status;
+  int trackNumber = -1, minutes = -1, seconds = -1;
+  std::uint32_t timeColour = 0;
+  bool trackAndTimeShown = false, minimised = false, barEnabled = false;
+  std::int32_t barPos = -1;
+  std::map<int, bool> buttons;
+  std::string captionText;
+  int scrolls = 0, barCancels = 0;
+  void SetStatus(const std::string& name) override {
+    status = name;
+    calls.push_back("status " + name);
+  }
+  void SetTrackNumber(int n) override { trackNumber = n; }
+  void SetTime(int m, int s, std::uint32_t colour) override {
+    minutes = m;
+    seconds = s;
+    timeColour = colour;
+  }
+  void ShowTrackAndTime(bool show) override { trackAndTimeShown = show; }
+  void EnableButton(int id, bool on) override { buttons[id] = on; }
+  void EnablePositionBar(bool on) override { barEnabled = on; }
+  void SetBarPos(std::int32_t v) override { barPos = v; }
+  void CancelBarDrag() override { ++barCancels; }
+  void ScrollLines() override { ++scrolls; }
+  bool IsMinimised() override { return minimised; }
+  void SetCaption(const std::string& text) override {
+    captionText = text;
+    calls.push_back("caption " + text);
   }
   void StartPollTimer() override { timerRunning = true; }
   void StopPollTimer() override { timerRunning = false; }

@@ -1,0 +1,56 @@
+#include "app/win32/DeckPlayApp.h"
+
+#include <commctrl.h>
+
+namespace deck {
+
+namespace {
+BOOL CALLBACK SendHandOver(HWND w, LPARAM) {
+  // Synchronous: a window that does not answer holds the second start until it does.
+  ::SendMessageW(w, kMsgDeckPlayer, 0, 0);
+  return TRUE;
+}
+}  // namespace
+
+void HandOverToRunningPlayer() { ::EnumWindows(&SendHandOver, 0); }
+
+DeckPlayApp::~DeckPlayApp() {
+  window_.reset();
+  if (mutex_) ::CloseHandle(mutex_);
+}
+
+bool DeckPlayApp::InitInstance(int showCommand) {
+  // The platform's own look for dialogs and the common controls the dialogs use.
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&icc);
+
+  if (HANDLE running = ::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName)) {
+    ::CloseHandle(running);
+    HandOverToRunningPlayer();
+    return false;
+  }
+  // Not owned and never waited on: its existence alone marks a running player.
+  mutex_ = ::CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+
+  window_ = std::make_unique<CCDPlayWnd>(sys_);
+  if (!window_->created() || !window_->InitPlayer()) {
+    window_.reset();
+    return false;
+  }
+  window_->onDestroyed = [] { ::PostQuitMessage(0); };
+  ::ShowWindow(window_->hwnd(), showCommand);
+  ::UpdateWindow(window_->hwnd());
+  return true;
+}
+
+int DeckPlayApp::Run() {
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  window_.reset();
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace deck

@@ -1,0 +1,403 @@
+#include "player/win32/CCDPlayWnd.h"
+
+#include "app/win32/AboutBox.h"
+#include "platform/win32/Text.h"
+#include "player/CommandIds.h"
+#include "resources/resource.h"
+#include "ui/win32/MessageBox.h"
+
+namespace deck {
+
+const UINT kMsgDeckPlayer = ::RegisterWindowMessageW(L"MsgDeckPlayer");
+
+namespace {
+
+HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
+
+// The buttons whose popups open at them.
+constexpr int kDriveButtonId = 1334, kDisplayModeButtonId = 1344, kIntroButtonId = 1354, kRepeatButtonId = 1364,
+              kPlayOrderButtonId = 1374, kOptionsButtonId = 1384;
+
+SIZE FrameSize() {
+  SIZE size{328, 175};
+  HBITMAP bmp = static_cast<HBITMAP>(::LoadImageW(Instance(), L"MAINFRAMEBMP", IMAGE_BITMAP, 0, 0, 0));
+  if (bmp) {
+    BITMAP info{};
+    if (::GetObjectW(bmp, sizeof info, &info)) size = SIZE{info.bmWidth, info.bmHeight};
+    ::DeleteObject(bmp);
+  }
+  return size;
+}
+
+player::Indicator FaceIndicator(ModeIndicator which) {
+  switch (which) {
+    case ModeIndicator::DisplayMode: return player::Indicator::DisplayMode;
+    case ModeIndicator::Repeat: return player::Indicator::Repeat;
+    case ModeIndicator::Intro: return player::Indicator::Intro;
+    case ModeIndicator::PlayOrder: break;
+  }
+  return player::Indicator::PlayOrder;
+}
+
+}  // namespace
+
+CCDPlayWnd::CCDPlayWnd(System& sys)
+    : sys_(sys),
+      settings_(sys),
+      engine_(sys),
+      family_(engine_.Family()),
+      autoPlay_(std::make_unique<AutoPlayHandler>(sys, sys.ModulePath())),
+      model_(sys, settings_, engine_, *this) {
+  icon_ = static_cast<HICON>(::LoadImageW(Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                          ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
+  smallIcon_ = static_cast<HICON>(::LoadImageW(Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                               ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+  ui::Window::Register(ui::WindowClass{.name = kPlayerClassName,
+                                       .style = CS_DBLCLKS,
+                                       .cursor = ::LoadCursorW(nullptr, IDC_ARROW),
+                                       .icon = icon_,
+                                       .smallIcon = smallIcon_});
+  const SIZE size = FrameSize();
+  const std::wstring caption = ui::LoadText(IDS_CAPTION);
+  face_.onLayoutChanged = [this](bool mini) {
+    model_.miniLayout = mini ? 1 : 0;
+    settings_.SetFlag(FlagMiniLayout, mini);
+  };
+  Create(ui::CreateParams{.className = kPlayerClassName,
+                          .title = caption.c_str(),
+                          .style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+                          .x = CW_USEDEFAULT,
+                          .y = CW_USEDEFAULT,
+                          .width = size.cx,
+                          .height = size.cy});
+}
+
+CCDPlayWnd::~CCDPlayWnd() {
+  StopPollTimer();
+  Destroy();
+  for (HMENU m : {modeMenu_, driveMenu_, trackMenu_})
+    if (m) ::DestroyMenu(m);
+  for (HICON i : {icon_, smallIcon_})
+    if (i) ::DestroyIcon(i);
+}
+
+bool CCDPlayWnd::InitPlayer() {
+  HWND w = hwnd();
+  HMENU sys = ::GetSystemMenu(w, FALSE);
+  if (sys) {
+    ::DeleteMenu(sys, SC_SIZE, MF_BYCOMMAND);
+    ::DeleteMenu(sys, SC_MAXIMIZE, MF_BYCOMMAND);
+    ::AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(sys, MF_STRING, cmd::SysHelpTopics, ui::LoadText(IDS_SYSMENU_HELP).c_str());
+    ::AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(sys, MF_STRING, cmd::SysAbout, ui::LoadText(IDS_SYSMENU_ABOUT).c_str());
+  }
+  ::SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  ::SendMessageW(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+
+  if (model_.BuildDriveList() == 0) {
+    ui::ShowMessage(w, IDS_NO_DRIVE, IDS_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+
+  driveMenu_ = ::CreatePopupMenu();
+  trackMenu_ = ::CreatePopupMenu();
+  modeMenu_ = ::LoadMenuW(Instance(), MAKEINTRESOURCEW(IDR_MODE_MENU));
+  model_.CheckModeCommands();
+
+  PlaceWindow();
+  ApplyTopmost();
+  model_.ApplyStoredModes();
+  model_.ChooseInitialDrive();
+  model_.AutoPlay();
+  StartPollTimer();
+  return true;
+}
+
+void CCDPlayWnd::PlaceWindow() {
+  HWND w = hwnd();
+  RECT r{};
+  ::GetWindowRect(w, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (settings_.HasWindowPosition() && settings_.Test(FlagRestorePosition)) {
+    const RECT at{settings_.WindowLeft(), settings_.WindowTop(), settings_.WindowLeft() + width,
+                  settings_.WindowTop() + height};
+    // The halves come back unsigned, so a window that was partly left of or above the
+    // screen would land far off it; then it is centred instead of being lost.
+    const RECT screen{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+                      ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                      ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    RECT seen{};
+    if (::IntersectRect(&seen, &at, &screen)) {
+      ::SetWindowPos(w, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ::InvalidateRect(w, nullptr, TRUE);
+      return;
+    }
+  }
+  RECT desk{};
+  ::GetWindowRect(::GetDesktopWindow(), &desk);
+  ::SetWindowPos(w, nullptr, desk.left + (desk.right - desk.left - width) / 2,
+                 desk.top + (desk.bottom - desk.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CCDPlayWnd::ApplyTopmost() {
+  ::SetWindowPos(hwnd(), settings_.Test(FlagAlwaysOnTop) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+LRESULT CCDPlayWnd::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kMsgDeckPlayer && kMsgDeckPlayer != 0) {
+    OnHandOver();
+    return 0;
+  }
+  if (OnButtonNotification(msg, wp, lp)) return 0;
+  switch (msg) {
+    case WM_CREATE:
+      face_.Create(hwnd(), settings_.Test(FlagMiniLayout));
+      return 0;
+    case WM_NCHITTEST:
+      return face_.OnNcHitTest();
+    case WM_NCLBUTTONDBLCLK:
+      face_.OnNcLButtonDblClk();
+      return Default(msg, wp, lp);
+    case WM_ACTIVATE:
+      face_.OnActivate(LOWORD(wp) != WA_INACTIVE);
+      return Default(msg, wp, lp);
+    case WM_SETCURSOR:
+      if (waitDepth_ > 0) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      if (face_.OnSetCursor(model_.menuOpen != 0)) return TRUE;
+      return Default(msg, wp, lp);
+    case WM_SIZE:
+      if (face_.OnSize(static_cast<UINT>(wp))) model_.caption.clear();
+      return 0;
+    case WM_PAINT:
+      face_.OnPaint();
+      return 0;
+    case WM_PALETTECHANGED: {
+      LRESULT r = Default(msg, wp, lp);
+      face_.OnPaletteChanged(reinterpret_cast<HWND>(wp));
+      return r;
+    }
+    case WM_QUERYNEWPALETTE:
+      face_.OnQueryNewPalette();
+      return Default(msg, wp, lp);
+    case WM_SYSCOMMAND:
+      OnSysCommand(wp, lp);
+      return 0;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wp));
+      return 0;
+    case WM_TIMER:
+      model_.Poll();
+      return 0;
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DESTROY:
+      StopPollTimer();
+      if (onDestroyed) onDestroyed();
+      return 0;
+    default:
+      return Default(msg, wp, lp);
+  }
+}
+
+void CCDPlayWnd::OnHandOver() {
+  HWND w = hwnd();
+  ::SetForegroundWindow(w);
+  if (::IsIconic(w)) ::ShowWindow(w, SW_RESTORE);
+}
+
+void CCDPlayWnd::OnClose() {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  ::GetWindowPlacement(hwnd(), &wp);
+  settings_.StoreWindowPosition(wp.rcNormalPosition.left, wp.rcNormalPosition.top);
+  StopPollTimer();
+  model_.LeaveDrive();
+  autoPlay_.reset();
+  Destroy();
+}
+
+void CCDPlayWnd::OnSysCommand(WPARAM wp, LPARAM lp) {
+  switch (wp & 0xFFF0) {
+    case cmd::SysAbout: ShowAboutBox(hwnd()); return;
+    case cmd::SysHelpTopics: ShowHelp(); return;
+    default: Default(WM_SYSCOMMAND, wp, lp);
+  }
+}
+
+void CCDPlayWnd::OnCommand(int id) {
+  switch (id) {
+    case cmd::MiniLayout: face_.SwitchLayout(true); return;
+    case cmd::NormalLayout: face_.SwitchLayout(false); return;
+    case cmd::Minimise: ::ShowWindow(hwnd(), SW_MINIMIZE); return;
+    case cmd::Exit: ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); return;
+    case cmd::Play: model_.Play(); return;
+    case cmd::Pause: model_.Pause(); return;
+    case cmd::Stop: model_.Stop(); return;
+    case cmd::Previous: model_.Previous(); return;
+    case cmd::Next: model_.Next(); return;
+    case cmd::Eject: model_.Eject(); return;
+    case cmd::HelpAbout: ShowAboutBox(hwnd()); return;
+    case cmd::HelpTopics: ShowHelp(); return;
+    case cmd::DisplayTrack: model_.SetDisplayMode(1); return;
+    case cmd::DisplayRTrack: model_.SetDisplayMode(3); return;
+    case cmd::DisplayTotal: model_.SetDisplayMode(2); return;
+    case cmd::DisplayRTotal: model_.SetDisplayMode(4); return;
+    case cmd::RepeatNone: model_.SetRepeatMode(1); return;
+    case cmd::RepeatTrack: model_.SetRepeatMode(2); return;
+    case cmd::RepeatAll: model_.SetRepeatMode(3); return;
+    case cmd::IntroOff: model_.SetIntroMode(0); return;
+    case cmd::IntroOn: model_.SetIntroMode(1); return;
+    case cmd::OrderNormal: model_.SetPlayOrder(1); return;
+    case cmd::OrderRandom: model_.SetPlayOrder(2); return;
+    case cmd::OrderProgram: model_.SetPlayOrder(3); return;
+    default: break;
+  }
+  if (id >= cmd::DriveMenuFirst && id <= cmd::DriveMenuLast) model_.ChooseDriveFromMenu(id - cmd::DriveMenuFirst);
+  if (id >= cmd::TrackMenuFirst && id <= cmd::TrackMenuLast) model_.ChooseTrack(id - cmd::TrackMenuFirst);
+}
+
+// Scan buttons and the position bar report mouse states and drag phases; the menu
+// buttons open their popup when pressed.
+bool CCDPlayWnd::OnButtonNotification(UINT msg, WPARAM wp, LPARAM lp) {
+  const unsigned state = static_cast<unsigned>(wp);
+  switch (msg) {
+    case cmd::FastForward: model_.ScanButton(+1, state); return true;
+    case cmd::Rewind: model_.ScanButton(-1, state); return true;
+    case cmd::PositionBarDrag: model_.PositionBarDrag(state, static_cast<std::int32_t>(lp)); return true;
+    case cmd::HelpButton:
+    case cmd::DisplayModeButton:
+    case cmd::RepeatButton:
+    case cmd::IntroButton:
+    case cmd::PlayOrderButton:
+    case cmd::OptionsButton:
+    case cmd::DriveSelect:
+    case cmd::TrackSelect: break;
+    default: return false;
+  }
+  if (state != 1 || !modeMenu_) return true;
+  switch (msg) {
+    case cmd::HelpButton: ShowPopup(cmd::Help, ::GetSubMenu(modeMenu_, 0)); break;
+    case cmd::DisplayModeButton: ShowPopup(kDisplayModeButtonId, ::GetSubMenu(modeMenu_, 1)); break;
+    case cmd::RepeatButton: ShowPopup(kRepeatButtonId, ::GetSubMenu(modeMenu_, 2)); break;
+    case cmd::IntroButton: ShowPopup(kIntroButtonId, ::GetSubMenu(modeMenu_, 3)); break;
+    case cmd::PlayOrderButton:
+      EnableMenuCommand(cmd::OrderProgram, !model_.disc.programOrder.empty());
+      ShowPopup(kPlayOrderButtonId, ::GetSubMenu(modeMenu_, 4));
+      break;
+    case cmd::OptionsButton: ShowPopup(kOptionsButtonId, ::GetSubMenu(modeMenu_, 5)); break;
+    case cmd::DriveSelect:
+      FillDriveMenu();
+      if (::GetMenuItemCount(driveMenu_) > 0) ShowPopup(kDriveButtonId, driveMenu_);
+      break;
+    case cmd::TrackSelect:
+      FillTrackMenu();
+      if (::GetMenuItemCount(trackMenu_) > 0) ShowPopup(cmd::TrackSelectButton, trackMenu_);
+      break;
+  }
+  return true;
+}
+
+void CCDPlayWnd::ShowPopup(int buttonId, HMENU menu) {
+  const RECT r = face_.ButtonScreenRect(buttonId);
+  model_.menuOpen = 1;
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, r.right + 1, r.top, 0, hwnd(), nullptr);
+  model_.menuOpen = 0;
+  ::SetFocus(hwnd());
+}
+
+namespace {
+void EmptyMenu(HMENU m) {
+  while (::GetMenuItemCount(m) > 0) ::DeleteMenu(m, 0, MF_BYPOSITION);  // destroys the popups in it too
+}
+}  // namespace
+
+void CCDPlayWnd::FillDriveMenu() {
+  EmptyMenu(driveMenu_);
+  for (const MenuItem& item : model_.DriveMenu())
+    ::AppendMenuW(driveMenu_, MF_STRING | (item.checked ? MF_CHECKED : 0), item.command,
+                  WideFrom932(item.text).c_str());
+}
+
+void CCDPlayWnd::FillTrackMenu() {
+  EmptyMenu(trackMenu_);
+  for (const MenuGroup& group : model_.TrackMenu()) {
+    HMENU into = trackMenu_;
+    if (!group.title.empty()) {
+      into = ::CreatePopupMenu();
+      ::AppendMenuW(trackMenu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(into),
+                    WideFrom932(group.title).c_str());
+    }
+    for (const MenuItem& item : group.items)
+      ::AppendMenuW(into, MF_STRING, item.command, WideFrom932(item.text).c_str());
+  }
+}
+
+// The help file is the program's own name with the extension ".HLP".
+void CCDPlayWnd::ShowHelp() {
+  std::wstring path = WideFrom932(sys_.ModulePath());
+  std::size_t dot = path.find_last_of(L'.');
+  std::size_t slash = path.find_last_of(L"\\/");
+  if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) path.erase(dot);
+  path += L".HLP";
+  ::WinHelpW(hwnd(), path.c_str(), HELP_FINDER, 0);
+}
+
+void CCDPlayWnd::SetIndicator(ModeIndicator which, const std::string& bitmapName) {
+  face_.SetIndicator(FaceIndicator(which), bitmapName);
+}
+
+void CCDPlayWnd::CheckMenuCommand(int commandId, bool checked) {
+  if (modeMenu_) ::CheckMenuItem(modeMenu_, commandId, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CCDPlayWnd::EnableMenuCommand(int commandId, bool enabled) {
+  if (modeMenu_) ::EnableMenuItem(modeMenu_, commandId, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void CCDPlayWnd::SetTextLine(int line, const std::string& text, std::uint32_t colour) {
+  if (line < 1 || line > 3) return;
+  if (colour != kKeepColour) lineColours_[line] = colour;
+  face_.SetTextLine(line, text, lineColours_[line]);
+}
+
+void CCDPlayWnd::SetDriveLabel(const std::string& text) { face_.SetDriveLabel(text); }
+void CCDPlayWnd::SetBarRange(std::int32_t maximum) { face_.SetBarRange(maximum); }
+std::string CCDPlayWnd::LoadText(int id) { return To932(ui::LoadText(static_cast<UINT>(id))); }
+
+void CCDPlayWnd::SetStatus(const std::string& statusName) { face_.SetStatus(statusName); }
+void CCDPlayWnd::SetTrackNumber(int number) { face_.SetTrackNumber(number); }
+void CCDPlayWnd::SetTime(int minutes, int seconds, std::uint32_t colour) { face_.SetTime(minutes, seconds, colour); }
+void CCDPlayWnd::ShowTrackAndTime(bool show) { face_.ShowTrackAndTime(show); }
+void CCDPlayWnd::EnableButton(int commandId, bool enabled) { face_.EnableButton(commandId, enabled); }
+void CCDPlayWnd::EnablePositionBar(bool enabled) { face_.EnablePositionBar(enabled); }
+void CCDPlayWnd::SetBarPos(std::int32_t value) { face_.SetBarPos(value); }
+void CCDPlayWnd::CancelBarDrag() { face_.CancelBarDrag(); }
+void CCDPlayWnd::ScrollLines() { face_.ScrollLines(); }
+bool CCDPlayWnd::IsMinimised() { return ::IsIconic(hwnd()) != FALSE; }
+void CCDPlayWnd::SetCaption(const std::string& text) { ::SetWindowTextW(hwnd(), WideFrom932(text).c_str()); }
+
+void CCDPlayWnd::StartPollTimer() {
+  if (timer_ == 0 && hwnd()) timer_ = ::SetTimer(hwnd(), cmd::PollTimerId, cmd::PollIntervalMs, nullptr);
+}
+
+void CCDPlayWnd::StopPollTimer() {
+  if (timer_ == 0) return;
+  if (hwnd()) ::KillTimer(hwnd(), cmd::PollTimerId);
+  timer_ = 0;
+}
+
+void CCDPlayWnd::SetWaitCursor(bool on) {
+  if (on) {
+    if (waitDepth_++ == 0) cursorBeforeWait_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  } else if (waitDepth_ > 0 && --waitDepth_ == 0) {
+    ::SetCursor(cursorBeforeWait_);
+  }
+}
+
+}  // namespace deck

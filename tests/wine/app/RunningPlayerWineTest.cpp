@@ -1,0 +1,228 @@
+// A whole start and close of the player over an emulated drive, with the real registry.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AutoPlayHandler.h"
+#include "app/Settings.h"
+#include "app/win32/DeckPlayApp.h"
+#include "emulation/DiscImage.h"
+#include "emulation/EmulatedSystem.h"
+#include "emulation/VirtualDrive.h"
+#include "platform/win32/Text.h"
+#include "platform/win32/Win32System.h"
+#include "player/CommandIds.h"
+#include "resources/resource.h"
+#include "ui/win32/MessageBox.h"
+
+namespace deck {
+namespace {
+
+const wchar_t* kPlayKey = L"AudioCD\\shell\\play\\command";
+const wchar_t* kConfigKey = L"SOFTWARE\\CORVANE\\DECKPLAY\\Config";
+
+// The emulated machine's drives, the real registry and program path.
+class RealRegistrySystem : public emu::EmulatedSystem {
+ public:
+  using EmulatedSystem::EmulatedSystem;
+  std::vector<std::string> settingsWrites;  // value names written under the settings key
+
+  OpenResult RegOpen(RegRoot root, const std::string& sub, bool write, bool create, bool vol) override {
+    OpenResult r = real_.RegOpen(root, sub, write, create, vol);
+    if (r.ok() && root == RegRoot::LocalMachine && sub == kSettingsKey) settingsKeys_.insert(r.handle);
+    return r;
+  }
+  SysResult RegQuery(Handle key, const std::string& name, std::uint32_t& type, void* buf, std::uint32_t size) override {
+    return real_.RegQuery(key, name, type, buf, size);
+  }
+  SysResult RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
+                   std::uint32_t size) override {
+    if (settingsKeys_.count(key)) settingsWrites.push_back(name);
+    return real_.RegSet(key, name, type, data, size);
+  }
+  bool RegClose(Handle key) override {
+    settingsKeys_.erase(key);
+    return real_.RegClose(key);
+  }
+  std::string ModulePath() override { return real_.ModulePath(); }
+
+ private:
+  Win32System real_;
+  std::set<Handle> settingsKeys_;
+};
+
+std::wstring PlayCommand() {
+  wchar_t buf[1024] = {};
+  DWORD size = sizeof buf;
+  if (::RegGetValueW(HKEY_CLASSES_ROOT, kPlayKey, nullptr, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
+    return L"<none>";
+  return buf;
+}
+void Put(HKEY root, const wchar_t* sub, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+  HKEY k = nullptr;
+  if (::RegCreateKeyExW(root, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS) return;
+  ::RegSetValueExW(k, name, 0, type, static_cast<const BYTE*>(data), size);
+  ::RegCloseKey(k);
+}
+void SetPlayCommand(const std::wstring& s) {
+  Put(HKEY_CLASSES_ROOT, kPlayKey, nullptr, REG_SZ, s.c_str(), static_cast<DWORD>((s.size() + 1) * sizeof(wchar_t)));
+}
+void SetConfig(const wchar_t* name, DWORD v) { Put(HKEY_LOCAL_MACHINE, kConfigKey, name, REG_DWORD, &v, sizeof v); }
+DWORD Config(const wchar_t* name) {
+  DWORD v = 0xDEADBEEF, size = sizeof v;
+  ::RegGetValueW(HKEY_LOCAL_MACHINE, kConfigKey, name, RRF_RT_REG_DWORD, nullptr, &v, &size);
+  return v;
+}
+
+// One drive D: with a three-track audio disc in it.
+class RunningPlayer : public ::testing::Test {
+ protected:
+  emu::ManualClock clock;
+  emu::VirtualDrive drive{emu::DriveModelOrDie("mmc"), clock};
+  std::unique_ptr<RealRegistrySystem> sys;
+  std::unique_ptr<DeckPlayApp> app;
+
+  void SetUp() override {
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kConfigKey);
+    SetPlayCommand(L"previous.exe /play");
+    drive.LoadAtPowerOn(std::make_shared<emu::DiscImage>(emu::GeneratedDisc({75 * 20, 75 * 30, 75 * 25})));
+    sys = std::make_unique<RealRegistrySystem>(
+        clock, emu::MachineBuilder().Nt().ScsiPort(0).Target(1, drive).Letter('D').Build());
+  }
+  void TearDown() override {
+    app.reset();
+    ui::SetMessageHook(nullptr);
+  }
+  HWND Start() {
+    app = std::make_unique<DeckPlayApp>(*sys);
+    std::vector<std::wstring> boxes;
+    ui::SetMessageHook([&](const ui::MessageRecord& r) {
+      boxes.push_back(r.text);
+      return IDOK;
+    });
+    const bool ok = app->InitInstance(SW_SHOWNORMAL);
+    ui::SetMessageHook(nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(boxes.empty());
+    return ok ? app->window()->hwnd() : nullptr;
+  }
+  // The close request as the Exit button makes it, then the end of the program.
+  void Close(HWND w) {
+    ::SendMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(w));
+    MSG m;
+    EXPECT_TRUE(::PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // the loop would end
+    app.reset();
+  }
+};
+
+TEST_F(RunningPlayer, PlayCommandIsOursWhileItRunsAndComesBackAtClose) {
+  HWND w = Start();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(w));
+  EXPECT_EQ(PlayCommand(), WideFrom932(AutoPlayHandler::CommandFor(sys->ModulePath())));
+  EXPECT_EQ(app->window()->model().currentDrive, 0);
+  EXPECT_TRUE(app->window()->pollTimerRunning());
+  Close(w);
+  EXPECT_EQ(PlayCommand(), L"previous.exe /play");
+}
+
+TEST_F(RunningPlayer, WindowHasTheSystemMenuEntriesAndTheFrameSize) {
+  HWND w = Start();
+  ASSERT_NE(w, nullptr);
+  HMENU sm = ::GetSystemMenu(w, FALSE);
+  EXPECT_EQ(::GetMenuState(sm, SC_SIZE, MF_BYCOMMAND), UINT(-1));
+  EXPECT_EQ(::GetMenuState(sm, SC_MAXIMIZE, MF_BYCOMMAND), UINT(-1));
+  const int n = ::GetMenuItemCount(sm);
+  ASSERT_GE(n, 4);
+  EXPECT_EQ(::GetMenuItemID(sm, n - 1), UINT(cmd::SysAbout));
+  EXPECT_EQ(::GetMenuItemID(sm, n - 3), UINT(cmd::SysHelpTopics));
+  wchar_t text[64] = {};
+  ::GetMenuStringW(sm, cmd::SysAbout, text, 64, MF_BYCOMMAND);
+  EXPECT_EQ(std::wstring(text), ui::LoadText(IDS_SYSMENU_ABOUT));
+  ::GetMenuStringW(sm, cmd::SysHelpTopics, text, 64, MF_BYCOMMAND);
+  EXPECT_EQ(std::wstring(text), ui::LoadText(IDS_SYSMENU_HELP));
+  RECT r{};
+  ::GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 328);
+  EXPECT_EQ(r.bottom - r.top, 175);
+  EXPECT_EQ(::GetWindowLongW(w, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(w, caption, 64);
+  EXPECT_EQ(std::wstring(caption), L"Corvane CD PLAYER");
+  // The mode menu starts with the stored modes checked.
+  HMENU modes = app->window()->modeMenu();
+  for (UINT id : {32776u, 32780u, 32783u, 32785u}) EXPECT_TRUE(::GetMenuState(modes, id, MF_BYCOMMAND) & MF_CHECKED) << id;
+  Close(w);
+}
+
+TEST_F(RunningPlayer, HandOverBringsAMinimisedPlayerBack) {
+  HWND w = Start();
+  ASSERT_NE(w, nullptr);
+  ::ShowWindow(w, SW_MINIMIZE);
+  ASSERT_TRUE(::IsIconic(w));
+  EXPECT_EQ(::SendMessageW(w, kMsgDeckPlayer, 0, 0), 0);
+  EXPECT_FALSE(::IsIconic(w));
+  Close(w);
+}
+
+TEST_F(RunningPlayer, SettingsAreWrittenOnlyWhenSomethingChanged) {
+  // First run: the window position is new, so all five values are written.
+  Close(Start());
+  EXPECT_EQ(sys->settingsWrites,
+            (std::vector<std::string>{"SAVEPATH", "MODEDATA", "FLAGDATA", "INTROTIME", "WinPos"}));
+  // Same place (centred again), nothing else touched: nothing is written.
+  sys->settingsWrites.clear();
+  Close(Start());
+  EXPECT_TRUE(sys->settingsWrites.empty());
+  // A mode chosen from the menu is kept for the next run.
+  sys->settingsWrites.clear();
+  HWND w = Start();
+  ::SendMessageW(w, WM_COMMAND, cmd::RepeatTrack, 0);
+  Close(w);
+  EXPECT_EQ(sys->settingsWrites.size(), 5u);
+  EXPECT_EQ(Config(L"MODEDATA"), 0x0211u);
+}
+
+TEST_F(RunningPlayer, StoredPlacementAndTopmostAreApplied) {
+  struct Case {
+    const char* label;
+    DWORD flags;
+    DWORD winPos;
+    bool atStored;
+  };
+  const Case cases[] = {
+      {"restore on", FlagRestorePosition | FlagStopOnExit | FlagAlwaysOnTop, (100u << 16) | 120u, true},
+      {"restore off: centred", FlagStopOnExit, (100u << 16) | 120u, false},
+      {"never stored: centred", FlagRestorePosition | FlagStopOnExit, 0xFFFFFFFFu, false},
+      {"off the screen: centred", FlagRestorePosition | FlagStopOnExit, (0xFFF8u << 16) | 0xFFF0u, false},
+  };
+  for (const Case& c : cases) {
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kConfigKey);
+    SetConfig(L"FLAGDATA", c.flags);
+    SetConfig(L"WinPos", c.winPos);
+    HWND w = Start();
+    ASSERT_NE(w, nullptr) << c.label;
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    const int cx = (::GetSystemMetrics(SM_CXSCREEN) - 328) / 2, cy = (::GetSystemMetrics(SM_CYSCREEN) - 175) / 2;
+    if (c.atStored) {
+      EXPECT_EQ(r.left, 100) << c.label;
+      EXPECT_EQ(r.top, 120) << c.label;
+    } else {
+      EXPECT_EQ(r.left, cx) << c.label;
+      EXPECT_EQ(r.top, cy) << c.label;
+    }
+    // Under Wine a window that owns topmost tooltips never becomes topmost itself, so
+    // only the cleared state can be checked there.
+    if (!(c.flags & FlagAlwaysOnTop)) EXPECT_FALSE(::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) << c.label;
+    Close(w);
+  }
+}
+
+}  // namespace
+}  // namespace deck
