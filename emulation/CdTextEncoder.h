@@ -28,7 +28,7 @@ struct CdTextBlock {
   std::uint8_t language = kLanguageEnglish;
   std::uint8_t characterCode = kCharIso8859;
   // texts[packType][track]: pack types 80h..85h; track 0 is the album.
-  std::map<std::uint8_t, std::map<std::uint8_t, std::string>> texts;
+  std::map<std::uint8_t, std::map<std::uint8_t, std::string>> texts{};
 
   bool DoubleByte() const { return characterCode == kCharMsJis; }
   void Set(std::uint8_t packType, std::uint8_t track, std::string text) {

@@ -164,10 +164,11 @@ class VirtualDrive::Session {
   ~Session() {
     auto events = std::move(s_.sinkEvents);
     s_.sinkEvents.clear();
-    AudioSink* sink = d_.sink_;
     lock_.unlock();
-    if (sink) {
-      for (auto& e : events) e(*sink);
+    if (events.empty()) return;
+    std::lock_guard delivering(d_.sinkMutex_);
+    if (d_.sink_) {
+      for (auto& e : events) e(*d_.sink_);
     }
   }
 
@@ -807,7 +808,7 @@ void VirtualDrive::SetAnswering(bool answering) {
 }
 
 void VirtualDrive::SetAudioSink(AudioSink* sink) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard delivering(sinkMutex_);
   sink_ = sink;
 }
 

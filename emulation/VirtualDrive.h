@@ -130,7 +130,7 @@ class VirtualDrive : public ScsiTarget, public AudioSource {
   void SetAnswering(bool answering);  // false: every command times out unanswered
 
   // --- Sound ------------------------------------------------------------------------
-  void SetAudioSink(AudioSink* sink);  // null: silent
+  void SetAudioSink(AudioSink* sink);  // null: silent; waits for a call into the old sink
 
   // --- Observed state, for tests and the machine's status display -----------------------
   AudioStatus PeekAudioStatus() const;  // without consuming a "completed"
@@ -147,6 +147,9 @@ class VirtualDrive : public ScsiTarget, public AudioSource {
   VirtualDriveOptions options_;
   mutable std::mutex mutex_;
   std::unique_ptr<State> state_;
+  // Held while a sink is being called, so SetAudioSink(nullptr) returns only once no
+  // call into the old sink is under way.
+  std::mutex sinkMutex_;
   AudioSink* sink_ = nullptr;
 };
 
