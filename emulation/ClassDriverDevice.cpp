@@ -45,13 +45,24 @@ std::uint32_t ErrorOf(const TargetReply& r) {
   }
 }
 
+// A control code names the access it needs (bits 15..14: 1 read, 2 write); NT sends the
+// request only when the handle was opened with it. Wine does not check.
+bool AccessAllows(const Machine::Impl& m, std::uint32_t code, std::uint32_t access) {
+  if (m.d.wine) return true;
+  std::uint32_t required = (code >> 14) & 3;
+  if ((required & 1) && !(access & kGenericRead)) return false;
+  if ((required & 2) && !(access & kGenericWrite)) return false;
+  return true;
+}
+
 class ClassDevice : public DeviceFile {
  public:
   ClassDevice(Machine::Impl& m, int target, char letter, std::uint32_t access)
-      : m_(m), target_(target), letter_(letter), writable_((access & kGenericWrite) != 0) {}
+      : m_(m), target_(target), letter_(letter), access_(access), writable_((access & kGenericWrite) != 0) {}
 
   SysResult IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                       std::uint32_t outSize) override {
+    if (!AccessAllows(m_, code, access_)) return Fail(kErrorAccessDenied);
     const bool cd = target_ >= 0 && m_.d.targets[target_].kind == TargetKind::CdRom;
     // Under Wine "\\.\CdRomN" is a plain device without audio or SCSI support.
     const bool bare = m_.d.wine && letter_ == 0;
@@ -107,9 +118,11 @@ class ClassDevice : public DeviceFile {
   // once more, as the class driver's retry does.
   SysResult Command(const std::uint8_t* cdb, std::size_t len, std::uint8_t* data, std::uint32_t length,
                     DataDir dir, std::uint32_t* transferred = nullptr) {
+    std::lock_guard g(m_.lock);
     TargetReply r = m_.Execute(target_, cdb, len, data, length, dir);
     if (SenseOf(r).key == 0x06) {
       ++m_.changeCounts[target_];
+      if (m_.d.verifyAfterChange) return Fail(kErrorVerifyRequired);
       r = m_.Execute(target_, cdb, len, data, length, dir);
     }
     if (transferred) *transferred = r.transferred;
@@ -251,15 +264,17 @@ class ClassDevice : public DeviceFile {
   Machine::Impl& m_;
   int target_;
   char letter_;
+  std::uint32_t access_;
   bool writable_;
 };
 
 class ScsiPortDevice : public DeviceFile {
  public:
-  ScsiPortDevice(Machine::Impl& m, int port) : m_(m), port_(port) {}
+  ScsiPortDevice(Machine::Impl& m, int port, std::uint32_t access) : m_(m), port_(port), access_(access) {}
 
   SysResult IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                       std::uint32_t outSize) override {
+    if (!AccessAllows(m_, code, access_)) return Fail(kErrorAccessDenied);
     if (code == kGetInquiryData) return InquiryData(out, outSize);
     if (code == kPassThroughDirect) {
       const auto* block = static_cast<const std::uint8_t*>(in);
@@ -306,6 +321,7 @@ class ScsiPortDevice : public DeviceFile {
 
   Machine::Impl& m_;
   int port_;
+  std::uint32_t access_;
 };
 
 }  // namespace
@@ -350,8 +366,8 @@ std::unique_ptr<DeviceFile> MakeClassDevice(Machine::Impl& m, int target, char l
   return std::make_unique<ClassDevice>(m, target, letter, access);
 }
 
-std::unique_ptr<DeviceFile> MakeScsiPortDevice(Machine::Impl& m, int port) {
-  return std::make_unique<ScsiPortDevice>(m, port);
+std::unique_ptr<DeviceFile> MakeScsiPortDevice(Machine::Impl& m, int port, std::uint32_t access) {
+  return std::make_unique<ScsiPortDevice>(m, port, access);
 }
 
 }  // namespace deck::emu

@@ -72,6 +72,9 @@ struct MachineDescription {
   bool supportDriver = false;        // "qsupport.vxd" beside the program (95/98)
   std::uint32_t supportDriverVersion = 0x0100;
   bool wine = false;                 // Wine's view of the same hardware (see MachineBuilder::Wine)
+  // A file system is mounted on the CD volumes: the class driver fails the request that
+  // meets a medium change with verify-required instead of counting it and retrying.
+  bool verifyAfterChange = false;
 };
 
 class MachineBuilder {
@@ -105,6 +108,7 @@ class MachineBuilder {
   MachineBuilder& Vendor(std::string letters);
   MachineBuilder& VendorWithout(std::string exportName);
   MachineBuilder& SupportDriver(std::uint32_t version = 0x0100);
+  MachineBuilder& VerifyAfterChange();
   MachineDescription Build() const { return d_; }
 
  private:

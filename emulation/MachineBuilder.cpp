@@ -173,4 +173,9 @@ MachineBuilder& MachineBuilder::SupportDriver(std::uint32_t version) {
   return *this;
 }
 
+MachineBuilder& MachineBuilder::VerifyAfterChange() {
+  d_.verifyAfterChange = true;
+  return *this;
+}
+
 }  // namespace deck::emu

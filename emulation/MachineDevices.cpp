@@ -83,7 +83,7 @@ std::unique_ptr<DeviceFile> Machine::Impl::OpenDevice(const std::string& rawName
   int n = 0;
   if (name.rfind("SCSI", 0) == 0 && name.size() > 5 && name.back() == ':' && ParseNumber(name, 4, name.size() - 1, n)) {
     if (d.wine || n >= static_cast<int>(d.adapters.size())) return nullptr;
-    return MakeScsiPortDevice(*this, n);
+    return MakeScsiPortDevice(*this, n, access);
   }
   if (name.rfind("CDROM", 0) == 0 && ParseNumber(name, 5, name.size(), n)) {
     for (std::size_t i = 0; i < d.targets.size(); ++i)

@@ -94,7 +94,7 @@ struct Machine::Impl {
 };
 
 // Device files, each in its own file.
-std::unique_ptr<DeviceFile> MakeScsiPortDevice(Machine::Impl& m, int port);
+std::unique_ptr<DeviceFile> MakeScsiPortDevice(Machine::Impl& m, int port, std::uint32_t access);
 // A CD-ROM or disk target opened as "\\.\CdRomN", "\\.\PhysicalDriveN" or "\\.\X:";
 // target -1 for a letter without a SCSI target (a plain fixed or removable disk).
 std::unique_ptr<DeviceFile> MakeClassDevice(Machine::Impl& m, int target, char letter, std::uint32_t access);

@@ -38,7 +38,8 @@ inline Io Control(System& sys, Handle h, std::uint32_t code, std::vector<std::ui
   return io;
 }
 
-inline Handle OpenDevice(System& sys, const std::string& name, std::uint32_t access = 0) {
+inline Handle OpenDevice(System& sys, const std::string& name,
+                         std::uint32_t access = win::kGenericRead | win::kGenericWrite) {
   OpenResult r = sys.OpenFile("\\\\.\\" + name, access, win::kFileShareRead, win::kOpenExisting, 0);
   return r.handle;
 }

@@ -206,6 +206,45 @@ TEST_F(NtMachine, TrayAndMediaChangeCount) {
   sys.Close(h);
 }
 
+TEST_F(NtMachine, ControlCodesNeedTheAccessTheyName) {
+  struct Case {
+    const char* label;
+    std::uint32_t access, code;
+    bool allowed;
+  } cases[] = {
+      {"address without access rights", 0, kGetAddress, true},
+      {"media types without access rights", 0, kMediaTypes, true},
+      {"TOC without access rights", 0, kReadToc, false},
+      {"TOC read-only", kGenericRead, kReadToc, true},
+      {"partition info without access rights", 0, kPartitionInfo, false},
+      {"pass-through read-only", kGenericRead, kPassThrough, false},
+      {"eject read-only", kGenericRead, kEject, true},
+  };
+  for (const Case& c : cases) {
+    Handle h = OpenDevice(sys, "E:", c.access);
+    Io io = Control(sys, h, c.code, std::vector<std::uint8_t>(64), 804);
+    EXPECT_EQ(io.result.error == kErrorAccessDenied, !c.allowed) << c.label << " error " << io.result.error;
+    sys.Close(h);
+  }
+  Handle port = OpenDevice(sys, "Scsi1:", 0);
+  EXPECT_TRUE(Control(sys, port, kInquiryData, {}, 10240).result);
+  sys.Close(port);
+}
+
+TEST(NtMounted, MediumChangeFailsOnceWithVerifyRequired) {
+  ManualClock clock;
+  Drive cd{clock};
+  EmulatedSystem sys{clock, MachineBuilder().Nt().ScsiPort(0).Target(0, cd.drive).Letter('D').VerifyAfterChange().Build()};
+  Handle h = OpenDevice(sys, "CdRom0");
+  cd.drive.InsertDisc(std::make_shared<DiscImage>(GeneratedDisc({9000})));
+  Io first = Control(sys, h, kCheckVerify, {}, 4);
+  EXPECT_EQ(first.result.error, kErrorVerifyRequired);
+  Io second = Control(sys, h, kCheckVerify, {}, 4);
+  ASSERT_TRUE(second.result);
+  EXPECT_EQ(second.out[0], 1);
+  sys.Close(h);
+}
+
 // The 64-byte buffer with the 44-byte block, as both input and output.
 struct PassThroughBlock {
   std::array<std::uint8_t, 64> b{};
