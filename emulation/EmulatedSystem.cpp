@@ -287,6 +287,12 @@ bool EmulatedSystem::SharingAllows(const Node& n, std::uint32_t access, std::uin
 
 bool EmulatedSystem::Openers(const Node& n) const { return !n.opens.empty(); }
 
+bool EmulatedSystem::SharesDelete(const Node& n) const {
+  for (auto [a, s] : n.opens)
+    if (!(s & win::kFileShareDelete)) return false;
+  return true;
+}
+
 std::uint64_t& EmulatedSystem::DiskOf(const std::string& key) { return freeBytes_[key.empty() ? 'C' : key[0]]; }
 
 // Grows a file to newEnd, taking the space from its disk.
@@ -505,7 +511,11 @@ SysResult EmulatedSystem::RemoveFile(const std::string& path) {
   Node* n = Lookup(key);
   if (!n) return SysResult{false, win::kErrorFileNotFound, 0};
   if (n->directory) return SysResult{false, win::kErrorAccessDenied, 0};
-  if (Openers(*n)) return SysResult{false, win::kErrorSharingViolation, 0};
+  if (Openers(*n)) {
+    if (!SharesDelete(*n)) return SysResult{false, win::kErrorSharingViolation, 0};
+    n->deletePending = true;  // gone when the last handle closes
+    return SysResult{true, 0, 0};
+  }
   DropNode(key);
   return SysResult{true, 0, 0};
 }
@@ -518,7 +528,7 @@ SysResult EmulatedSystem::RenameFile(const std::string& from, const std::string&
   if (!s) return SysResult{false, win::kErrorFileNotFound, 0};
   if (std::uint32_t e = CheckParent(dst)) return SysResult{false, e, 0};
   if (faults_.failRename) return SysResult{false, faults_.renameError, 0};
-  if (Openers(*s)) return SysResult{false, win::kErrorSharingViolation, 0};
+  if (Openers(*s) && !SharesDelete(*s)) return SysResult{false, win::kErrorSharingViolation, 0};
   if (src == dst) {
     s->name = to.substr(LastSeparator(to) + 1);
     return SysResult{true, 0, 0};
@@ -618,7 +628,11 @@ bool EmulatedSystem::DiskFree(const std::string& root, DiskFreeSpace& out) {
   std::string f = FoldPath(root);
   if (f.size() != 3 || f[1] != ':') return false;
   const FixedDiskSpec* d = machine_->Disk(f[0]);
-  if (!d) return false;
+  if (!d) {
+    if (machine_->TargetOfLetter(f[0]) < 0) return false;
+    out = DiskFreeSpace{1, 2048, 0, 0};  // a CD-ROM volume: nothing free
+    return true;
+  }
   // GetDiskFreeSpace caps its counts at 2 GB worth of clusters, as on the 95/98 family.
   constexpr std::uint64_t kCap = 0x7FFFFFFFull;
   std::uint64_t free = freeBytes_[f[0]];

@@ -118,6 +118,7 @@ class EmulatedSystem : public System {
   std::uint32_t CheckParent(const std::string& key) const;
   bool SharingAllows(const Node& n, std::uint32_t access, std::uint32_t share) const;
   bool Openers(const Node& n) const;
+  bool SharesDelete(const Node& n) const;
   void DropNode(const std::string& key);
   std::uint64_t& DiskOf(const std::string& key);
   std::uint32_t Grow(OpenFileState& f, std::uint64_t newEnd);

@@ -1,11 +1,12 @@
 #include <windows.h>
 
 #include "app/win32/DeckPlayApp.h"
-#include "platform/win32/Win32System.h"
+#include "emulation/win32/ProductSystem.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
-  deck::Win32System system;
-  deck::DeckPlayApp app(system);
+  // The real machine, plus an image drive for each cue sheet in DECKPLAY_IMAGES.
+  std::unique_ptr<deck::System> system = deck::emu::MakeProductSystem();
+  deck::DeckPlayApp app(*system);
   if (!app.InitInstance(show)) return 1;
   return app.Run();
 }

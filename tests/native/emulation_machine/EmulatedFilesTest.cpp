@@ -105,6 +105,13 @@ TEST_F(EmulatedFiles, ShareModesDecideSecondOpen) {
   EXPECT_EQ(sys.RenameFile("C:\\busy", "C:\\moved", false).error, kErrorSharingViolation);
   sys.Close(h);
   EXPECT_TRUE(sys.RemoveFile("C:\\busy"));
+  // Opened with delete sharing: removal succeeds and takes effect at the last close.
+  Handle shared = Create("C:\\shared", kFileShareDelete);
+  EXPECT_TRUE(sys.RemoveFile("C:\\shared"));
+  EXPECT_TRUE(sys.Exists("C:\\shared"));
+  EXPECT_FALSE(sys.OpenFile("C:\\shared", kGenericRead, kFileShareRead | kFileShareDelete, kOpenExisting, 0).ok());
+  sys.Close(shared);
+  EXPECT_FALSE(sys.Exists("C:\\shared"));
   EXPECT_EQ(sys.OpenHandleCount(), 0u);
 }
 
