@@ -12,7 +12,7 @@
 #include "tools/deckinfo/ToolSystem.h"
 
 #ifdef _WIN32
-#include "platform/win32/Win32System.h"
+#include "emulation/win32/ProductSystem.h"
 #endif
 
 namespace deckinfo {
@@ -20,12 +20,14 @@ namespace deckinfo {
 namespace {
 
 #ifdef _WIN32
+// The player's own machine: the real drives and the image drives of DECKPLAY_IMAGES.
 class RealMachine : public ToolSystem {
  public:
-  deck::System& system() override { return sys_; }
+  deck::System& system() override { return *sys_; }
 
  private:
-  deck::Win32System sys_;
+  std::unique_ptr<deck::System> sys_ = deck::emu::MakeProductSystem(deck::emu::ProductOptions{
+      .images = deck::emu::SplitImageList(deck::emu::ImageListFromEnvironment()), .sound = false});
 };
 #endif
 
