@@ -51,6 +51,10 @@ class RecordingView : public PlayerView {
       case IDS_NO_AUDIO_TRACKS: return "no audio";
       case IDS_NOT_READY: return "NOT READY";
       case IDS_CAPTION: return "Corvane CD PLAYER";
+      case IDS_DRIVE_MENU_LETTER: return "drive %c";
+      case IDS_DRIVE_MENU_NUMBER: return "drive %d";
+      case IDS_TRACK_MENU_GROUP: return "%d - %d";
+      case IDS_TRACK_MENU_ITEM: return "T%2d [ %s ]";
       default: return "";
     }
   }

@@ -1,0 +1,277 @@
+// Transport commands and the 200 ms poll over an emulated drive with a controlled clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "emulation/DiscImage.h"
+#include "emulation/EmulatedSystem.h"
+#include "emulation/VirtualDrive.h"
+#include "native/player/RecordingView.h"
+#include "player/CommandIds.h"
+#include "player/PlayerModel.h"
+
+namespace deck {
+namespace {
+
+using emu::AudioStatus;
+using emu::GeneratedTrack;
+
+constexpr std::uint32_t kSec = 75;
+
+// One drive D: with tracks of 20, 30 and 25 seconds; the poll runs by hand.
+class Poll : public ::testing::Test {
+ protected:
+  emu::ManualClock clock;
+  emu::VirtualDrive drive{emu::DriveModelOrDie("mmc"), clock};
+  std::unique_ptr<emu::EmulatedSystem> sys;
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<CdEngine> engine;
+  test::RecordingView view;
+  std::unique_ptr<PlayerModel> m;
+
+  void Boot(emu::DiscImage disc = emu::GeneratedDisc({20 * kSec, 30 * kSec, 25 * kSec})) {
+    m.reset();  // a second boot in one test: the old player goes first
+    engine.reset();
+    settings.reset();
+    sys.reset();
+    view = test::RecordingView();
+    drive.LoadAtPowerOn(std::make_shared<emu::DiscImage>(std::move(disc)));
+    sys = std::make_unique<emu::EmulatedSystem>(clock,
+                                                emu::MachineBuilder().Nt().ScsiPort(0).Target(1, drive).Letter('D').Build());
+    settings = std::make_unique<Settings>(*sys);
+    engine = std::make_unique<CdEngine>(*sys);
+    m = std::make_unique<PlayerModel>(*sys, *settings, *engine, view);
+    ASSERT_EQ(m->BuildDriveList(), 1u);
+    m->ChooseInitialDrive();
+    m->Poll();
+  }
+  // Lets the drive play for ms, polling every 200 ms as the timer would.
+  void Run(std::uint32_t ms) {
+    for (std::uint32_t t = 0; t < ms; t += 200) {
+      clock.Advance(200);
+      m->Poll();
+    }
+  }
+};
+
+TEST_F(Poll, AfterLoadingTheDriveIsStoppedAtTheFirstTrack) {
+  Boot();
+  EXPECT_EQ(view.status, "StatusStop");
+  EXPECT_EQ(view.trackNumber, 1);
+  EXPECT_EQ(view.minutes, 0);
+  EXPECT_EQ(view.seconds, 0);
+  EXPECT_TRUE(view.trackAndTimeShown);
+  EXPECT_TRUE(view.buttons[cmd::Play]);
+  EXPECT_FALSE(view.buttons[cmd::Pause]);
+  EXPECT_FALSE(view.buttons[cmd::FastForwardButton]);
+  EXPECT_TRUE(view.enabled[cmd::WavExport]);
+  EXPECT_TRUE(view.timerRunning);
+}
+
+TEST_F(Poll, PlayShowsTheTimeAsItGoes) {
+  Boot();
+  m->Play();
+  Run(5000);
+  EXPECT_EQ(view.status, "StatusPlay");
+  EXPECT_EQ(view.seconds, 5);
+  EXPECT_EQ(view.timeColour, kCyan);
+  EXPECT_FALSE(view.buttons[cmd::Play]);
+  EXPECT_TRUE(view.buttons[cmd::FastForwardButton]);
+  EXPECT_FALSE(view.enabled[cmd::WavExport]);
+  m->SetDisplayMode(3);  // track remaining
+  Run(200);
+  EXPECT_EQ(view.seconds, 14);
+}
+
+TEST_F(Poll, PreviousWithinThreeSecondsGoesBackElseRestartsTheTrack) {
+  struct Case {
+    const char* label;
+    std::uint32_t into;
+    int track;
+  };
+  for (const Case& c : {Case{"2 s in: previous track", 2000, 1}, Case{"5 s in: same track again", 5000, 2}}) {
+    Boot();
+    m->GoTo(GoToAction::Play, false, 1);
+    Run(c.into);
+    m->Previous();
+    EXPECT_EQ(m->currentTrack.number, c.track) << c.label;
+    EXPECT_EQ(drive.PeekAudioStatus(), AudioStatus::Playing) << c.label;
+    EXPECT_LT(drive.HeadLba(), static_cast<std::uint32_t>(m->currentTrack.start + kSec)) << c.label;
+  }
+}
+
+TEST_F(Poll, StepsWrapAroundThePlayList) {
+  Boot();
+  m->Previous();  // stopped: the previous entry, which from the first is the last
+  EXPECT_EQ(m->playListPosition, 2);
+  EXPECT_EQ(m->currentTrack.number, 3);
+  EXPECT_EQ(drive.PeekAudioStatus(), AudioStatus::NoStatus);  // cued, not playing
+  m->Next();
+  EXPECT_EQ(m->playListPosition, 0);
+  EXPECT_EQ(m->currentTrack.number, 1);
+}
+
+TEST_F(Poll, AtTheEndOfATrackTheNextEntryStarts) {
+  Boot();
+  m->Play();
+  Run(21000);
+  EXPECT_EQ(m->currentTrack.number, 2);
+  EXPECT_EQ(m->playListPosition, 1);
+  EXPECT_EQ(view.trackNumber, 2);
+  EXPECT_EQ(drive.PeekAudioStatus(), AudioStatus::Playing);
+}
+
+TEST_F(Poll, EndOfTheListFollowsTheRepeatMode) {
+  struct Case {
+    const char* label;
+    int repeat;
+    int track;
+    AudioStatus status;
+  };
+  const Case cases[] = {
+      {"repeat none: stopped and cued at the first entry", 1, 1, AudioStatus::NoStatus},
+      {"repeat track: the same track again", 2, 3, AudioStatus::Playing},
+      {"repeat disc: the first entry plays", 3, 1, AudioStatus::Playing},
+  };
+  for (const Case& c : cases) {
+    Boot();
+    m->SetRepeatMode(c.repeat);
+    m->GoTo(GoToAction::Play, false, 2);
+    Run(26000);
+    EXPECT_EQ(m->currentTrack.number, c.track) << c.label;
+    EXPECT_EQ(drive.PeekAudioStatus() == AudioStatus::Playing, c.status == AudioStatus::Playing) << c.label;
+    EXPECT_EQ(m->playListPosition, c.repeat == 2 ? 2 : 0) << c.label;
+  }
+}
+
+TEST_F(Poll, IntroModePlaysEachTrackForTheIntroTime) {
+  Boot();
+  m->SetIntroMode(1);  // 10 s by default
+  m->Play();
+  Run(10800);
+  EXPECT_EQ(m->currentTrack.number, 1);
+  Run(600);  // the elapsed time reads 11 s
+  EXPECT_EQ(m->currentTrack.number, 2);
+}
+
+TEST_F(Poll, SeekWhileStoppedThenPlayStartsAtThatPoint) {
+  Boot();
+  m->PositionBarDrag(0, 0);
+  EXPECT_EQ(m->dragging, 1);
+  m->PositionBarDrag(1, 8 * kSec);
+  EXPECT_EQ(view.seconds, 8);
+  EXPECT_EQ(view.timeColour, kYellow);
+  m->PositionBarDrag(2, 8 * kSec);
+  EXPECT_EQ(m->dragging, 0);
+  EXPECT_EQ(m->pendingOffset, static_cast<int>(8 * kSec));
+  Run(200);
+  EXPECT_EQ(view.seconds, 8);  // shown where play will start
+  m->Play();
+  EXPECT_GE(drive.HeadLba(), static_cast<std::uint32_t>(8 * kSec));
+  Run(400);
+  EXPECT_EQ(m->pendingOffset, -1);
+  EXPECT_EQ(view.seconds, 8);
+}
+
+TEST_F(Poll, ADiscWithoutAudioSaysSoAndCannotPlay) {
+  Boot(emu::GeneratedDisc({GeneratedTrack{60 * kSec, emu::kControlData}}));
+  EXPECT_EQ(view.status, "StatusDataDisc");
+  EXPECT_EQ(view.lines[2], "no audio");
+  EXPECT_EQ(view.lineColours[2], kYellow);
+  EXPECT_FALSE(view.trackAndTimeShown);
+  EXPECT_FALSE(view.buttons[cmd::Play]);
+  EXPECT_FALSE(view.buttons[cmd::Next]);
+  EXPECT_TRUE(view.buttons[cmd::Eject]);
+}
+
+TEST_F(Poll, OpeningTheTrayForgetsTheDiscAndANewOneIsLoaded) {
+  Boot();
+  m->Play();
+  Run(1000);
+  drive.OpenTray();
+  Run(200);
+  EXPECT_EQ(view.status, "StatusNotReady");
+  EXPECT_TRUE(m->disc.tracks.empty());
+  EXPECT_EQ(view.lines[1], "");
+  EXPECT_EQ(view.trackNumber, 0);
+  EXPECT_EQ(view.minutes, 100);
+  EXPECT_FALSE(view.buttons[cmd::Play]);
+  EXPECT_TRUE(view.buttons[cmd::Eject]);
+  drive.InsertDisc(std::make_shared<emu::DiscImage>(emu::GeneratedDisc({40 * kSec, 40 * kSec})));
+  Run(2000);
+  EXPECT_EQ(m->disc.tracks.size(), 2u);
+  EXPECT_EQ(view.status, "StatusStop");
+  EXPECT_EQ(m->currentTrack.number, 1);
+}
+
+TEST_F(Poll, FastForwardJumpsWhileHeldAndFollowsIntoTheNextTrack) {
+  Boot();
+  m->Play();
+  Run(1000);
+  m->ScanButton(+1, 1);
+  Run(200);
+  EXPECT_EQ(m->scanTicks, 1u);
+  EXPECT_NEAR(drive.HeadLba(), 90 + 2 * kSec, 2);  // 1.2 s played, then 2 s jumped
+  Run(2000);
+  EXPECT_EQ(m->currentTrack.number, 2);  // 20 s track crossed
+  EXPECT_EQ(m->playListPosition, 1);
+  m->ScanButton(+1, 4);  // pointer left the button
+  Run(200);
+  EXPECT_EQ(m->scanTicks, 0u);
+  EXPECT_EQ(m->scanDirection, 0);
+}
+
+TEST_F(Poll, RewindAtTheStartWrapsToTheEndOfTheDisc) {
+  Boot();
+  m->Play();
+  Run(1000);
+  m->ScanButton(-1, 3);  // pressed again after coming back inside
+  Run(200);
+  EXPECT_EQ(m->currentTrack.number, 3);
+  EXPECT_EQ(m->playListPosition, 2);
+  EXPECT_GT(drive.HeadLba(), 70 * kSec);
+}
+
+TEST_F(Poll, SeekWhilePausedResumesAtThatPoint) {
+  Boot();
+  m->Play();
+  Run(2000);
+  m->Pause();
+  Run(200);
+  EXPECT_EQ(view.status, "StatusPause");
+  m->PositionBarDrag(0, 0);
+  m->PositionBarDrag(2, 12 * kSec);
+  EXPECT_EQ(drive.PeekAudioStatus(), AudioStatus::Paused);  // nothing sent while paused
+  m->Pause();
+  EXPECT_EQ(drive.PeekAudioStatus(), AudioStatus::Playing);
+  EXPECT_NEAR(drive.HeadLba(), 12 * kSec, 2);
+}
+
+TEST_F(Poll, MinimisedCaptionShowsTrackAndTime) {
+  Boot();
+  view.minimised = true;
+  m->Play();
+  Run(3000);
+  EXPECT_EQ(view.captionText, "[ 1]  0:03 - Corvane CD PLAYER");
+  const std::size_t sets = view.calls.size();
+  Run(200);  // same second: the caption is not set again
+  EXPECT_EQ(view.calls.size(), sets);
+  drive.OpenTray();
+  Run(200);
+  EXPECT_EQ(view.captionText, "[NOT READY] - Corvane CD PLAYER");
+}
+
+TEST_F(Poll, TrackMenuSkipsDataTracksAndDriveMenuNamesDrives) {
+  Boot(emu::GeneratedDisc({GeneratedTrack{30 * kSec}, GeneratedTrack{30 * kSec, emu::kControlData}}));
+  m->ChooseTrack(1);  // data: nothing
+  EXPECT_EQ(m->currentTrack.number, 1);
+  m->ChooseTrack(5);
+  EXPECT_EQ(m->currentTrack.number, 1);
+  std::vector<MenuItem> drives = m->DriveMenu();
+  ASSERT_EQ(drives.size(), 1u);
+  EXPECT_EQ(drives[0].command, cmd::DriveMenuFirst);
+  EXPECT_TRUE(drives[0].checked);
+}
+
+}  // namespace
+}  // namespace deck
