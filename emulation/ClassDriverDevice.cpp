@@ -149,6 +149,7 @@ class ClassDevice : public DeviceFile {
     SysResult r = Command(cdb, 6, nullptr, 0, DataDir::None);
     if (!r) return r;
     if (out && outSize >= 4) {
+      std::lock_guard g(m_.lock);
       PutLe32(out, m_.changeCounts[target_]);
       return Ok(4);
     }

@@ -137,7 +137,7 @@ struct EmulatedSystem::RegKey {
 struct EmulatedSystem::HandleObject {
   enum class Kind { File, Device, Event, Library, Key } kind;
   OpenFileState file;
-  std::unique_ptr<DeviceFile> device;
+  std::shared_ptr<DeviceFile> device;  // shared: a call in progress keeps it alive past Close
   EventState event;
   std::vector<LibraryExport> exports;
   std::string keyPath;
@@ -322,16 +322,18 @@ void EmulatedSystem::DropNode(const std::string& key) {
 
 OpenResult EmulatedSystem::OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                                     std::uint32_t disposition, std::uint32_t flags) {
-  std::lock_guard g(lock_);
   if (path.rfind("\\\\.\\", 0) == 0) {
+    // Opening a device may talk to drives: outside the system's lock, like every device call.
     std::uint32_t error = win::kErrorFileNotFound;
     auto dev = machine_->OpenDevice(path.substr(4), access, share, disposition, flags, error);
     if (!dev) return OpenResult{kInvalidHandle, error};
+    std::lock_guard g(lock_);
     auto obj = std::make_unique<HandleObject>();
     obj->kind = HandleObject::Kind::Device;
     obj->device = std::move(dev);
     return OpenResult{NewHandle(std::move(obj)), 0};
   }
+  std::lock_guard g(lock_);
   std::string key = FoldPath(path);
   if (key.size() < 3 || key[1] != ':' || key[2] != '\\') return OpenResult{kInvalidHandle, win::kErrorPathNotFound};
   if (std::uint32_t e = CheckParent(key)) return OpenResult{kInvalidHandle, e};
@@ -405,13 +407,13 @@ bool EmulatedSystem::Close(Handle h) {
 
 SysResult EmulatedSystem::IoControl(Handle h, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                                     std::uint32_t outSize) {
-  DeviceFile* dev = nullptr;
+  std::shared_ptr<DeviceFile> dev;
   {
     std::lock_guard g(lock_);
     HandleObject* o = Find(h);
     if (!o) return SysResult{false, win::kErrorInvalidHandle, 0};
     if (o->kind != HandleObject::Kind::Device) return SysResult{false, win::kErrorInvalidFunction, 0};
-    dev = o->device.get();
+    dev = o->device;
   }
   // Outside the lock: a device may take a while and calls back into the system (events).
   return dev->IoControl(code, in, inSize, out, outSize);

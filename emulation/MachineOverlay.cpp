@@ -85,10 +85,10 @@ bool MachineOverlay::OnImageLetter(const std::string& path) const {
   return path.size() >= 2 && path[1] == ':' && IsImageLetter(path[0]);
 }
 
-DeviceFile* MachineOverlay::Own(Handle h) {
+std::shared_ptr<DeviceFile> MachineOverlay::Own(Handle h) {
   std::lock_guard g(lock_);
   auto it = open_.find(h);
-  return it == open_.end() ? nullptr : it->second.get();
+  return it == open_.end() ? nullptr : it->second;
 }
 
 OpenResult MachineOverlay::OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
@@ -116,7 +116,7 @@ OpenResult MachineOverlay::OpenFile(const std::string& path, std::uint32_t acces
 }
 
 bool MachineOverlay::Close(Handle h) {
-  std::unique_ptr<DeviceFile> dev;
+  std::shared_ptr<DeviceFile> dev;
   {
     std::lock_guard g(lock_);
     auto it = open_.find(h);
@@ -131,7 +131,7 @@ bool MachineOverlay::Close(Handle h) {
 
 SysResult MachineOverlay::IoControl(Handle h, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                                     std::uint32_t outSize) {
-  if (DeviceFile* d = Own(h)) return d->IoControl(code, in, inSize, out, outSize);
+  if (auto d = Own(h)) return d->IoControl(code, in, inSize, out, outSize);
   return real_.IoControl(h, code, in, inSize, out, outSize);
 }
 

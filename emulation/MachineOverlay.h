@@ -109,7 +109,7 @@ class MachineOverlay : public System {
   class Host;
   bool IsImageLetter(char letter) const;
   bool OnImageLetter(const std::string& path) const;
-  DeviceFile* Own(Handle h);
+  std::shared_ptr<DeviceFile> Own(Handle h);
 
   System& real_;
   std::vector<ImageDrive> drives_;
@@ -120,7 +120,7 @@ class MachineOverlay : public System {
   MachineDescription description_;
   std::unique_ptr<Machine> machine_;
   std::mutex lock_;
-  std::map<Handle, std::unique_ptr<DeviceFile>> open_;
+  std::map<Handle, std::shared_ptr<DeviceFile>> open_;  // shared: a call in progress outlives Close
   Handle next_ = kFirstHandle;
   static constexpr Handle kFirstHandle = 0x7FF00000u;  // far above the platform's handle values
 };

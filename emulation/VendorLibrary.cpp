@@ -266,7 +266,11 @@ void VendorExports(Machine::Impl& m, std::vector<LibraryExport>& out) {
   auto v = std::make_shared<Vendor>(m);
   using A = const std::uintptr_t*;
   auto add = [&](const char* name, std::size_t args, std::function<std::uint16_t(A)> fn) {
-    out.push_back(LibraryExport{name, CallConv::Stdcall, args, [fn](A a) -> std::uint32_t { return fn(a); }});
+    // One call at a time per machine, as the library's own driver serialises its requests.
+    out.push_back(LibraryExport{name, CallConv::Stdcall, args, [fn, &m](A a) -> std::uint32_t {
+                                  std::lock_guard g(m.lock);
+                                  return fn(a);
+                                }});
   };
   auto unsupported = [&](const char* name, std::size_t args) {
     add(name, args, [v](A) { return v->Result(kUnsupported); });

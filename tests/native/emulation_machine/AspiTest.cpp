@@ -129,6 +129,13 @@ TEST_F(AspiMachine, ExecutePostsEventAndCopiesSense) {
   aspi.Send(missing.data());
   EXPECT_EQ(missing[1], 0x04);
   EXPECT_EQ(missing[22], 0x11);  // selection time-out
+
+  cd.drive.SetAnswering(false);
+  auto silent = ExecBlock(0, 0, 0, {0x00, 0, 0, 0, 0, 0}, 0x40, nullptr, 0, ev);
+  aspi.Send(silent.data());
+  EXPECT_EQ(silent[1], 0x04);
+  EXPECT_EQ(silent[22], 0x09);  // the adapter's command time-out
+  EXPECT_EQ(sys.WaitEvent(ev, 0), kWaitObject0);  // completion is posted on failure too
   sys.Close(ev);
 }
 

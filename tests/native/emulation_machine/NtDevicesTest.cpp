@@ -181,6 +181,9 @@ TEST_F(NtMachine, ClassDriverErrors) {
     EXPECT_EQ(io.result.error, c.error) << c.label;
   }
   EXPECT_EQ(sys.IoControl(0x1234, kCheckVerify, nullptr, 0, nullptr, 0).error, kErrorInvalidHandle);
+  cd.drive.SetAnswering(false);
+  EXPECT_EQ(Control(sys, h, kReadToc, {}, 804).result.error, kErrorSemTimeout);
+  cd.drive.SetAnswering(true);
   sys.Close(h);
 }
 
