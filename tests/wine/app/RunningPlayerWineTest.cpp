@@ -18,6 +18,7 @@
 #include "player/CommandIds.h"
 #include "resources/resource.h"
 #include "ui/win32/MessageBox.h"
+#include "wine/app/RegistryGuard.h"
 
 namespace deck {
 namespace {
@@ -81,6 +82,7 @@ DWORD Config(const wchar_t* name) {
 // One drive D: with a three-track audio disc in it.
 class RunningPlayer : public ::testing::Test {
  protected:
+  test::RegistryGuard keep;
   emu::ManualClock clock;
   emu::VirtualDrive drive{emu::DriveModelOrDie("mmc"), clock};
   std::unique_ptr<RealRegistrySystem> sys;

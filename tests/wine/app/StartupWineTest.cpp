@@ -11,6 +11,7 @@
 #include "platform/win32/Win32System.h"
 #include "resources/resource.h"
 #include "ui/win32/MessageBox.h"
+#include "wine/app/RegistryGuard.h"
 
 namespace deck {
 namespace {
@@ -58,6 +59,7 @@ struct Listener {
 };
 
 TEST(Startup, SecondStartHandsOverAndShowsNothing) {
+  test::RegistryGuard keep;
   SetPlayCommand(L"previous.exe /play");
   HANDLE running = ::CreateMutexW(nullptr, FALSE, kInstanceMutexName);  // a player runs
   Listener listener;
@@ -74,6 +76,7 @@ TEST(Startup, SecondStartHandsOverAndShowsNothing) {
 }
 
 TEST(Startup, WithoutADriveTellsTheUserAndPutsThePlayCommandBack) {
+  test::RegistryGuard keep;
   SetPlayCommand(L"previous.exe /play");
   Win32System sys;
   const std::wstring ours = WideFrom932(AutoPlayHandler::CommandFor(sys.ModulePath()));
