@@ -44,12 +44,16 @@ class CdEngine {
   CdResult Seek(std::uint32_t address);
 
   CdResult ReadDiscInfo(DiscInfo& info, int lookup);
+  // The disc-title database beside the program. Loading has no failure of its own (a disc
+  // without a record gets empty titles); saving gives CdFailed when nothing was stored.
   CdResult LoadTitles(DiscInfo& info);
   CdResult SaveTitles(const DiscInfo& info);
   void Shuffle(DiscInfo& info);
 
+  // Over SCSI only; the first of the two on a newly selected drive decides the read method.
+  // Addresses are LBAs on every family.
   CdResult ReadAudio(const RawReadRequest& request);
-  void SetReadSpeed(std::uint32_t speed);
+  void SetReadSpeed(std::uint32_t speed);  // 0xFFFF fastest, 0 slowest
 
  private:
   struct DriveObjects;  // the ASPI library and the transport objects of the selected drive
