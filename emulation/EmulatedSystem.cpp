@@ -708,7 +708,8 @@ std::uint32_t EmulatedSystem::WaitEvent(Handle h, std::uint32_t ms) {
     if (!o->event.manualReset) o->event.signalled = false;
     return win::kWaitObject0;
   }
-  // Nothing else can signal it on this single-threaded machine: the wait runs out.
+  // Nothing on the machine will signal it any more: the wait runs out (an endless wait
+  // returns at once rather than hang the test).
   clock_.SleepMs(ms == win::kInfinite ? 0 : ms);
   return win::kWaitTimeout;
 }
@@ -751,7 +752,6 @@ std::uint32_t EmulatedSystem::CallExport(ProcAddress proc, CallConv conv, const 
     std::size_t index = proc & 0xFFF;
     if (!o || o->kind != HandleObject::Kind::Library || index == 0 || index > o->exports.size()) return 0;
     const LibraryExport& e = o->exports[index - 1];
-    // A wrong convention or argument count would wreck the real stack; refuse it loudly.
     if (e.conv != conv || e.argCount != count) return 0xDEADu;
     fn = e.call;
   }

@@ -94,6 +94,8 @@ class EmulatedSystem : public System {
   Handle OpenLibrary(const std::string& name) override;
   ProcAddress FindExport(Handle lib, const std::string& name) override;
   bool CloseLibrary(Handle lib) override;
+  // A call whose convention or argument count differs from the export's would wreck the
+  // real stack; here it is refused with the result DEADh and the export is not run.
   std::uint32_t CallExport(ProcAddress proc, CallConv conv, const std::uintptr_t* args,
                            std::size_t count) override;
 
