@@ -44,10 +44,9 @@ struct WaveOutput::State {
       if (sectors[i] && !(h.dwFlags & WHDR_DONE)) continue;  // still playing
       std::uint32_t n = fill(reinterpret_cast<std::uint8_t*>(h.lpData), kSectorsPerBuffer, Queued());
       sectors[i] = 0;
-      if (n == 0) {
-        feeding = false;  // the play ended; the queued rest plays out
-        return;
-      }
+      // Nothing now (paused, or the play ended and the rest plays out): ask again on the
+      // next wake rather than stop asking, since a pause can race with this call.
+      if (n == 0) return;
       h.dwBufferLength = n * 2352;
       h.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
       if (::waveOutWrite(device, &h, sizeof h) != MMSYSERR_NOERROR) {
