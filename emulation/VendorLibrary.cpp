@@ -3,7 +3,8 @@
 //
 // Its habits, which the callers depend on:
 // - addresses are packed "frame, second, minute, 0" (frame in the low byte) as MSF
-//   addresses, that is LBA + 150, also the time within the track in the Q channel;
+//   addresses, that is LBA + 150; the Q channel's time within the track carries the same
+//   2-second lead (except in a pregap, where the countdown comes through as it is);
 // - control/ADR bytes carry control in the high nibble; the Q track number is BCD;
 // - stop pauses a playing disc and stops a paused or idle one;
 // - while audio plays, the disc, track and music queries answer 05h (busy) with their data;
@@ -202,10 +203,10 @@ class Vendor {
     if (std::uint16_t code = CodeOf(r)) return Result(code);
     std::uint32_t absolute = q[9] * 4500u + q[10] * 75u + q[11];
     std::uint32_t relative = q[13] * 4500u + q[14] * 75u + q[15];
-    // Time in the track is given like a disc address (2 seconds ahead); in the pregap,
-    // where the drive counts down, that leaves less than 2 seconds.
+    // Time in the track is given like a disc address, 2 seconds ahead; in the pregap the
+    // drive's countdown to the track start comes through as it is.
     bool pregap = q[7] == 0;
-    std::uint32_t inTrack = pregap ? (relative >= 150 ? 0 : 150 - relative) : relative + 150;
+    std::uint32_t inTrack = pregap ? relative : relative + 150;
     out[0] = Swap(q[5]);
     out[1] = q[6] == 0xAA ? 0xAA : Bcd(q[6]);
     out[2] = Bcd(q[7]);
