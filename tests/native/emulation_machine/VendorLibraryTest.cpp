@@ -140,6 +140,18 @@ TEST_F(VendorMachine, QChannelTimesAndBcdTrack) {
   EXPECT_EQ(q[7] * 4500 + q[8] * 75 + q[9], kTrack2 + 75 + 150);
 }
 
+TEST_F(VendorMachine, QChannelInAPregapCountsDownWithoutTheLead) {
+  // Track 2 of this disc has a 2-second pregap at 7350..7499.
+  cd.drive.InsertDisc(std::make_shared<DiscImage>(GeneratedDisc({{7500, 0, 0}, {15000, 0, 150}})));
+  ASSERT_EQ(v.Call("_CallAudioPlay@16", {kD, 0, 7400, 1000}), 0);
+  std::array<std::uint8_t, 10> q{};
+  ASSERT_EQ(v.Call("_CallGetQchInfo@8", {kD, Vendor::P(q.data())}), 0);
+  EXPECT_EQ(q[1], 0x02);
+  EXPECT_EQ(q[2], 0x00);                              // index 0
+  EXPECT_EQ(q[3] * 4500 + q[4] * 75 + q[5], 100);     // 100 frames to the track start
+  EXPECT_EQ(q[7] * 4500 + q[8] * 75 + q[9], 7400 + 150);
+}
+
 TEST_F(VendorMachine, DeviceStatusAndDoor) {
   std::uint32_t status = 0;
   v.Call("_CallGetDevStatus@8", {kD, Vendor::P(&status)});
