@@ -320,3 +320,79 @@ TEST_F(Model, InitialDriveIsTheFirstNotReadyWhenNoneHasAudio) {
 
 }  // namespace
 }  // namespace deck
+
+namespace deck {
+namespace {
+
+class Menus : public ::testing::Test {
+ protected:
+  test::RegistrySystem sys;
+  Settings settings{sys};
+  CdEngine engine{sys};
+  test::RecordingView view;
+  PlayerModel m{sys, settings, engine, view};
+
+  void Tracks(int n) {
+    m.disc.tracks.clear();
+    for (int i = 0; i < n; ++i) {
+      TrackInfo t;
+      t.number = i + 1;
+      t.length = 75 * (60 * 3 + 5);  // 3:05
+      m.disc.tracks.push_back(t);
+    }
+    m.disc.trackCount = n;
+  }
+};
+
+TEST_F(Menus, TwentyTracksAreFlatAndMoreGoInGroupsOfTen) {
+  struct Case {
+    int tracks;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {20, {""}},
+      {21, {"1 - 10", "11 - 20", "21 - 21"}},
+      {35, {"1 - 10", "11 - 20", "21 - 30", "31 - 35"}},
+      {0, {}},
+  };
+  for (const Case& c : cases) {
+    Tracks(c.tracks);
+    std::vector<MenuGroup> groups = m.TrackMenu();
+    ASSERT_EQ(groups.size(), c.titles.size()) << c.tracks;
+    std::size_t items = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      EXPECT_EQ(groups[g].title, c.titles[g]) << c.tracks;
+      for (const MenuItem& it : groups[g].items) EXPECT_EQ(it.command, cmd::TrackMenuFirst + static_cast<int>(items++));
+    }
+    EXPECT_EQ(items, static_cast<std::size_t>(c.tracks));
+  }
+}
+
+TEST_F(Menus, TrackItemShowsItsTitleOrElseItsLength) {
+  Tracks(2);
+  m.disc.tracks[0].cdText.title = "Intro";
+  std::vector<MenuGroup> groups = m.TrackMenu();
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].items[0].text, "T 1 [ Intro ]");
+  EXPECT_EQ(groups[0].items[1].text, "T 2 [  3:05 ]");
+}
+
+TEST_F(Menus, DrivesAreNamedByLetterOrNumberAndTheCurrentOneIsChecked) {
+  for (std::uint8_t l : {std::uint8_t{3}, std::uint8_t{255}, std::uint8_t{25}}) {
+    CdDevice d;
+    d.driveLetter = l;
+    m.driveList.push_back(d);
+  }
+  m.currentDrive = 1;
+  std::vector<MenuItem> items = m.DriveMenu();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].text, "drive D");
+  EXPECT_EQ(items[1].text, "drive 2");
+  EXPECT_EQ(items[2].text, "drive Z");
+  EXPECT_EQ(items[2].command, 1426);
+  EXPECT_FALSE(items[0].checked);
+  EXPECT_TRUE(items[1].checked);
+}
+
+}  // namespace
+}  // namespace deck
