@@ -41,9 +41,10 @@ struct DriveModel {
 
 // Rows: "mmc" (READ CD, SET CD SPEED, CD-TEXT), "vendor-cdda" (READ CDDA and page 31h
 // only), "no-audio" (reads no audio, sets no speed), "no-speed" (READ CD but neither speed
-// command), "scsi1" (ANSI version 1 CD-ROM with READ CDDA), "nec-odx658", "teac-cd-p520e",
-// "pd-1", "pd-2", "pd-2-lf-cd" (PD/CD combination in CD mode: page 0 byte 14 bits 2..0
-// clear), "pd-2-lf-pd" (the same drive in PD mode: bits set).
+// command), "scsi1" (ANSI version 1 CD-ROM with READ CDDA), "scsi1-ansi0" (the same with
+// ANSI version 0), "nec-odx658", "teac-cd-p520e", "pd-1", "pd-2", "pd-2-lf-cd" (PD/CD
+// combination in CD mode: page 0 byte 14 bits 2..0 clear), "pd-2-lf-pd" (the same drive
+// in PD mode: bits set).
 std::span<const DriveModel> DriveModels();
 const DriveModel* FindDriveModel(std::string_view key);
 const DriveModel& DriveModelOrDie(std::string_view key);  // for tests and fixed set-ups

@@ -415,6 +415,7 @@ TEST(DriveModels, EachModelAnswersOnlyItsCommands) {
       {"no-audio", 5, 2, "CORVEMU ", "CD-ROM NODA     ", false, false, false, false},
       {"no-speed", 5, 2, "CORVEMU ", "CD-ROM NOSPEED  ", true, false, false, false},
       {"scsi1", 5, 1, "CORVEMU ", "CD-ROM SCSI-1   ", false, true, false, true},
+      {"scsi1-ansi0", 5, 0, "CORVEMU ", "CD-ROM SCSI-1 V0", false, true, false, true},
       {"nec-odx658", 7, 2, "NEC     ", "ODX658          ", false, false, false, false},
       {"teac-cd-p520e", 5, 2, "TEAC    ", "CD-P520E        ", true, false, true, false},
       {"pd-1", 7, 2, "CORVEMU ", "PD-1 DRIVE      ", false, false, false, false},
