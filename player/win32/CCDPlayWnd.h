@@ -41,6 +41,8 @@ class CCDPlayWnd : public ui::Window, public PlayerView {
   SystemFamily family() const { return family_; }
   bool pollTimerRunning() const { return timer_ != 0; }
   HMENU modeMenu() const { return modeMenu_; }
+  HMENU driveMenu() const { return driveMenu_; }
+  HMENU trackMenu() const { return trackMenu_; }
 
   // Runs when the window is destroyed; the application ends its message loop here.
   std::function<void()> onDestroyed;

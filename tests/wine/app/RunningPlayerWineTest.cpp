@@ -162,6 +162,51 @@ TEST_F(RunningPlayer, WindowHasTheSystemMenuEntriesAndTheFrameSize) {
   Close(w);
 }
 
+TEST_F(RunningPlayer, CommandsAndTheTimerReachThePlayer) {
+  HWND w = Start();
+  ASSERT_NE(w, nullptr);
+  HMENU modes = app->window()->modeMenu();
+  ::SendMessageW(w, WM_COMMAND, cmd::OrderRandom, 0);
+  EXPECT_TRUE(::GetMenuState(modes, cmd::OrderRandom, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(::GetMenuState(modes, cmd::OrderNormal, MF_BYCOMMAND) & MF_CHECKED);
+  ::SendMessageW(w, WM_COMMAND, cmd::Play, 0);
+  EXPECT_EQ(drive.PeekAudioStatus(), emu::AudioStatus::Playing);
+  ::SendMessageW(w, WM_TIMER, cmd::PollTimerId, 0);
+  EXPECT_EQ(app->window()->model().lastState, StatePlaying);
+  ::SendMessageW(w, WM_COMMAND, cmd::Stop, 0);
+  EXPECT_NE(drive.PeekAudioStatus(), emu::AudioStatus::Playing);
+  Close(w);
+}
+
+// Menus run their own loop; a thread timer ends it once it is up.
+void CALLBACK EndMenuSoon(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  ::EndMenu();
+}
+
+TEST_F(RunningPlayer, DriveAndTrackMenusAreBuiltWhenTheirButtonIsPressed) {
+  HWND w = Start();
+  ASSERT_NE(w, nullptr);
+  ::SetTimer(nullptr, 0, 100, &EndMenuSoon);
+  ::SendMessageW(w, cmd::DriveSelect, 1, 0);
+  HMENU drives = app->window()->driveMenu();
+  ASSERT_EQ(::GetMenuItemCount(drives), 1);
+  wchar_t text[64] = {};
+  ::GetMenuStringW(drives, cmd::DriveMenuFirst, text, 64, MF_BYCOMMAND);
+  EXPECT_EQ(std::wstring(text), L"ドライブ D：");
+  EXPECT_TRUE(::GetMenuState(drives, cmd::DriveMenuFirst, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_EQ(app->window()->model().menuOpen, 0);
+
+  ::SetTimer(nullptr, 0, 100, &EndMenuSoon);
+  ::SendMessageW(w, cmd::TrackSelect, 1, 0);
+  HMENU tracks = app->window()->trackMenu();
+  ASSERT_EQ(::GetMenuItemCount(tracks), 3);
+  ::GetMenuStringW(tracks, cmd::TrackMenuFirst + 1, text, 64, MF_BYCOMMAND);
+  EXPECT_EQ(std::wstring(text), L"ﾄﾗｯｸ  2 [  0:30 ]");
+  ::SendMessageW(w, cmd::TrackSelect, 2, 0);  // a release opens nothing
+  Close(w);
+}
+
 TEST_F(RunningPlayer, HandOverBringsAMinimisedPlayerBack) {
   HWND w = Start();
   ASSERT_NE(w, nullptr);
