@@ -37,6 +37,11 @@ int NumberAfter(const std::string& name, const std::string& prefix) {
 
 MachineOverlay::MachineOverlay(System& real, std::vector<ImageDrive> drives)
     : real_(real), drives_(std::move(drives)), host_(std::make_unique<Host>(real)) {
+  win9x_ = real_.Version().platformId == win::kPlatformWindows;
+  if (win9x_) {
+    PlaceOnAspi();
+    return;
+  }
   // The first port the real machine does not have: discovery's port scan stops there.
   for (;; ++port_) {
     OpenResult r = real_.OpenFile("\\\\.\\Scsi" + std::to_string(port_) + ":", 0, win::kFileShareRead,
@@ -71,9 +76,104 @@ MachineOverlay::MachineOverlay(System& real, std::vector<ImageDrive> drives)
   machine_ = std::make_unique<Machine>(description_, *host_);
 }
 
+// On the 95/98 family the drives sit on one more ASPI host adapter after the real ones.
+// The supervisor does not know them, so discovery lists them without a drive letter and
+// the engine reaches them over ASPI.
+void MachineOverlay::PlaceOnAspi() {
+  realAspi_ = real_.OpenLibrary("WNASPI32.DLL");
+  if (realAspi_) {
+    realSupport_ = real_.FindExport(realAspi_, "GetASPI32SupportInfo");
+    realSend_ = real_.FindExport(realAspi_, "SendASPI32Command");
+    if (!realSupport_ || !realSend_) {
+      real_.CloseLibrary(realAspi_);
+      realAspi_ = realSupport_ = realSend_ = 0;
+    }
+  }
+  if (realAspi_) {
+    std::uint32_t info = real_.CallExport(realSupport_, CallConv::Cdecl, nullptr, 0);
+    if ((info >> 8 & 0xFF) == 1) port_ = static_cast<int>(info & 0xFF);
+  }
+  description_.family = Family::Win9x;
+  description_.version = real_.Version();
+  description_.aspi = true;
+  description_.adapters.resize(port_ + 1);
+  description_.adapters[port_].identifier = "DECKPLAY IMAGES";
+  for (std::size_t i = 0; i < drives_.size() && i < 8; ++i) {
+    TargetSpec t;
+    t.adapter = port_;
+    t.targetId = static_cast<std::uint8_t>(i);
+    t.target = drives_[i].drive;
+    description_.targets.push_back(t);
+    placed_.push_back(Placed{0, port_, static_cast<int>(i), -1, drives_[i].source});
+  }
+  machine_ = std::make_unique<Machine>(description_, *host_);
+  machine_->LoadLibrary("WNASPI32.DLL", aspiExports_);
+}
+
+std::uint32_t MachineOverlay::AspiSupport() {
+  if (placed_.empty() && realAspi_) return real_.CallExport(realSupport_, CallConv::Cdecl, nullptr, 0);
+  return (1u << 8) | static_cast<std::uint32_t>(port_ + (placed_.empty() ? 0 : 1));
+}
+
+std::uint32_t MachineOverlay::AspiSend(std::uintptr_t block) {
+  auto* b = reinterpret_cast<std::uint8_t*>(block);
+  if (b && b[2] < port_ && realAspi_) {
+    std::uint32_t r = real_.CallExport(realSend_, CallConv::Cdecl, &block, 1);
+    if (b[0] == 0x00 && b[1] == 1 && !placed_.empty()) b[8] = static_cast<std::uint8_t>(port_ + 1);
+    return r;
+  }
+  for (const LibraryExport& e : aspiExports_)
+    if (e.name == "SendASPI32Command") return e.call(&block);
+  return 0x81;
+}
+
 MachineOverlay::~MachineOverlay() {
   open_.clear();
   machine_.reset();
+  if (realAspi_) real_.CloseLibrary(realAspi_);
+}
+
+Handle MachineOverlay::OpenLibrary(const std::string& name) {
+  std::string folded = FoldPath(name);
+  std::size_t cut = LastSeparator(folded);
+  if (cut != std::string::npos) folded = folded.substr(cut + 1);
+  if (!win9x_ || placed_.empty() || (folded != "WNASPI32.DLL" && folded != "WNASPI32")) return real_.OpenLibrary(name);
+  std::lock_guard g(lock_);
+  Handle h = next_;
+  next_ += 4;
+  aspiHandles_.push_back(h);
+  return h;
+}
+
+bool MachineOverlay::IsAspiHandle(Handle lib) {
+  std::lock_guard g(lock_);
+  return std::find(aspiHandles_.begin(), aspiHandles_.end(), lib) != aspiHandles_.end();
+}
+
+ProcAddress MachineOverlay::FindExport(Handle lib, const std::string& name) {
+  if (!IsAspiHandle(lib)) return real_.FindExport(lib, name);
+  if (name == "GetASPI32SupportInfo") return kAspiSupportProc;
+  if (name == "SendASPI32Command") return kAspiSendProc;
+  return 0;
+}
+
+bool MachineOverlay::CloseLibrary(Handle lib) {
+  {
+    std::lock_guard g(lock_);
+    auto it = std::find(aspiHandles_.begin(), aspiHandles_.end(), lib);
+    if (it != aspiHandles_.end()) {
+      aspiHandles_.erase(it);
+      return true;
+    }
+  }
+  return real_.CloseLibrary(lib);
+}
+
+std::uint32_t MachineOverlay::CallExport(ProcAddress proc, CallConv conv, const std::uintptr_t* args, std::size_t count) {
+  if (proc == kAspiSupportProc && conv == CallConv::Cdecl && count == 0) return AspiSupport();
+  if (proc == kAspiSendProc && conv == CallConv::Cdecl && count == 1) return AspiSend(args[0]);
+  if (proc == kAspiSupportProc || proc == kAspiSendProc) return 0xDEADu;
+  return real_.CallExport(proc, conv, args, count);
 }
 
 bool MachineOverlay::IsImageLetter(char letter) const {
@@ -93,7 +193,7 @@ std::shared_ptr<DeviceFile> MachineOverlay::Own(Handle h) {
 
 OpenResult MachineOverlay::OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                                     std::uint32_t disposition, std::uint32_t flags) {
-  if (path.rfind("\\\\.\\", 0) == 0 && !placed_.empty()) {
+  if (path.rfind("\\\\.\\", 0) == 0 && !placed_.empty() && !win9x_) {
     std::string name = path.substr(4);
     bool ours = name.size() > 1 && name.back() == ':' && NumberAfter(name.substr(0, name.size() - 1), "Scsi") == port_;
     int cd = NumberAfter(name, "CdRom");

@@ -1,11 +1,12 @@
 #pragma once
 // Image drives over a real machine: a System that passes every call to the real one
-// except what belongs to its virtual drives. The drives sit on one extra SCSI port after
-// the real ones ("\\.\ScsiK:" with K the first port the real machine lacks), as the
-// next CD-ROM devices ("\\.\CdRomN" after the real ones) and under drive letters no real
-// drive uses, so discovery and the engine reach them on exactly the paths of a real NT
-// drive (port scan, class driver, pass-through). Portable: the tests lay it over an
-// emulated machine.
+// except what belongs to its virtual drives. On the NT family the drives sit on one extra
+// SCSI port after the real ones ("\\.\ScsiK:" with K the first port the real machine
+// lacks), as the next CD-ROM devices ("\\.\CdRomN" after the real ones) and under drive
+// letters no real drive uses, so discovery and the engine reach them on exactly the paths
+// of a real NT drive (port scan, class driver, pass-through). On the 95/98 family they are
+// one more ASPI host adapter after the real ones, without drive letters. Portable: the
+// tests lay it over an emulated machine.
 
 #include <map>
 #include <memory>
@@ -83,13 +84,11 @@ class MachineOverlay : public System {
   bool ClearEvent(Handle h) override { return real_.ClearEvent(h); }
   std::uint32_t WaitEvent(Handle h, std::uint32_t ms) override { return real_.WaitEvent(h, ms); }
 
-  Handle OpenLibrary(const std::string& name) override { return real_.OpenLibrary(name); }
-  ProcAddress FindExport(Handle lib, const std::string& name) override { return real_.FindExport(lib, name); }
-  bool CloseLibrary(Handle lib) override { return real_.CloseLibrary(lib); }
+  Handle OpenLibrary(const std::string& name) override;
+  ProcAddress FindExport(Handle lib, const std::string& name) override;
+  bool CloseLibrary(Handle lib) override;
   std::uint32_t CallExport(ProcAddress proc, CallConv conv, const std::uintptr_t* args,
-                           std::size_t count) override {
-    return real_.CallExport(proc, conv, args, count);
-  }
+                           std::size_t count) override;
 
   OpenResult RegOpen(RegRoot root, const std::string& subKey, bool write, bool create,
                      bool volatileKey) override {
@@ -107,6 +106,10 @@ class MachineOverlay : public System {
 
  private:
   class Host;
+  void PlaceOnAspi();
+  std::uint32_t AspiSupport();
+  std::uint32_t AspiSend(std::uintptr_t block);
+  bool IsAspiHandle(Handle lib);
   bool IsImageLetter(char letter) const;
   bool OnImageLetter(const std::string& path) const;
   std::shared_ptr<DeviceFile> Own(Handle h);
@@ -115,7 +118,13 @@ class MachineOverlay : public System {
   std::vector<ImageDrive> drives_;
   std::vector<Placed> placed_;
   std::uint32_t imageLetters_ = 0;
-  int port_ = 0;
+  int port_ = 0;  // NT: the extra SCSI port; 95/98: the extra ASPI host adapter
+  bool win9x_ = false;
+  Handle realAspi_ = 0;
+  ProcAddress realSupport_ = 0, realSend_ = 0;
+  std::vector<LibraryExport> aspiExports_;
+  std::vector<Handle> aspiHandles_;
+  static constexpr ProcAddress kAspiSupportProc = 0x7FE00010u, kAspiSendProc = 0x7FE00020u;
   std::unique_ptr<Host> host_;
   MachineDescription description_;
   std::unique_ptr<Machine> machine_;

@@ -89,7 +89,7 @@ std::unique_ptr<System> MakeProductSystem() {
 
 std::unique_ptr<System> MakeProductSystem(const ProductOptions& options) {
   auto real = std::make_unique<Win32System>();
-  if (options.images.empty() || real->Version().platformId != win::kPlatformNt) return real;
+  if (options.images.empty()) return real;
   auto clock = std::make_unique<SystemClock>(*real);
   std::vector<Audible> audible;
   std::vector<MachineOverlay::ImageDrive> drives;

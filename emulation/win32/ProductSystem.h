@@ -1,8 +1,9 @@
 #pragma once
 // The player's machine: the real one, plus one image drive per cue sheet named in the
 // environment variable DECKPLAY_IMAGES (paths separated by ';'). Image drives appear after
-// the real CD-ROM drives under letters no real drive uses and play through the sound
-// device. On the 95/98 family, or when the variable is empty, this is the real system.
+// the real CD-ROM drives and play through the sound device: on the NT family under letters
+// no real drive uses, on the 95/98 family as one more ASPI host adapter without letters.
+// When the variable is empty this is the real system.
 
 #include <memory>
 #include <string>

@@ -76,5 +76,43 @@ TEST(DiscoveryOverMachine, Win98AspiAndSupervisor) {
   EXPECT_EQ(d.entries()[1].targetId(), 5);
 }
 
+TEST(DiscoveryOverMachine, Win98ImageDriveIsOneMoreAspiAdapter) {
+  ManualClock clock;
+  Drive realCd{clock};
+  Drive image{clock};
+  struct Case {
+    const char* label;
+    bool realAspi;
+    std::size_t entries;
+    std::uint8_t imageAdapter;
+  } cases[] = {{"after the real adapter", true, 2, 1}, {"no ASPI installed", false, 1, 0}};
+  for (const Case& c : cases) {
+    MachineBuilder b = MachineBuilder()
+                           .Win98()
+                           .Adapter(AdapterSpec{.identifier = "ESDI_506", .supervisorName = "ESDI_506"})
+                           .Target(1, realCd.drive)
+                           .Letter('D')
+                           .SupportDriver();
+    if (c.realAspi) b.Aspi();
+    EmulatedSystem real{clock, b.Build()};
+    real.PutFile(real.ModulePath(), "MZ");
+    MachineOverlay sys{real, {{std::shared_ptr<VirtualDrive>(&image.drive, [](VirtualDrive*) {}), "a.cue"}}};
+    AspiLibrary aspi(sys);
+    ASSERT_TRUE(aspi.usable()) << c.label;
+    DriveDiscovery d(sys, &aspi);
+    d.SelectByClass(FilterCdRom);
+    ASSERT_EQ(d.entries().size(), c.entries) << c.label;
+    const DeviceEntry& e = d.entries().back();
+    EXPECT_EQ(e.scanOnly, 1u) << c.label;  // the supervisor does not know it: no letter
+    EXPECT_TRUE(e.letters.empty()) << c.label;
+    EXPECT_EQ(e.hostAdapter(), c.imageAdapter) << c.label;
+    EXPECT_EQ(e.inquiry()[0], 0x05) << c.label;
+    if (c.realAspi) {
+      EXPECT_EQ(Letters(d.entries()[0]), "D") << c.label;
+    }
+    EXPECT_EQ(sys.LogicalDrives(), real.LogicalDrives()) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace deck::emu::test
