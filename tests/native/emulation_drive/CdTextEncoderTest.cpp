@@ -200,6 +200,60 @@ TEST(CdTextEncoder, DoubleByteBlockUsesTwoByteTerminatorsAndTabs) {
   EXPECT_EQ((*SizeInfo(encoded.packs, 1, 0))[4], kCharMsJis);
 }
 
+// Random discs: texts of every length (empty ones too, and repeats that become TABs) in
+// single- and double-byte blocks, so terminators and TABs fall on every position of a
+// pack. Every non-empty text must come back for its own track.
+TEST(CdTextEncoder, RandomTextsComeBackForTheirTracks) {
+  std::uint32_t rng = 12345;
+  auto next = [&rng](std::uint32_t range) {
+    rng = rng * 1103515245u + 12345u;
+    return (rng >> 16) % range;
+  };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::uint8_t first = static_cast<std::uint8_t>(1 + next(3));
+    const std::uint8_t last = static_cast<std::uint8_t>(first + next(12));
+    std::vector<CdTextBlock> blocks(1 + next(3));
+    std::map<testing::TextKey, std::string> expected;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      CdTextBlock& block = blocks[b];
+      const bool dbcs = next(2) == 1;
+      if (dbcs) {
+        block.characterCode = kCharMsJis;
+        block.language = kLanguageJapanese;
+      }
+      for (std::uint8_t type = 0x80; type <= 0x85; ++type) {
+        if (next(3) == 0) continue;
+        std::string previous;
+        for (int t = 0; t <= last; ++t) {
+          if (t != 0 && t < first) continue;
+          std::string text;
+          if (t > first && !previous.empty() && next(4) == 0) {
+            text = previous;
+          } else if (next(5) != 0) {
+            const std::uint32_t chars = 1 + next(20);
+            for (std::uint32_t c = 0; c < chars; ++c) {
+              if (dbcs) {
+                text.push_back(static_cast<char>(0x82));
+                text.push_back(static_cast<char>(0x9F + next(80)));
+              } else {
+                text.push_back(static_cast<char>('A' + next(26)));
+              }
+            }
+          }
+          previous = text;
+          if (text.empty()) continue;
+          block.Set(type, static_cast<std::uint8_t>(t), text);
+          expected[{static_cast<int>(b), type, t}] = text;
+        }
+      }
+    }
+    auto encoded = EncodeCdText(blocks, first, last);
+    ASSERT_TRUE(encoded.ok()) << encoded.error;
+    EXPECT_EQ(testing::ReferenceTexts(encoded.packs, first), expected);
+  }
+}
+
 TEST(CdTextEncoder, RefusesWhatCannotBeEncoded) {
   CdTextBlock ok;
   ok.Set(0x80, 0, "x");

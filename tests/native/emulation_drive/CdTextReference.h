@@ -16,7 +16,9 @@ namespace deck::emu::testing {
 
 using TextKey = std::tuple<int, int, int>;  // block, pack type, track
 
-inline std::map<TextKey, std::string> ReferenceTexts(const std::vector<CdTextPack>& packs) {
+// firstTrack: the track whose text follows the album's.
+inline std::map<TextKey, std::string> ReferenceTexts(const std::vector<CdTextPack>& packs,
+                                                     int firstTrack = 1) {
   std::map<TextKey, std::string> texts;
   std::string current, previous;
   int type = -1, block = -1, track = 0, sequence = 0;
@@ -60,7 +62,7 @@ inline std::map<TextKey, std::string> ReferenceTexts(const std::vector<CdTextPac
       if (!current.empty()) texts[{block, type, track}] = current;
       previous = current;
       current.clear();
-      ++track;
+      track = track == 0 ? firstTrack : track + 1;
       skip = dbcs;
     }
   }

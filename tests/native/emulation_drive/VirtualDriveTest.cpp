@@ -306,6 +306,26 @@ TEST_F(DriveTest, TrayAndMediumChange) {
   EXPECT_FALSE(drive.TrayOpen());
 }
 
+TEST_F(DriveTest, RequestSenseReportsTheLastErrorOnce) {
+  const Bytes requestSense = Cdb({0x03, 0, 0, 0, 18}, 6);
+  ASSERT_EQ(Run(kPause).key(), 0x05);
+  Result r = Run(requestSense, 18);
+  ASSERT_EQ(r.reply.status, 0);
+  ASSERT_EQ(r.data.size(), 18u);
+  EXPECT_EQ(r.data[0], 0x70);
+  EXPECT_EQ(r.data[2], 0x05);
+  EXPECT_EQ(r.data[12], 0x2C);
+  r = Run(requestSense, 18);
+  EXPECT_EQ(r.data[2], 0x00);  // taken
+
+  // A pending medium change is reported (and taken) by REQUEST SENSE too.
+  drive.InsertDisc(disc);
+  r = Run(requestSense, 18);
+  EXPECT_EQ(r.data[2], 0x06);
+  EXPECT_EQ(r.data[12], 0x28);
+  EXPECT_EQ(Run(kTur).reply.status, 0);
+}
+
 class SpinUpTest : public DriveTest {
  protected:
   SpinUpTest() : DriveTest("mmc", {.spinUpMs = 3000}) {}
