@@ -99,14 +99,16 @@ class RunningPlayer : public ::testing::Test {
     app.reset();
     ui::SetMessageHook(nullptr);
   }
-  HWND Start() {
+  // Tests that do not look at the shown window keep it hidden: under Wine without a window
+  // manager, taking a shown window down waits two seconds for the X server.
+  HWND Start(int show = SW_SHOWNORMAL) {
     app = std::make_unique<DeckPlayApp>(*sys);
     std::vector<std::wstring> boxes;
     ui::SetMessageHook([&](const ui::MessageRecord& r) {
       boxes.push_back(r.text);
       return IDOK;
     });
-    const bool ok = app->InitInstance(SW_SHOWNORMAL);
+    const bool ok = app->InitInstance(show);
     ui::SetMessageHook(nullptr);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(boxes.empty());
@@ -134,7 +136,7 @@ TEST_F(RunningPlayer, PlayCommandIsOursWhileItRunsAndComesBackAtClose) {
 }
 
 TEST_F(RunningPlayer, WindowHasTheSystemMenuEntriesAndTheFrameSize) {
-  HWND w = Start();
+  HWND w = Start(SW_HIDE);
   ASSERT_NE(w, nullptr);
   HMENU sm = ::GetSystemMenu(w, FALSE);
   EXPECT_EQ(::GetMenuState(sm, SC_SIZE, MF_BYCOMMAND), UINT(-1));
@@ -163,7 +165,7 @@ TEST_F(RunningPlayer, WindowHasTheSystemMenuEntriesAndTheFrameSize) {
 }
 
 TEST_F(RunningPlayer, CommandsAndTheTimerReachThePlayer) {
-  HWND w = Start();
+  HWND w = Start(SW_HIDE);
   ASSERT_NE(w, nullptr);
   HMENU modes = app->window()->modeMenu();
   ::SendMessageW(w, WM_COMMAND, cmd::OrderRandom, 0);
@@ -185,7 +187,7 @@ void CALLBACK EndMenuSoon(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(RunningPlayer, DriveAndTrackMenusAreBuiltWhenTheirButtonIsPressed) {
-  HWND w = Start();
+  HWND w = Start(SW_HIDE);
   ASSERT_NE(w, nullptr);
   ::SetTimer(nullptr, 0, 100, &EndMenuSoon);
   ::SendMessageW(w, cmd::DriveSelect, 1, 0);
@@ -219,16 +221,16 @@ TEST_F(RunningPlayer, HandOverBringsAMinimisedPlayerBack) {
 
 TEST_F(RunningPlayer, SettingsAreWrittenOnlyWhenSomethingChanged) {
   // First run: the window position is new, so all five values are written.
-  Close(Start());
+  Close(Start(SW_HIDE));
   EXPECT_EQ(sys->settingsWrites,
             (std::vector<std::string>{"SAVEPATH", "MODEDATA", "FLAGDATA", "INTROTIME", "WinPos"}));
   // Same place (centred again), nothing else touched: nothing is written.
   sys->settingsWrites.clear();
-  Close(Start());
+  Close(Start(SW_HIDE));
   EXPECT_TRUE(sys->settingsWrites.empty());
   // A mode chosen from the menu is kept for the next run.
   sys->settingsWrites.clear();
-  HWND w = Start();
+  HWND w = Start(SW_HIDE);
   ::SendMessageW(w, WM_COMMAND, cmd::RepeatTrack, 0);
   Close(w);
   EXPECT_EQ(sys->settingsWrites.size(), 5u);
@@ -252,7 +254,7 @@ TEST_F(RunningPlayer, StoredPlacementAndTopmostAreApplied) {
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kConfigKey);
     SetConfig(L"FLAGDATA", c.flags);
     SetConfig(L"WinPos", c.winPos);
-    HWND w = Start();
+    HWND w = Start(SW_HIDE);
     ASSERT_NE(w, nullptr) << c.label;
     RECT r{};
     ::GetWindowRect(w, &r);
