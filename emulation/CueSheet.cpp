@@ -238,6 +238,7 @@ class SheetLoader {
   bool OpenImageFile(int line, const std::string& name, const std::string& type);
   bool Index(int line, std::uint32_t number, std::uint32_t frames);
   bool FinishTrack();
+  bool Session(int line, const std::vector<std::string>& words);
   void Emit(int file, std::uint32_t frame, std::uint32_t count) {
     if (count == 0) return;
     extents_.push_back({cursor_, count, file, frame});
@@ -260,6 +261,9 @@ class SheetLoader {
   std::uint32_t filePos_ = 0;  // frames of the current file already on the disc
   std::uint32_t cursor_ = 0;   // next LBA
   std::uint32_t pendingPostgap_ = 0;
+  std::uint32_t session_ = 1;
+  bool sessionPending_ = false;  // the next track opens a new session
+  std::vector<std::uint32_t> sessionLeadOuts_;
   std::string catalog_;
   std::vector<CdTextPack> cdTextFile_;
   bool hasCdTextFile_ = false;
@@ -332,9 +336,15 @@ bool SheetLoader::Index(int line, std::uint32_t number, std::uint32_t frames) {
 
   FlushTo(frames);
   if (!t.seenIndex) {
-    // The previous track ends here: its POSTGAP, then this track's PREGAP.
+    // The previous track ends here: its POSTGAP, the gap between sessions, then this
+    // track's PREGAP.
     Emit(-1, 0, pendingPostgap_);
     pendingPostgap_ = 0;
+    if (sessionPending_) {
+      sessionLeadOuts_.push_back(cursor_);
+      cursor_ += kSessionGap;  // no extent: unreadable
+      sessionPending_ = false;
+    }
     t.indexStart = cursor_;
     Emit(-1, 0, t.pregapSilence);
     t.seenIndex = true;
@@ -346,6 +356,18 @@ bool SheetLoader::Index(int line, std::uint32_t number, std::uint32_t frames) {
     t.track.pregap = cursor_ - t.indexStart;
   }
   t.lastIndex = static_cast<int>(number);
+  return true;
+}
+
+// "REM SESSION nn" as burners write it for discs of several sessions.
+bool SheetLoader::Session(int line, const std::vector<std::string>& w) {
+  auto number = w.size() == 3 ? ParseNumber(w[2], 2) : std::nullopt;
+  if (!number) return Fail(line, "REM SESSION needs a session number");
+  if (*number == session_) return true;
+  if (*number != session_ + 1u || tracks_.empty()) return Fail(line, "sessions must follow each other");
+  if (!tracks_.back().seenIndex) return Fail(line, "REM SESSION inside a track");
+  ++session_;
+  sessionPending_ = true;
   return true;
 }
 
@@ -362,6 +384,7 @@ bool SheetLoader::Line(int n, const std::vector<std::string>& w) {
   if (command == "REM") {
     if (w.size() < 2) return true;
     const std::string sub = Upper(w[1]);
+    if (sub == "SESSION") return Session(n, w);
     if (!TextCommands().count(sub)) return true;  // comments and rippers' notes
     command = sub;
     arg = 2;
@@ -411,6 +434,7 @@ bool SheetLoader::Line(int n, const std::vector<std::string>& w) {
     TrackBuild t;
     t.line = n;
     t.track.number = static_cast<std::uint8_t>(*number);
+    t.track.session = static_cast<std::uint8_t>(session_);
     if (mode == "AUDIO") {
       t.track.controlAdr = 0x10;
     } else if (mode == "MODE1/2352" || mode == "MODE2/2352") {
@@ -517,6 +541,8 @@ CueLoad SheetLoader::Run(std::string text) {
     }
   }
   disc->catalog = catalog_;
+  disc->sessionCount = static_cast<std::uint8_t>(session_);
+  disc->sessionLeadOuts = sessionLeadOuts_;
   if (hasCdTextFile_) {
     disc->cdText = cdTextFile_;
   } else if (!texts_.Empty()) {

@@ -22,6 +22,8 @@ inline constexpr std::uint8_t kControlData = 0x04;       // data track
 inline constexpr std::uint8_t kControlCopy = 0x02;       // digital copy permitted (DCP)
 inline constexpr std::uint8_t kControlPreEmphasis = 0x01;
 inline constexpr std::uint8_t kControlFourChannel = 0x08;
+// Between sessions: 6750 sectors of lead-out, 4500 of lead-in, the 150-sector pregap.
+inline constexpr std::uint32_t kSessionGap = 11400;
 
 using CdTextPack = std::array<std::uint8_t, 18>;
 
@@ -59,6 +61,9 @@ class DiscImage {
   std::vector<ImageTrack> tracks;  // in disc order, numbers consecutive
   std::uint32_t leadOut = 0;       // LBA of the lead-out
   std::uint8_t sessionCount = 1;
+  // Lead-out LBA of every session but the last (whose lead-out is leadOut); the sectors
+  // from there to the next session's first track are lead-out and lead-in, not readable.
+  std::vector<std::uint32_t> sessionLeadOuts;
   std::string catalog;             // media catalogue number, 13 digits or empty
   std::vector<CdTextPack> cdText;  // lead-in CD-TEXT packs, empty when the disc has none
   std::shared_ptr<SectorSource> sectors;

@@ -611,11 +611,15 @@ TargetReply VirtualDrive::Session::PlayAudio(const std::uint8_t* cdb) {
   const ImageTrack* t = disc.TrackAt(start);
   if (t && t->IsData()) return Fail(kIllegalModeForTrack);
   if (s_.play != PlayState::Idle) s_.sinkEvents.push_back([](AudioSink& k) { k.OnStop(); });
-  // Play stops where a data track begins, as a drive's audio output does.
+  // Play stops where a data track begins or the session ends, as a drive's audio output
+  // does.
   std::uint32_t end = start + count;
   for (const ImageTrack& d : disc.tracks) {
     const std::uint32_t begins = d.start - std::min(d.pregap, d.start);
     if (d.IsData() && begins > start && begins < end) end = begins;
+  }
+  for (std::uint32_t leadOut : disc.sessionLeadOuts) {
+    if (leadOut > start && leadOut < end) end = leadOut;
   }
   s_.play = PlayState::Playing;
   s_.playFrom = start;

@@ -1,5 +1,5 @@
 // Cue sheets of any content: the loader must give an image or an error, never crash, and
-// every sector of an image it gives must be readable.
+// every sector of an image it gives must be readable, except those between sessions.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (d.leadOut > 200000) return 0;  // long silences: mapping is checked, not every sector
     std::vector<std::uint8_t> s(kSectorBytes);
     for (std::uint32_t lba = 0; lba < d.leadOut; ++lba) {
-      if (!d.ReadSectors(lba, 1, s.data())) __builtin_trap();
+      bool betweenSessions = false;
+      for (std::uint32_t end : d.sessionLeadOuts) betweenSessions |= lba >= end && lba < end + kSessionGap;
+      if (d.ReadSectors(lba, 1, s.data()) == betweenSessions) __builtin_trap();
     }
   } else if (r.error.empty()) {
     __builtin_trap();

@@ -179,6 +179,47 @@ TEST_F(CueTest, SeveralFilesWithGapsAppendedAndSilenceInserted) {
   EXPECT_EQ(run[2 * kSectorBytes + 2], 1);
 }
 
+TEST_F(CueTest, SessionsLeaveAGapThatCannotBeRead) {
+  sys.PutFile("C:\\discs\\extra.bin", Sectors(5, 1500));
+  CueLoad r = Load(
+      "FILE \"extra.bin\" BINARY\n"
+      "REM SESSION 01\n"
+      "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+      "  TRACK 02 AUDIO\n    INDEX 01 00:06:00\n"
+      "REM SESSION 02\n"
+      "  TRACK 03 MODE2/2352\n    INDEX 01 00:12:00\n");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const DiscImage& d = *r.disc;
+  EXPECT_EQ(d.sessionCount, 2);
+  ASSERT_EQ(d.tracks.size(), 3u);
+  EXPECT_EQ(d.tracks[1].session, 1);
+  EXPECT_EQ(d.tracks[2].session, 2);
+  EXPECT_EQ(d.sessionLeadOuts, (std::vector<std::uint32_t>{900}));
+  EXPECT_EQ(d.tracks[2].start, 900 + kSessionGap);
+  EXPECT_EQ(d.tracks[1].length, 450 + kSessionGap);  // as a drive's TOC gives it
+  EXPECT_EQ(d.leadOut, 1500 + kSessionGap);
+  EXPECT_EQ(IdAt(d, 899), (SectorId{5, 899}));
+  EXPECT_EQ(IdAt(d, 900 + kSessionGap), (SectorId{5, 900}));
+  std::uint8_t s[kSectorBytes];
+  EXPECT_FALSE(d.ReadSectors(900, 1, s));
+
+  const struct {
+    const char* label;
+    const char* sheet;
+    int line;
+  } bad[] = {
+      {"skips a session", "FILE extra.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nREM SESSION 03\n", 4},
+      {"second session first", "REM SESSION 02\nFILE extra.bin BINARY\n", 1},
+      {"inside a track", "FILE extra.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nREM SESSION 02\n", 5},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.label);
+    CueLoad b = Load(c.sheet);
+    EXPECT_FALSE(b.ok());
+    EXPECT_EQ(b.line, c.line) << b.error;
+  }
+}
+
 TEST_F(CueTest, WaveAndMotorolaFiles) {
   Bytes samples = Sectors(7, 100);
   Bytes wave = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',

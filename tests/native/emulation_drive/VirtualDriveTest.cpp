@@ -237,6 +237,28 @@ TEST_F(DriveTest, PlayToTheEndOfTheDiscStopsBeforeTheDataTrack) {
   EXPECT_EQ(r.Be32(8), 3749u);
 }
 
+TEST_F(DriveTest, SecondSessionOfAnEnhancedDisc) {
+  auto extra = std::make_shared<DiscImage>(GeneratedDisc({{.length = 600}, {.length = 300 + kSessionGap},
+                                                          {.length = 900, .control = kControlData}}));
+  extra->sessionCount = 2;
+  extra->tracks[2].session = 2;
+  extra->sessionLeadOuts = {900};
+  drive.LoadAtPowerOn(extra);
+  Result sessions = Run(Cdb({0x43, 0, 0, 0, 0, 0, 0, 0, 12, 0x40}, 10), 12);
+  ASSERT_EQ(sessions.reply.status, 0);
+  EXPECT_EQ(sessions.data[3], 2);     // last session
+  EXPECT_EQ(sessions.data[5], 0x14);  // its first track is the data track
+  EXPECT_EQ(sessions.data[6], 3);
+  EXPECT_EQ(sessions.Be32(8), 900 + kSessionGap);
+
+  // Playing "to the end of the disc" stops where the first session's lead-out begins.
+  ASSERT_EQ(Run(PlayCdb(600, extra->leadOut - 600)).reply.status, 0);
+  clock.Advance(5000);
+  Result r = Position();
+  EXPECT_EQ(r.data[1], 0x13);
+  EXPECT_EQ(r.Be32(8), 899u);
+}
+
 TEST_F(DriveTest, PregapCountsDownToTheTrackStart) {
   ASSERT_EQ(Run(SeekCdb(900)).reply.status, 0);
   Result r = Position();
