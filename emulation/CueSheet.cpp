@@ -273,6 +273,14 @@ class SheetLoader {
 bool SheetLoader::OpenImageFile(int line, const std::string& name, const std::string& type) {
   ImageFile f;
   f.path = Beside(path_, name);
+  // A sheet moved from another machine may name its files by a path that no longer
+  // exists; the file is then looked for beside the sheet.
+  if (const std::size_t sep = LastSeparatorOf(name); sep != std::string::npos) {
+    if (!OpenedFile(system_, f.path).ok()) {
+      const std::string beside = Beside(path_, name.substr(sep + 1));
+      if (OpenedFile(system_, beside).ok()) f.path = beside;
+    }
+  }
   const std::string kind = Upper(type);
   if (kind != "BINARY" && kind != "MOTOROLA" && kind != "WAVE") {
     return Fail(line, "unsupported file type " + type + " (BINARY, MOTOROLA or WAVE)");

@@ -114,6 +114,8 @@ TEST_F(CueTest, SheetsAsRippersAndBurnersWriteThem) {
        "performer Some Band\nfile Range.bin binary\n\ttrack 1 audio\n\t\tpregap 00:02:00\n"
        "\t\tindex 1 0:00:00\n\ttrack 2 audio\n\t\tflags dcp\n\t\tindex 1 0:20:00\n",
        {150, 1650}, {150, 0}, 2150},
+      {"sheet moved from another machine, files named by their old paths",
+       "FILE \"D:\\Rips\\Live\\Range.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", {0}, {0}, 2000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
