@@ -66,17 +66,17 @@ class GeneratedSource : public SectorSource {
 
 }  // namespace
 
-DiscImage GeneratedDisc(const std::vector<GeneratedTrack>& specs, SectorGenerator gen) {
+DiscImage GeneratedDisc(const std::vector<GeneratedTrack>& layout, SectorGenerator gen) {
   DiscImage disc;
   std::uint32_t lba = 0;
   std::uint8_t number = 1;
-  for (const GeneratedTrack& spec : specs) {
+  for (const GeneratedTrack& wanted : layout) {
     ImageTrack t;
     t.number = number++;
-    t.controlAdr = static_cast<std::uint8_t>(0x10 | (spec.control & 0x0F));
-    t.pregap = spec.pregap;
-    t.start = lba + (t.number == 1 ? spec.pregap : 0);
-    lba = t.start + spec.length;
+    t.controlAdr = static_cast<std::uint8_t>(0x10 | (wanted.control & 0x0F));
+    t.pregap = wanted.pregap;
+    t.start = lba + (t.number == 1 ? wanted.pregap : 0);
+    lba = t.start + wanted.length;
     disc.tracks.push_back(t);
   }
   disc.leadOut = lba;
@@ -86,9 +86,9 @@ DiscImage GeneratedDisc(const std::vector<GeneratedTrack>& specs, SectorGenerato
 }
 
 DiscImage GeneratedDisc(std::initializer_list<std::uint32_t> trackLengths, SectorGenerator gen) {
-  std::vector<GeneratedTrack> specs;
-  for (std::uint32_t len : trackLengths) specs.push_back({.length = len});
-  return GeneratedDisc(specs, std::move(gen));
+  std::vector<GeneratedTrack> layout;
+  for (std::uint32_t len : trackLengths) layout.push_back({.length = len});
+  return GeneratedDisc(layout, std::move(gen));
 }
 
 }  // namespace deck::emu
