@@ -15,6 +15,9 @@ void DecodeCdTextPacks(std::span<const std::uint8_t> packs, CdTextResult& out) {
   std::string current, previous;
   // A two-byte terminator or TAB may straddle two packs; its second byte is still skipped.
   bool skipNext = false;
+  // Discs write a TAB as a text of its own, followed by its terminator; that terminator
+  // belongs to the TAB and must not count as one more (empty) track.
+  bool afterTab = false;
   for (std::size_t off = 0; off + kCdTextPackSize <= packs.size(); off += kCdTextPackSize) {
     const std::uint8_t* p = packs.data() + off;
     std::uint8_t type = p[0];
@@ -31,9 +34,20 @@ void DecodeCdTextPacks(std::span<const std::uint8_t> packs, CdTextResult& out) {
       std::uint8_t c = p[i];
       if (c != 0x00 && c != 0x09) {
         current.push_back(static_cast<char>(c));
+        afterTab = false;
         continue;
       }
-      if (c == 0x00 && current.empty()) continue;
+      if (c == 0x00 && current.empty()) {
+        // An empty text is a track without this field: no entry, but the next text
+        // belongs to the next track, or every later text in the pack lands too early.
+        if (!afterTab) {
+          ++track;
+          previous.clear();
+        }
+        afterTab = false;
+        skipNext = doubleByte != 0;
+        continue;
+      }
       // TAB repeats the previous track's text, even an empty one.
       const std::string& text = c == 0x09 ? previous : current;
       out.entries.push_back({.packType = type, .track = track, .block = block,
@@ -41,6 +55,7 @@ void DecodeCdTextPacks(std::span<const std::uint8_t> packs, CdTextResult& out) {
       ++track;
       previous = out.entries.back().text;
       current.clear();
+      afterTab = c == 0x09;
       skipNext = doubleByte != 0;
     }
   }
