@@ -216,27 +216,27 @@ class ClassDevice : public DeviceFile {
   SysResult PartitionInfo(void* out, std::uint32_t outSize) {
     bool disk = target_ < 0 || m_.d.targets[target_].kind == TargetKind::Disk;
     if (!disk) return Fail(kErrorInvalidFunction);
-    const FixedDiskSpec* spec = DiskSpec();
-    if (letter_ && !spec) return Fail(kErrorInvalidFunction);
-    if (spec && spec->driveType != kDriveFixed) return Fail(kErrorInvalidFunction);
+    const FixedDiskSpec* fixedDisk = DiskSpec();
+    if (letter_ && !fixedDisk) return Fail(kErrorInvalidFunction);
+    if (fixedDisk && fixedDisk->driveType != kDriveFixed) return Fail(kErrorInvalidFunction);
     if (outSize < 32) return Fail(kErrorInsufficientBuffer);
     auto* o = static_cast<std::uint8_t*>(out);
     std::memset(o, 0, 32);
-    std::uint64_t start = letter_ ? 63ull * 512 : 0, length = spec ? spec->totalBytes : 8'000'000'000ull;
+    std::uint64_t start = letter_ ? 63ull * 512 : 0, length = fixedDisk ? fixedDisk->totalBytes : 8'000'000'000ull;
     PutLe32(o, static_cast<std::uint32_t>(start));
     PutLe32(o + 4, static_cast<std::uint32_t>(start >> 32));
     PutLe32(o + 8, static_cast<std::uint32_t>(length));
     PutLe32(o + 12, static_cast<std::uint32_t>(length >> 32));
     PutLe32(o + 16, letter_ ? 63 : 0);  // hidden sectors
     PutLe32(o + 20, letter_ ? 1 : 0);   // partition number; 0 = the whole disk
-    o[24] = letter_ ? spec->partitionType : 0;
+    o[24] = letter_ ? fixedDisk->partitionType : 0;
     o[25] = letter_ == 'C';  // boot indicator
     o[26] = letter_ != 0;    // recognised
     return Ok(32);
   }
 
   SysResult MediaTypes(void* out, std::uint32_t outSize) {
-    const FixedDiskSpec* spec = DiskSpec();
+    const FixedDiskSpec* fixedDisk = DiskSpec();
     bool disk = target_ < 0 || m_.d.targets[target_].kind == TargetKind::Disk;
     if (!disk) return Fail(kErrorInvalidFunction);
     // DISK_GEOMETRY: cylinders (8), media type, tracks per cylinder, sectors per track, bytes per sector.
@@ -244,7 +244,7 @@ class ClassDevice : public DeviceFile {
       std::uint32_t cylinders, type, heads, sectors;
     };
     std::vector<Geometry> list;
-    if (spec && spec->driveType == kDriveRemovable) list = {{80, 2, 2, 18}, {80, 5, 2, 9}};  // 1.44 MB, 720 KB
+    if (fixedDisk && fixedDisk->driveType == kDriveRemovable) list = {{80, 2, 2, 18}, {80, 5, 2, 9}};  // 1.44 MB, 720 KB
     else list = {{1024, 12, 255, 63}};  // fixed media
     auto* o = static_cast<std::uint8_t*>(out);
     std::uint32_t fit = outSize / 24, n = std::min<std::uint32_t>(fit, static_cast<std::uint32_t>(list.size()));

@@ -62,16 +62,16 @@ MachineBuilder& MachineBuilder::Wine() {
   return *this;
 }
 
-MachineBuilder& MachineBuilder::ScsiPort(int number, AdapterSpec spec) {
+MachineBuilder& MachineBuilder::ScsiPort(int number, AdapterSpec adapter) {
   while (static_cast<int>(d_.adapters.size()) < number) d_.adapters.push_back(AdapterSpec{});
-  if (static_cast<int>(d_.adapters.size()) == number) d_.adapters.push_back(spec);
-  else d_.adapters[number] = spec;
+  if (static_cast<int>(d_.adapters.size()) == number) d_.adapters.push_back(adapter);
+  else d_.adapters[number] = adapter;
   current_ = number;
   return *this;
 }
 
-MachineBuilder& MachineBuilder::Adapter(AdapterSpec spec) {
-  d_.adapters.push_back(spec);
+MachineBuilder& MachineBuilder::Adapter(AdapterSpec adapter) {
+  d_.adapters.push_back(adapter);
   current_ = static_cast<int>(d_.adapters.size()) - 1;
   return *this;
 }

@@ -19,11 +19,11 @@ void SetShown(HWND h, bool show) {
   if (h) ShowWindow(h, show ? SW_SHOWNA : SW_HIDE);
 }
 
-bool BuildPanel(PanelItems& p, const L::PanelSpec& spec, HWND window, std::vector<GdiHandle<HFONT>>& fonts) {
+bool BuildPanel(PanelItems& p, const L::PanelSpec& layout, HWND window, std::vector<GdiHandle<HFONT>>& fonts) {
   p.index.fill(-1);
-  if (!p.panel.Create(spec.x, spec.y, LoadSkinBitmap(spec.background), window, 0)) return false;
+  if (!p.panel.Create(layout.x, layout.y, LoadSkinBitmap(layout.background), window, 0)) return false;
   std::wstring face = DisplayFontFace();
-  for (const L::ItemSpec& is : spec.items) {
+  for (const L::ItemSpec& is : layout.items) {
     DisplayItem item{.kind = is.text ? ItemKind::Text : ItemKind::Image,
                      .text = is.text ? "" : is.image,
                      .wrap = is.item == L::Item::Line1 || is.item == L::Item::Line2 || is.item == L::Item::Line3,
