@@ -5,6 +5,29 @@
 namespace deck::skin {
 
 namespace {
+// Labels draw all of themselves: nothing to erase first, and the same drawing serves the
+// screen and PrintWindow.
+template <class PaintFn>
+bool PaintMessage(HWND hwnd, UINT msg, WPARAM wp, PaintFn paint, LRESULT& result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      result = TRUE;
+      return true;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      paint(BeginPaint(hwnd, &ps));
+      EndPaint(hwnd, &ps);
+      result = 0;
+      return true;
+    }
+    case WM_PRINTCLIENT:
+      paint(reinterpret_cast<HDC>(wp));
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
 
 void AddParentRectTool(SkinToolTip& tip, HWND parent, HWND label, int id, int toolTipId) {
   if (toolTipId == 0 || !tip.Create(parent)) return;
@@ -71,21 +94,9 @@ void SpriteLabel::Paint(HDC dc) {
 }
 
 LRESULT SpriteLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_ERASEBKGND:
-      return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      Paint(BeginPaint(hwnd(), &ps));
-      EndPaint(hwnd(), &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wp));
-      return 0;
-    default:
-      return Default(msg, wp, lp);
-  }
+  LRESULT result = 0;
+  if (PaintMessage(hwnd(), msg, wp, [this](HDC dc) { Paint(dc); }, result)) return result;
+  return Default(msg, wp, lp);
 }
 
 TextLabel::~TextLabel() { Destroy(); }
@@ -130,21 +141,9 @@ void TextLabel::Paint(HDC dc) {
 }
 
 LRESULT TextLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_ERASEBKGND:
-      return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      Paint(BeginPaint(hwnd(), &ps));
-      EndPaint(hwnd(), &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wp));
-      return 0;
-    default:
-      return Default(msg, wp, lp);
-  }
+  LRESULT result = 0;
+  if (PaintMessage(hwnd(), msg, wp, [this](HDC dc) { Paint(dc); }, result)) return result;
+  return Default(msg, wp, lp);
 }
 
 }  // namespace deck::skin
