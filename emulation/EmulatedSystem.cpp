@@ -419,12 +419,21 @@ SysResult EmulatedSystem::IoControl(Handle h, std::uint32_t code, const void* in
   return dev->IoControl(code, in, inSize, out, outSize);
 }
 
+EmulatedSystem::HandleObject* EmulatedSystem::OpenFileObject(Handle h, std::uint32_t access,
+                                                              std::uint32_t& error) {
+  HandleObject* o = Find(h);
+  if (!o) error = win::kErrorInvalidHandle;
+  else if (o->kind != HandleObject::Kind::File) error = win::kErrorInvalidFunction;
+  else if ((o->file.access & access) != access) error = win::kErrorAccessDenied;
+  else return o;
+  return nullptr;
+}
+
 SysResult EmulatedSystem::Read(Handle h, void* buffer, std::uint32_t size) {
   std::lock_guard g(lock_);
-  HandleObject* o = Find(h);
-  if (!o) return SysResult{false, win::kErrorInvalidHandle, 0};
-  if (o->kind != HandleObject::Kind::File) return SysResult{false, win::kErrorInvalidFunction, 0};
-  if (!(o->file.access & win::kGenericRead)) return SysResult{false, win::kErrorAccessDenied, 0};
+  std::uint32_t error = 0;
+  HandleObject* o = OpenFileObject(h, win::kGenericRead, error);
+  if (!o) return SysResult{false, error, 0};
   Node* n = Lookup(o->file.key);
   std::uint64_t pos = o->file.position;
   std::uint32_t got = pos >= n->data.size() ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(size, n->data.size() - pos));
@@ -435,10 +444,9 @@ SysResult EmulatedSystem::Read(Handle h, void* buffer, std::uint32_t size) {
 
 SysResult EmulatedSystem::Write(Handle h, const void* data, std::uint32_t size) {
   std::lock_guard g(lock_);
-  HandleObject* o = Find(h);
-  if (!o) return SysResult{false, win::kErrorInvalidHandle, 0};
-  if (o->kind != HandleObject::Kind::File) return SysResult{false, win::kErrorInvalidFunction, 0};
-  if (!(o->file.access & win::kGenericWrite)) return SysResult{false, win::kErrorAccessDenied, 0};
+  std::uint32_t error = 0;
+  HandleObject* o = OpenFileObject(h, win::kGenericWrite, error);
+  if (!o) return SysResult{false, error, 0};
   ++writeCalls_;
   ++faultWrites_;
   if (faults_.failWriteNumber != 0 && faultWrites_ == faults_.failWriteNumber)
@@ -458,9 +466,9 @@ SysResult EmulatedSystem::Write(Handle h, const void* data, std::uint32_t size) 
 
 SysResult EmulatedSystem::Seek(Handle h, std::uint64_t offset) {
   std::lock_guard g(lock_);
-  HandleObject* o = Find(h);
-  if (!o) return SysResult{false, win::kErrorInvalidHandle, 0};
-  if (o->kind != HandleObject::Kind::File) return SysResult{false, win::kErrorInvalidFunction, 0};
+  std::uint32_t error = 0;
+  HandleObject* o = OpenFileObject(h, 0, error);
+  if (!o) return SysResult{false, error, 0};
   if (offset >= (1ull << 63)) return SysResult{false, win::kErrorInvalidParameter, 0};
   o->file.position = offset;
   return SysResult{true, 0, 0};
@@ -468,10 +476,9 @@ SysResult EmulatedSystem::Seek(Handle h, std::uint64_t offset) {
 
 SysResult EmulatedSystem::SetEnd(Handle h) {
   std::lock_guard g(lock_);
-  HandleObject* o = Find(h);
-  if (!o) return SysResult{false, win::kErrorInvalidHandle, 0};
-  if (o->kind != HandleObject::Kind::File) return SysResult{false, win::kErrorInvalidFunction, 0};
-  if (!(o->file.access & win::kGenericWrite)) return SysResult{false, win::kErrorAccessDenied, 0};
+  std::uint32_t error = 0;
+  HandleObject* o = OpenFileObject(h, win::kGenericWrite, error);
+  if (!o) return SysResult{false, error, 0};
   Node* n = Lookup(o->file.key);
   std::uint64_t end = o->file.position;
   if (end > n->data.size()) {

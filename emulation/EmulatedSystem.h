@@ -115,6 +115,8 @@ class EmulatedSystem : public System {
   struct HandleObject;
 
   HandleObject* Find(Handle h);
+  // The open file behind a handle with the access a call needs; nullptr and the error otherwise.
+  HandleObject* OpenFileObject(Handle h, std::uint32_t access, std::uint32_t& error);
   Handle NewHandle(std::unique_ptr<HandleObject> obj);
   Node* Lookup(const std::string& key) const;
   std::uint32_t CheckParent(const std::string& key) const;
