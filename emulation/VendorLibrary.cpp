@@ -195,12 +195,16 @@ class Vendor {
     return Result(kBadParameter);
   }
 
+  // READ SUB-CHANNEL, current position in MSF form; 0 or the library's code for the failure.
+  std::uint16_t ReadPosition(int t, std::uint8_t (&q)[16]) {
+    return CodeOf(Run(t, {0x42, 0x02, 0x40, 0x01, 0, 0, 0, 0, 16}, q, 16));
+  }
+
   std::uint16_t QchInfo(std::uintptr_t drive, std::uint8_t* out) {
     int t = TargetOf(drive);
     if (t < 0) return Result(kUnknownUnit);
     std::uint8_t q[16] = {};
-    TargetReply r = Run(t, {0x42, 0x02, 0x40, 0x01, 0, 0, 0, 0, 16}, q, 16);
-    if (std::uint16_t code = CodeOf(r)) return Result(code);
+    if (std::uint16_t code = ReadPosition(t, q)) return Result(code);
     std::uint32_t absolute = q[9] * 4500u + q[10] * 75u + q[11];
     std::uint32_t relative = q[13] * 4500u + q[14] * 75u + q[15];
     // Time in the track is given like a disc address, 2 seconds ahead; in the pregap the
@@ -224,8 +228,7 @@ class Vendor {
     int t = TargetOf(drive);
     if (t < 0) return Result(kUnknownUnit);
     std::uint8_t q[16] = {};
-    TargetReply r = Run(t, {0x42, 0x02, 0x40, 0x01, 0, 0, 0, 0, 16}, q, 16);
-    if (std::uint16_t code = CodeOf(r)) return Result(code);
+    if (std::uint16_t code = ReadPosition(t, q)) return Result(code);
     const auto& s = m_.vendorState[static_cast<char>('A' + drive)];
     PutLe16(out, q[1] == 0x12 ? 1 : 0);
     PutLe32(out + 2, s.lastStart);
