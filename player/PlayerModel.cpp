@@ -64,6 +64,48 @@ int CommandOf(const std::array<ModeRow, N>& rows, int value) {
   return r ? r->command : 0;
 }
 
+// Every command of the buttons and menus: one row per id or id range; the handler gets
+// the id's offset from the row's first id.
+struct CommandRow {
+  int first;
+  int last;
+  void (*run)(PlayerModel& model, PlayerShell& shell, int offset);
+};
+
+constexpr CommandRow kCommands[] = {
+    {cmd::Play, cmd::Play, [](PlayerModel& m, PlayerShell&, int) { m.Play(); }},
+    {cmd::Pause, cmd::Pause, [](PlayerModel& m, PlayerShell&, int) { m.Pause(); }},
+    {cmd::Stop, cmd::Stop, [](PlayerModel& m, PlayerShell&, int) { m.Stop(); }},
+    {cmd::Previous, cmd::Previous, [](PlayerModel& m, PlayerShell&, int) { m.Previous(); }},
+    {cmd::Next, cmd::Next, [](PlayerModel& m, PlayerShell&, int) { m.Next(); }},
+    {cmd::Eject, cmd::Eject, [](PlayerModel& m, PlayerShell&, int) { m.Eject(); }},
+    {cmd::MiniLayout, cmd::MiniLayout, [](PlayerModel&, PlayerShell& s, int) { s.SwitchLayout(true); }},
+    {cmd::NormalLayout, cmd::NormalLayout, [](PlayerModel&, PlayerShell& s, int) { s.SwitchLayout(false); }},
+    {cmd::Minimise, cmd::Minimise, [](PlayerModel&, PlayerShell& s, int) { s.Minimise(); }},
+    {cmd::Exit, cmd::Exit, [](PlayerModel&, PlayerShell& s, int) { s.Close(); }},
+    {cmd::HelpAbout, cmd::HelpAbout, [](PlayerModel&, PlayerShell& s, int) { s.ShowAbout(); }},
+    {cmd::HelpTopics, cmd::HelpTopics, [](PlayerModel&, PlayerShell& s, int) { s.ShowHelp(); }},
+    {cmd::DisplayTrack, cmd::DisplayTrack, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(1); }},
+    {cmd::DisplayRTrack, cmd::DisplayRTrack, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(3); }},
+    {cmd::DisplayTotal, cmd::DisplayTotal, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(2); }},
+    {cmd::DisplayRTotal, cmd::DisplayRTotal, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(4); }},
+    {cmd::RepeatNone, cmd::RepeatNone, [](PlayerModel& m, PlayerShell&, int) { m.SetRepeatMode(1); }},
+    {cmd::RepeatTrack, cmd::RepeatTrack, [](PlayerModel& m, PlayerShell&, int) { m.SetRepeatMode(2); }},
+    {cmd::RepeatAll, cmd::RepeatAll, [](PlayerModel& m, PlayerShell&, int) { m.SetRepeatMode(3); }},
+    {cmd::IntroOff, cmd::IntroOff, [](PlayerModel& m, PlayerShell&, int) { m.SetIntroMode(0); }},
+    {cmd::IntroOn, cmd::IntroOn, [](PlayerModel& m, PlayerShell&, int) { m.SetIntroMode(1); }},
+    {cmd::OrderNormal, cmd::OrderNormal, [](PlayerModel& m, PlayerShell&, int) { m.SetPlayOrder(1); }},
+    {cmd::OrderRandom, cmd::OrderRandom, [](PlayerModel& m, PlayerShell&, int) { m.SetPlayOrder(2); }},
+    {cmd::OrderProgram, cmd::OrderProgram, [](PlayerModel& m, PlayerShell&, int) { m.SetPlayOrder(3); }},
+    {cmd::TrackListEdit, cmd::TrackListEdit, [](PlayerModel& m, PlayerShell&, int) { m.EditTrackList(); }},
+    {cmd::PlayOrderEdit, cmd::PlayOrderEdit, [](PlayerModel& m, PlayerShell&, int) { m.EditPlayOrder(); }},
+    {cmd::WavExport, cmd::WavExport, [](PlayerModel& m, PlayerShell&, int) { m.ExportWav(); }},
+    {cmd::CdTextView, cmd::CdTextView, [](PlayerModel& m, PlayerShell&, int) { m.ShowCdText(); }},
+    {cmd::Options, cmd::Options, [](PlayerModel& m, PlayerShell&, int) { m.EditOptions(); }},
+    {cmd::DriveMenuFirst, cmd::DriveMenuLast, [](PlayerModel& m, PlayerShell&, int i) { m.ChooseDriveFromMenu(i); }},
+    {cmd::TrackMenuFirst, cmd::TrackMenuLast, [](PlayerModel& m, PlayerShell&, int i) { m.ChooseTrack(i); }},
+};
+
 bool HasLetter(const CdDevice& d) { return d.driveLetter <= 25; }
 
 struct WaitCursor {
@@ -87,6 +129,15 @@ int IntroModeCommand(int v) { return CommandOf(kIntroModes, v); }
 
 PlayerModel::PlayerModel(System& sys, Settings& settings, CdEngine& engine, PlayerView& view)
     : sys_(sys), settings_(settings), engine_(engine), view_(view) {}
+
+bool PlayerModel::RunCommand(int id) {
+  for (const CommandRow& row : kCommands) {
+    if (id < row.first || id > row.last) continue;
+    row.run(*this, *shell_, id - row.first);
+    return true;
+  }
+  return false;
+}
 
 std::size_t PlayerModel::BuildDriveList() {
   driveList.clear();

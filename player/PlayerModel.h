@@ -14,6 +14,7 @@
 #include "cdrom/DriveDiscovery.h"
 #include "discinfo/DiscInfo.h"
 #include "platform/System.h"
+#include "player/PlayerShell.h"
 #include "player/PlayerView.h"
 
 namespace deck {
@@ -45,6 +46,18 @@ struct MenuGroup {
 class PlayerModel {
  public:
   PlayerModel(System& sys, Settings& settings, CdEngine& engine, PlayerView& view);
+
+  // The window's own part of the commands; until one is set they do nothing.
+  void SetShell(PlayerShell* shell) { shell_ = shell ? shell : &noShell_; }
+  // A button or menu command; false when no row of the command table has it.
+  bool RunCommand(int id);
+
+  // The commands that open dialogs.
+  void EditTrackList();
+  void EditPlayOrder();
+  void ExportWav();
+  void ShowCdText();
+  void EditOptions();
 
   // Runs drive discovery and rebuilds driveList; returns its size.
   std::size_t BuildDriveList();
@@ -137,6 +150,8 @@ class PlayerModel {
   Settings& settings_;
   CdEngine& engine_;
   PlayerView& view_;
+  PlayerShell noShell_;
+  PlayerShell* shell_ = &noShell_;
 };
 
 }  // namespace deck

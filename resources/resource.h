@@ -1,7 +1,7 @@
 #pragma once
 // Resource ids of the program: dialogs, menus, icons, cursors and strings.
-// Bitmaps are found by name and need no id. Menu command ids are in player/CommandIds.h
-// (mirrored here as plain numbers because the resource compiler reads this file too).
+// Bitmaps are found by name and need no id. Command ids of menus and buttons are in
+// player/CommandIds.h, which the resource compiler reads as well.
 
 // Icons and cursors.
 #define IDR_MAINFRAME 128

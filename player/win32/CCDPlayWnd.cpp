@@ -48,6 +48,7 @@ CCDPlayWnd::CCDPlayWnd(System& sys)
       family_(engine_.Family()),
       autoPlay_(std::make_unique<AutoPlayHandler>(sys, sys.ModulePath())),
       model_(sys, settings_, engine_, *this) {
+  model_.SetShell(this);
   icon_ = static_cast<HICON>(::LoadImageW(Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                           ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
   smallIcon_ = static_cast<HICON>(::LoadImageW(Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
@@ -140,10 +141,7 @@ void CCDPlayWnd::PlaceWindow() {
                  desk.top + (desk.bottom - desk.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CCDPlayWnd::ApplyTopmost() {
-  ::SetWindowPos(hwnd(), settings_.Test(FlagAlwaysOnTop) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
+void CCDPlayWnd::ApplyTopmost() { SetTopmost(settings_.Test(FlagAlwaysOnTop)); }
 
 LRESULT CCDPlayWnd::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kMsgDeckPlayer && kMsgDeckPlayer != 0) {
@@ -230,36 +228,14 @@ void CCDPlayWnd::OnSysCommand(WPARAM wp, LPARAM lp) {
   }
 }
 
-void CCDPlayWnd::OnCommand(int id) {
-  switch (id) {
-    case cmd::MiniLayout: face_.SwitchLayout(true); return;
-    case cmd::NormalLayout: face_.SwitchLayout(false); return;
-    case cmd::Minimise: ::ShowWindow(hwnd(), SW_MINIMIZE); return;
-    case cmd::Exit: ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); return;
-    case cmd::Play: model_.Play(); return;
-    case cmd::Pause: model_.Pause(); return;
-    case cmd::Stop: model_.Stop(); return;
-    case cmd::Previous: model_.Previous(); return;
-    case cmd::Next: model_.Next(); return;
-    case cmd::Eject: model_.Eject(); return;
-    case cmd::HelpAbout: ShowAboutBox(hwnd()); return;
-    case cmd::HelpTopics: ShowHelp(); return;
-    case cmd::DisplayTrack: model_.SetDisplayMode(1); return;
-    case cmd::DisplayRTrack: model_.SetDisplayMode(3); return;
-    case cmd::DisplayTotal: model_.SetDisplayMode(2); return;
-    case cmd::DisplayRTotal: model_.SetDisplayMode(4); return;
-    case cmd::RepeatNone: model_.SetRepeatMode(1); return;
-    case cmd::RepeatTrack: model_.SetRepeatMode(2); return;
-    case cmd::RepeatAll: model_.SetRepeatMode(3); return;
-    case cmd::IntroOff: model_.SetIntroMode(0); return;
-    case cmd::IntroOn: model_.SetIntroMode(1); return;
-    case cmd::OrderNormal: model_.SetPlayOrder(1); return;
-    case cmd::OrderRandom: model_.SetPlayOrder(2); return;
-    case cmd::OrderProgram: model_.SetPlayOrder(3); return;
-    default: break;
-  }
-  if (id >= cmd::DriveMenuFirst && id <= cmd::DriveMenuLast) model_.ChooseDriveFromMenu(id - cmd::DriveMenuFirst);
-  if (id >= cmd::TrackMenuFirst && id <= cmd::TrackMenuLast) model_.ChooseTrack(id - cmd::TrackMenuFirst);
+void CCDPlayWnd::OnCommand(int id) { model_.RunCommand(id); }
+
+void CCDPlayWnd::ShowAbout() { ShowAboutBox(hwnd()); }
+void CCDPlayWnd::SwitchLayout(bool mini) { face_.SwitchLayout(mini); }
+void CCDPlayWnd::Minimise() { ::ShowWindow(hwnd(), SW_MINIMIZE); }
+void CCDPlayWnd::Close() { ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
+void CCDPlayWnd::SetTopmost(bool on) {
+  ::SetWindowPos(hwnd(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // Scan buttons and the position bar report mouse states and drag phases; the menu

@@ -13,6 +13,7 @@
 #include "cdrom/CdEngine.h"
 #include "platform/System.h"
 #include "player/PlayerModel.h"
+#include "player/PlayerShell.h"
 #include "player/PlayerView.h"
 #include "player/win32/PlayerFace.h"
 #include "ui/win32/Window.h"
@@ -23,7 +24,7 @@ namespace deck {
 extern const UINT kMsgDeckPlayer;
 inline constexpr const wchar_t* kPlayerClassName = L"CorvaneDeckPlayerWnd";
 
-class CCDPlayWnd : public ui::Window, public PlayerView {
+class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
  public:
   // Loads the settings, makes the engine, registers the play command, and creates the
   // window hidden with all its controls.
@@ -70,6 +71,14 @@ class CCDPlayWnd : public ui::Window, public PlayerView {
   void StopPollTimer() override;
   void SetWaitCursor(bool on) override;
 
+  // PlayerShell
+  void ShowAbout() override;
+  void ShowHelp() override;
+  void SwitchLayout(bool mini) override;
+  void Minimise() override;
+  void Close() override;
+  void SetTopmost(bool on) override;
+
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
@@ -82,7 +91,6 @@ class CCDPlayWnd : public ui::Window, public PlayerView {
   void ShowPopup(int buttonId, HMENU menu);
   void FillDriveMenu();
   void FillTrackMenu();
-  void ShowHelp();
   void PlaceWindow();
   void ApplyTopmost();
 
