@@ -297,6 +297,7 @@ void PlayerModel::GoTo(GoToAction action, bool fromList, int trackIndex) {
 }
 
 void PlayerModel::StopAndCue() {
+  EndScan();
   engine_.Stop();
   playListPosition = 0;
   GoTo(GoToAction::Cue, true, -1);
@@ -408,6 +409,11 @@ void PlayerModel::ScanButton(int direction, unsigned mouseState) {
     scanDirection = 0;
 }
 
+void PlayerModel::EndScan() {
+  scanDirection = 0;
+  scanTicks = 0;
+}
+
 void PlayerModel::PositionBarDrag(unsigned phase, std::int32_t position) {
   switch (phase) {
     case 0:
@@ -491,6 +497,8 @@ void PlayerModel::CheckDiscChange(int state) {
 void PlayerModel::HandleStateChange(const DriveStatus& status) {
   if (status.state == lastState) return;
   lastState = status.state;
+  // A scan button greyed while held never reports its release; the scan ends here instead.
+  if (status.state != StatePlaying) EndScan();
   switch (status.state) {
     case StatePlaying:
       pendingOffset = -1;

@@ -142,6 +142,7 @@ class PlayerModel {
   void UpdatePositionDisplay(DriveStatus& status);
   void AdvanceWhilePlaying(DriveStatus& status);
   void ScanStep(DriveStatus& status);
+  void EndScan();
   // Minutes and seconds of a position by the display mode; false when there is no time
   // to show for it (past the track or the disc, or a mode without a rule).
   bool TimeOf(std::int32_t relative, std::int32_t absolute, int& minutes, int& seconds) const;

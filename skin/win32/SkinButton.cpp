@@ -85,6 +85,14 @@ void SkinButton::Post(WPARAM code) {
   if (notifyTarget) PostMessageW(notifyTarget, notifyMessage, code, 0);
 }
 
+// A press that loses the mouse (another window took the capture, or the button was
+// disabled under it) never sees its button-up, so the target hears now that it ended.
+void SkinButton::EndPress() {
+  if (!pressed_) return;
+  pressed_ = false;
+  Post(kMouseEnded);
+}
+
 bool SkinButton::PointInside(LPARAM clientPoint) const {
   POINT pt{GET_X_LPARAM(clientPoint), GET_Y_LPARAM(clientPoint)};
   ClientToScreen(hwnd(), &pt);
@@ -127,22 +135,28 @@ LRESULT SkinButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // notification and no press; here every click presses and clicks.
       LRESULT r = Default(WM_LBUTTONDOWN, wp, lp);
       Post(kMousePressed);
+      pressed_ = true;
       return r;
     }
     case WM_LBUTTONUP: {
+      pressed_ = false;  // the release below gives up the capture: no end of press for it
       LRESULT r = Default(msg, wp, lp);
       if (!PointInside(lp)) SetTracking(0);
       Post(kMouseReleased);
       return r;
     }
     case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lp) != hwnd()) EndPress();
       SetHoverImage(0);
       break;
     case WM_KILLFOCUS:
       SetHoverImage(0);
       break;
     case WM_ENABLE:
-      if (!wp) SetTracking(0);
+      if (!wp) {
+        EndPress();
+        SetTracking(0);
+      }
       break;
     default:
       break;

@@ -59,6 +59,7 @@ class SkinButton : public ui::Window {
   void SetHoverImage(int h);
   void SetTracking(int t);
   void Post(WPARAM code);
+  void EndPress();
   bool PointInside(LPARAM clientPoint) const;
   void Draw(const DRAWITEMSTRUCT& dis);
   void FreeImages();
@@ -72,6 +73,7 @@ class SkinButton : public ui::Window {
   UINT notifyMessage = 0;
   HWND notifyTarget = nullptr;
   int tracking = 0;
+  bool pressed_ = false;  // left button went down here and has not come up
 
   std::array<HBITMAP, 4> slots_{};
   Names slotNames_;

@@ -221,6 +221,40 @@ TEST_F(Poll, FastForwardJumpsWhileHeldAndFollowsIntoTheNextTrack) {
   EXPECT_EQ(m->scanDirection, 0);
 }
 
+// A scan button greyed while held posts no release; leaving Playing must end the scan, or
+// every later poll goes on jumping.
+TEST_F(Poll, AScanHeldWhenThePlayerLeavesPlayingEndsThere) {
+  struct Case {
+    const char* label;
+    bool pause;  // a pause arrives while held; else the disc ends under the scan
+    std::int32_t from;  // where in the last track (25 s) the scan starts
+  };
+  for (const Case c : {Case{"disc ends", false, 22 * kSec}, Case{"pause", true, 10 * kSec}}) {
+    Boot();
+    m->ChooseTrack(2);
+    m->Play();
+    m->PositionBarDrag(0, 0);
+    m->PositionBarDrag(2, c.from);
+    Run(200);
+    m->ScanButton(+1, 1);
+    if (c.pause) {
+      m->Pause();
+      Run(400);
+      EXPECT_EQ(view.status, "StatusPause") << c.label;
+      m->Pause();  // resume
+    } else {
+      for (int i = 0; i < 20 && view.status != "StatusStop"; ++i) Run(200);
+      ASSERT_EQ(view.status, "StatusStop") << c.label;
+      EXPECT_FALSE(view.buttons[cmd::FastForwardButton]) << c.label;
+      m->Play();
+    }
+    const std::uint32_t from = drive.HeadLba();
+    Run(2000);
+    EXPECT_EQ(m->scanDirection, 0) << c.label;
+    EXPECT_NEAR(drive.HeadLba(), from + 2 * kSec, 20) << c.label;  // plain play, no jumps
+  }
+}
+
 TEST_F(Poll, RewindAtTheStartWrapsToTheEndOfTheDisc) {
   Boot();
   m->Play();

@@ -186,6 +186,47 @@ void CALLBACK EndMenuSoon(HWND, UINT, UINT_PTR id, DWORD) {
   ::EndMenu();
 }
 
+void Pump() {
+  MSG m;
+  while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+}
+
+// Fast forward held on the last track until the disc ends and is cued: the greyed button
+// never sees its release, yet the next Play must play, not race through the tracks.
+TEST_F(RunningPlayer, FastForwardHeldToTheEndOfTheDiscDoesNotRunOn) {
+  HWND w = Start(SW_HIDE);
+  ASSERT_NE(w, nullptr);
+  PlayerModel& model = app->window()->model();
+  auto poll = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      clock.Advance(200);
+      ::SendMessageW(w, WM_TIMER, cmd::PollTimerId, 0);
+      Pump();
+    }
+  };
+  ::SendMessageW(w, WM_COMMAND, cmd::Play, 0);
+  ::SendMessageW(w, WM_COMMAND, cmd::TrackMenuFirst + 2, 0);
+  poll(1);
+  ::SendMessageW(w, cmd::PositionBarDrag, 0, 0);
+  ::SendMessageW(w, cmd::PositionBarDrag, 2, 22 * 75);
+  poll(1);
+  HWND ff = ::GetDlgItem(w, cmd::FastForwardButton);
+  ASSERT_TRUE(::IsWindowEnabled(ff));
+  ::SendMessageW(ff, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  Pump();
+  ASSERT_EQ(model.scanDirection, 1);
+  for (int i = 0; i < 20 && model.lastState != StateStopped; ++i) poll(1);
+  ASSERT_EQ(model.lastState, StateStopped);
+  EXPECT_FALSE(::IsWindowEnabled(ff));
+  EXPECT_EQ(model.scanDirection, 0);
+
+  ::SendMessageW(w, WM_COMMAND, cmd::Play, 0);
+  poll(10);
+  EXPECT_EQ(model.currentTrack.number, 1);
+  EXPECT_NEAR(drive.HeadLba(), 2 * 75, 20);
+  Close(w);
+}
+
 TEST_F(RunningPlayer, DriveAndTrackMenusAreBuiltWhenTheirButtonIsPressed) {
   HWND w = Start(SW_HIDE);
   ASSERT_NE(w, nullptr);

@@ -155,6 +155,29 @@ TEST_F(ButtonTest, DisablingUnderThePointerEndsTrackingAndShowsImageFour) {
   EXPECT_EQ(PrintedPixel(bare.hwnd(), 3, 3), kImage[1]);
 }
 
+// A held button that is greyed or loses the capture never gets its button-up; the target
+// hears the end of the press instead, or a scan would run on.
+TEST_F(ButtonTest, APressThatLosesTheMouseEnds) {
+  struct Case {
+    const char* label;
+    void (*interrupt)(HWND button, HWND other);
+  } cases[] = {
+      {"disabled while held", [](HWND button, HWND) { EnableWindow(button, FALSE); }},
+      {"capture taken by another window", [](HWND, HWND other) { SetCapture(other); }},
+  };
+  for (const Case& c : cases) {
+    EnableWindow(b(), TRUE);
+    PointerOver(b(), 5, 5);
+    SendMessageW(b(), WM_LBUTTONDOWN, MK_LBUTTON, Pt(5, 5));
+    c.interrupt(b(), parent.hwnd());
+    EXPECT_EQ(States(), (std::vector<WPARAM>{1, 0})) << c.label;
+    ReleaseCapture();
+    // A later release (a real one cannot reach a greyed button) reports only itself.
+    SendMessageW(b(), WM_LBUTTONUP, 0, Pt(5, 5));
+    EXPECT_EQ(States(), (std::vector<WPARAM>{2})) << c.label;
+  }
+}
+
 TEST_F(ButtonTest, DrawingChoosesTheSlotByState) {
   struct Case {
     const char* name;
