@@ -156,7 +156,9 @@ void PlayerFace::SwitchLayout(bool mini) {
   SetShown(c.title.hwnd(), !mini);
   SetShown(c.bar.hwnd(), !mini);
   SetShown(c.normal.panel.hwnd(), !mini);
-  for (L::Item i : {L::Item::TrackNumber, L::Item::Time}) c.miniPanel.panel.ShowItem(c.miniPanel.of(i), mini);
+  // A disc without audio keeps them hidden in either layout.
+  for (L::Item i : {L::Item::TrackNumber, L::Item::Time})
+    c.miniPanel.panel.ShowItem(c.miniPanel.of(i), mini && c.trackAndTimeShown);
 
   if (!c.window) return;
   const L::Frame& f = mini ? L::kMiniFrame : L::kNormalFrame;
@@ -337,6 +339,7 @@ void PlayerFace::SetTime(int minutes, int seconds, COLORREF color) {
 }
 
 void PlayerFace::ShowTrackAndTime(bool show) {
+  c_->trackAndTimeShown = show;
   for (PanelItems* p : {&c_->normal, &c_->miniPanel})
     for (L::Item i : {L::Item::TrackNumber, L::Item::Time}) p->panel.ShowItem(p->of(i), show);
 }

@@ -47,6 +47,7 @@ struct PlayerFace::Controls {
   };
   std::array<Line, 3> lines;
   std::string trackText, timeText;
+  bool trackAndTimeShown = true;  // false while the disc has no audio
 
   const skin::SkinButton* button(bool inMini, int id) const;
 };

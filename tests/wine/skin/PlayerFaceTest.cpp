@@ -260,6 +260,14 @@ TEST_F(FaceTest, TrackAndTimeItemsHideAndTheMiniOnesFollowTheLayout) {
   host.face.ShowTrackAndTime(false);
   EXPECT_FALSE(visible(c().normal, L::Item::TrackNumber));
   EXPECT_FALSE(visible(c().normal, L::Item::Time));
+  // A disc without audio: the mini layout keeps them hidden too (no stale number beside DATA).
+  host.face.SwitchLayout(true);
+  EXPECT_FALSE(visible(c().miniPanel, L::Item::TrackNumber));
+  EXPECT_FALSE(visible(c().miniPanel, L::Item::Time));
+  host.face.ShowTrackAndTime(true);
+  EXPECT_TRUE(visible(c().miniPanel, L::Item::TrackNumber));
+  host.face.SwitchLayout(false);
+  EXPECT_FALSE(visible(c().miniPanel, L::Item::Time));
   host.face.SwitchLayout(true);
   EXPECT_TRUE(visible(c().miniPanel, L::Item::TrackNumber));
   EXPECT_TRUE(visible(c().miniPanel, L::Item::Time));
