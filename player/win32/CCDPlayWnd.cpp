@@ -155,6 +155,10 @@ LRESULT CCDPlayWnd::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NCHITTEST:
       return face_.OnNcHitTest();
+    case WM_NCMOUSEMOVE:
+    case WM_NCLBUTTONDOWN:
+      face_.RelayToLabelTips(msg, lp);
+      return Default(msg, wp, lp);
     case WM_NCLBUTTONDBLCLK:
       face_.OnNcLButtonDblClk();
       return Default(msg, wp, lp);

@@ -1,5 +1,8 @@
 #include "player/win32/PlayerFace.h"
 
+#include <commctrl.h>
+#include <windowsx.h>
+
 #include <cstdio>
 
 #include "player/CommandIds.h"
@@ -193,6 +196,10 @@ bool PlayerFace::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
     case WM_NCHITTEST:
       result = HTCAPTION;
       return true;
+    case WM_NCMOUSEMOVE:
+    case WM_NCLBUTTONDOWN:
+      RelayToLabelTips(msg, lp);
+      return false;
     case WM_NCLBUTTONDBLCLK:
       if (wp != HTCAPTION) return false;
       OnNcLButtonDblClk();
@@ -253,6 +260,24 @@ bool PlayerFace::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
 }
 
 void PlayerFace::OnNcLButtonDblClk() { SwitchLayout(!c_->mini); }
+
+// The whole face answers the hit test as caption, so the labels' tooltips, registered as
+// rectangles of the window, never see a client mouse message of their own.
+void PlayerFace::RelayToLabelTips(UINT ncMsg, LPARAM screenPoint) {
+  Controls& c = *c_;
+  if (c.mini || !c.window) return;
+  UINT msg = ncMsg == WM_NCMOUSEMOVE ? WM_MOUSEMOVE : ncMsg == WM_NCLBUTTONDOWN ? WM_LBUTTONDOWN : 0;
+  if (msg == 0) return;
+  POINT pt{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
+  ScreenToClient(c.window, &pt);
+  MSG relayed{c.window, msg, 0, MAKELPARAM(pt.x, pt.y), static_cast<DWORD>(GetMessageTime()), pt};
+  auto relay = [&](const SkinToolTip& tip) {
+    if (tip) SendMessageW(tip.hwnd(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+  };
+  relay(c.title.tip());
+  relay(c.driveLabel.tip());
+  for (const auto& i : c.indicators) relay(i.tip());
+}
 
 void PlayerFace::OnActivate(bool active) { c_->title.SetImage(active ? L::kTitleActive : L::kTitleInactive); }
 

@@ -45,6 +45,9 @@ class PlayerFace {
   // The same, one message at a time, for a window that dispatches them itself.
   LRESULT OnNcHitTest() const { return HTCAPTION; }
   void OnNcLButtonDblClk();  // switches layout; then default handling
+  // WM_NCMOUSEMOVE and WM_NCLBUTTONDOWN (screen point): handed to the labels' tooltips as
+  // the client mouse messages they would see without the caption hit test.
+  void RelayToLabelTips(UINT ncMsg, LPARAM screenPoint);
   void OnActivate(bool active);
   bool OnSetCursor(bool menuOpen);  // true: cursor set, return TRUE
   // Restored or maximised: the plain caption comes back. Returns true when minimised:

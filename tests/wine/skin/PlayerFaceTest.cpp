@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <set>
 
@@ -127,6 +129,49 @@ TEST_F(FaceTest, PassiveControlsLeaveTheMouseToTheFaceSoItDrags) {
   EXPECT_FALSE(IsWindowEnabled(c().miniPanel.panel.hwnd()));
   EXPECT_EQ(SendMessageW(c().button(false, deck::cmd::Play)->hwnd(), WM_NCHITTEST, 0, MAKELPARAM(60, 190)),
             HTCLIENT);
+}
+
+// The labels lie under the caption hit test; their tooltips show only through the relay of
+// the window's non-client mouse moves.
+TEST_F(FaceTest, LabelsShowTheirToolTipsUnderTheCaptionHitTest) {
+  host.face.onLayoutChanged = nullptr;
+  ASSERT_TRUE(host.Open(false, 40, 30, true));
+  struct Case {
+    const char* label;
+    HWND control;
+    const deck::skin::SkinToolTip& tip;
+  };
+  const Case cases[] = {
+      {"title image", c().title.hwnd(), c().title.tip()},
+      {"drive label", c().driveLabel.hwnd(), c().driveLabel.tip()},
+      {"display-mode indicator", c().indicators[0].hwnd(), c().indicators[0].tip()},
+      {"repeat indicator", c().indicators[1].hwnd(), c().indicators[1].tip()},
+      {"intro indicator", c().indicators[2].hwnd(), c().indicators[2].tip()},
+      {"play-order indicator", c().indicators[3].hwnd(), c().indicators[3].tip()},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(k.tip) << k.label;
+    SendMessageW(k.tip.hwnd(), TTM_SETDELAYTIME, TTDT_INITIAL, 1);
+    RECT r;
+    GetWindowRect(k.control, &r);
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    SetCursorPos(at.x, at.y);
+    ASSERT_EQ(SendMessageW(host.hwnd(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), HTCAPTION) << k.label;
+    SendMessageW(host.hwnd(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x, at.y));
+    // The tooltip's own show delay runs on a timer: wait for it, bounded.
+    const DWORD start = GetTickCount();
+    MSG m;
+    while (!IsWindowVisible(k.tip.hwnd()) && GetTickCount() - start < 3000) {
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      Sleep(5);
+    }
+    EXPECT_TRUE(IsWindowVisible(k.tip.hwnd())) << k.label;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    EXPECT_TRUE(SendMessageW(k.tip.hwnd(), TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&ti))) << k.label;
+    EXPECT_EQ(ti.uId, static_cast<UINT_PTR>(GetDlgCtrlID(k.control))) << k.label;
+    SendMessageW(k.tip.hwnd(), TTM_POP, 0, 0);
+  }
 }
 
 TEST_F(FaceTest, LayoutButtonsSwitchAndTheRegionFollowsTheFrame) {
