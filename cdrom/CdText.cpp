@@ -1,64 +1,142 @@
 #include "cdrom/CdText.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "cdrom/BigEndian.h"
 
 namespace deck {
 
 namespace {
+
 bool Decoded(std::uint8_t type) { return (type >= 0x80 && type <= 0x87) || type == 0x8E; }
+
+// The texts of one pack type of one block, read unit by unit. A unit is a text with its
+// terminator, or a TAB (one byte, two in a double-byte block) that may be followed by a
+// terminator of its own. `track` is always the track of the unit in progress, so a pack
+// that starts inside a unit simply takes the unit's track from its byte 1.
+class TextStream {
+ public:
+  TextStream(std::uint8_t type, std::uint8_t block, int doubleByte, std::vector<CdTextEntry>& out)
+      : type_(type), block_(block), doubleByte_(doubleByte), out_(out) {}
+
+  bool Continues(std::uint8_t type, std::uint8_t block) const {
+    return type == type_ && block == block_;
+  }
+
+  void Pack(const std::uint8_t* p) {
+    // Byte 1 names the track of the pack's first byte. A TAB's own terminator belongs to
+    // the TAB, so when the pack opens with anything else the TAB's unit ended before it.
+    if (state_ == State::AfterTab && p[4] != 0x00) state_ = State::Open;
+    track_ = p[1];
+    for (int i = 4; i < 16; ++i) Byte(p[i]);
+  }
+
+  // The stream ends (another type or block follows, or the packs end): a text whose
+  // terminator began still counts; one that never ended does not.
+  void Finish() {
+    if (state_ == State::Ending) EndText();
+    if (state_ == State::TabOpen) Tab();
+  }
+
+ private:
+  enum class State {
+    Open,        // between units, or inside a text
+    Ending,      // double-byte: first byte of a text's terminator seen
+    TabOpen,     // double-byte: first byte of a TAB seen
+    AfterTab,    // a TAB ended; its terminator may follow
+    TabEnding,   // double-byte: first byte of a TAB's terminator seen
+  };
+
+  void Byte(std::uint8_t c) {
+    switch (state_) {
+      case State::Ending: EndText(); return;  // second byte of the terminator
+      case State::TabOpen: Tab(); return;
+      case State::TabEnding: NextUnit(); return;
+      case State::AfterTab:
+        if (c == 0x00) {
+          if (doubleByte_) {
+            state_ = State::TabEnding;
+          } else {
+            NextUnit();
+          }
+          return;
+        }
+        NextUnit();
+        break;
+      case State::Open: break;
+    }
+    if (c == 0x00) {
+      if (doubleByte_) {
+        state_ = State::Ending;
+      } else {
+        EndText();
+      }
+    } else if (c == 0x09) {
+      if (doubleByte_) {
+        state_ = State::TabOpen;
+      } else {
+        Tab();
+      }
+    } else {
+      current_.push_back(static_cast<char>(c));
+    }
+  }
+
+  void EndText() {
+    // An empty text is a track without this field: no entry, but the track moves on.
+    if (!current_.empty()) Emit(current_);
+    previous_ = current_;
+    NextUnit();
+  }
+
+  // TAB repeats the previous track's text, even an empty one; a text the TAB interrupts
+  // is dropped.
+  void Tab() {
+    Emit(previous_);
+    current_.clear();
+    state_ = State::AfterTab;
+  }
+
+  void Emit(const std::string& text) {
+    out_.push_back({.packType = type_, .track = track_, .block = block_,
+                    .doubleByte = doubleByte_, .text = text});
+  }
+
+  void NextUnit() {
+    ++track_;
+    current_.clear();
+    state_ = State::Open;
+  }
+
+  std::uint8_t type_, block_;
+  int doubleByte_;
+  std::vector<CdTextEntry>& out_;
+  std::uint8_t track_ = 0;
+  std::string current_, previous_;
+  State state_ = State::Open;
+};
+
 }  // namespace
 
 void DecodeCdTextPacks(std::span<const std::uint8_t> packs, CdTextResult& out) {
   out = CdTextResult{};
-  std::string current, previous;
-  // A two-byte terminator or TAB may straddle two packs; its second byte is still skipped.
-  bool skipNext = false;
-  // Discs write a TAB as a text of its own, followed by its terminator; that terminator
-  // belongs to the TAB and must not count as one more (empty) track.
-  bool afterTab = false;
+  std::optional<TextStream> stream;
   for (std::size_t off = 0; off + kCdTextPackSize <= packs.size(); off += kCdTextPackSize) {
     const std::uint8_t* p = packs.data() + off;
-    std::uint8_t type = p[0];
+    const std::uint8_t type = p[0];
     if (!Decoded(type)) continue;
-    std::uint8_t track = p[1];
-    std::uint8_t block = (p[3] >> 4) & 0x07;
-    int doubleByte = (p[3] & 0x80) ? 1 : 0;
+    const std::uint8_t block = (p[3] >> 4) & 0x07;
     out.blockMask |= 1u << block;
-    for (int i = 4; i < 16; ++i) {
-      if (skipNext) {
-        skipNext = false;
-        continue;
-      }
-      std::uint8_t c = p[i];
-      if (c != 0x00 && c != 0x09) {
-        current.push_back(static_cast<char>(c));
-        afterTab = false;
-        continue;
-      }
-      if (c == 0x00 && current.empty()) {
-        // An empty text is a track without this field: no entry, but the next text
-        // belongs to the next track, or every later text in the pack lands too early.
-        if (!afterTab) {
-          ++track;
-          previous.clear();
-        }
-        afterTab = false;
-        skipNext = doubleByte != 0;
-        continue;
-      }
-      // TAB repeats the previous track's text, even an empty one.
-      const std::string& text = c == 0x09 ? previous : current;
-      out.entries.push_back({.packType = type, .track = track, .block = block,
-                             .doubleByte = doubleByte, .text = text});
-      ++track;
-      previous = out.entries.back().text;
-      current.clear();
-      afterTab = c == 0x09;
-      skipNext = doubleByte != 0;
+    // A text never runs on into a pack of another type or block.
+    if (!stream || !stream->Continues(type, block)) {
+      if (stream) stream->Finish();
+      stream.emplace(type, block, (p[3] & 0x80) ? 1 : 0, out.entries);
     }
+    stream->Pack(p);
   }
+  if (stream) stream->Finish();
 }
 
 void ParseCdTextReply(std::span<const std::uint8_t> reply, std::size_t returned, CdTextResult& out) {
