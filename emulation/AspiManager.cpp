@@ -33,7 +33,7 @@ int AspiTarget(const Machine::Impl& m, int ha, int id, int lun) {
 std::uint32_t SendCommand(Machine::Impl& m, std::uintptr_t arg) {
   auto* b = reinterpret_cast<std::uint8_t*>(arg);
   if (!b) return kInvalidSrb;
-  std::lock_guard g(m.lock);
+  Lock g(m.lock);
   const std::uint8_t ha = b[2];
   switch (b[0]) {
     case kCmdHaInquiry: {

@@ -118,7 +118,7 @@ class ClassDevice : public DeviceFile {
   // once more, as the class driver's retry does.
   SysResult Command(const std::uint8_t* cdb, std::size_t len, std::uint8_t* data, std::uint32_t length,
                     DataDir dir, std::uint32_t* transferred = nullptr) {
-    std::lock_guard g(m_.lock);
+    Lock g(m_.lock);
     TargetReply r = m_.Execute(target_, cdb, len, data, length, dir);
     if (SenseOf(r).key == 0x06) {
       ++m_.changeCounts[target_];
@@ -149,7 +149,7 @@ class ClassDevice : public DeviceFile {
     SysResult r = Command(cdb, 6, nullptr, 0, DataDir::None);
     if (!r) return r;
     if (out && outSize >= 4) {
-      std::lock_guard g(m_.lock);
+      Lock g(m_.lock);
       PutLe32(out, m_.changeCounts[target_]);
       return Ok(4);
     }

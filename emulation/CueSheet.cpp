@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "emulation/CdTextEncoder.h"
 #include "emulation/Cp932.h"
+#include "platform/Thread.h"
 
 namespace deck::emu {
 
@@ -106,7 +106,7 @@ class FileSectors : public SectorSource {
   }
 
   bool Read(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) override {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     while (count > 0) {
       auto it = std::upper_bound(extents_.begin(), extents_.end(), lba,
                                  [](std::uint32_t v, const Extent& e) { return v < e.lba; });
@@ -147,7 +147,7 @@ class FileSectors : public SectorSource {
   std::vector<ImageFile> files_;
   std::vector<Extent> extents_;
   std::vector<std::unique_ptr<OpenedFile>> opened_;
-  std::mutex mutex_;
+  Mutex mutex_;
 };
 
 // --- Sheet syntax -------------------------------------------------------------------------

@@ -186,19 +186,19 @@ EmulatedSystem::~EmulatedSystem() {
 // --- Set-up -----------------------------------------------------------------------------
 
 void EmulatedSystem::ArmFileFaults(const FileFaults& f) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   faults_ = f;
   faultWrites_ = 0;
   faultBytes_ = 0;
 }
 
 void EmulatedSystem::SetFreeSpace(char letter, std::uint64_t freeBytes) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   freeBytes_[FoldPath(std::string(1, letter))[0]] = freeBytes;
 }
 
 std::uint64_t EmulatedSystem::FreeSpace(char letter) const {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   auto it = freeBytes_.find(FoldPath(std::string(1, letter))[0]);
   return it == freeBytes_.end() ? 0 : it->second;
 }
@@ -208,7 +208,7 @@ void EmulatedSystem::PutFile(const std::string& path, const std::string& bytes) 
 }
 
 void EmulatedSystem::PutFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::string key = FoldPath(path);
   // Make the folders on the way.
   std::vector<std::string> missing;
@@ -231,19 +231,19 @@ void EmulatedSystem::PutFile(const std::string& path, const std::vector<std::uin
 }
 
 std::optional<std::vector<std::uint8_t>> EmulatedSystem::FileBytes(const std::string& path) const {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   Node* n = Lookup(FoldPath(path));
   if (!n || n->directory) return std::nullopt;
   return n->data;
 }
 
 bool EmulatedSystem::Exists(const std::string& path) const {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   return Lookup(FoldPath(path)) != nullptr;
 }
 
 std::size_t EmulatedSystem::OpenHandleCount() const {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   return handles_.size();
 }
 
@@ -327,13 +327,13 @@ OpenResult EmulatedSystem::OpenFile(const std::string& path, std::uint32_t acces
     std::uint32_t error = win::kErrorFileNotFound;
     auto dev = machine_->OpenDevice(path.substr(4), access, share, disposition, flags, error);
     if (!dev) return OpenResult{kInvalidHandle, error};
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     auto obj = std::make_unique<HandleObject>();
     obj->kind = HandleObject::Kind::Device;
     obj->device = std::move(dev);
     return OpenResult{NewHandle(std::move(obj)), 0};
   }
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::string key = FoldPath(path);
   if (key.size() < 3 || key[1] != ':' || key[2] != '\\') return OpenResult{kInvalidHandle, win::kErrorPathNotFound};
   if (std::uint32_t e = CheckParent(key)) return OpenResult{kInvalidHandle, e};
@@ -384,7 +384,7 @@ OpenResult EmulatedSystem::OpenFile(const std::string& path, std::uint32_t acces
 bool EmulatedSystem::Close(Handle h) {
   std::unique_ptr<HandleObject> obj;
   {
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     auto it = handles_.find(h);
     if (it == handles_.end() || it->second->kind == HandleObject::Kind::Key ||
         it->second->kind == HandleObject::Kind::Library)
@@ -409,7 +409,7 @@ SysResult EmulatedSystem::IoControl(Handle h, std::uint32_t code, const void* in
                                     std::uint32_t outSize) {
   std::shared_ptr<DeviceFile> dev;
   {
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     HandleObject* o = Find(h);
     if (!o) return SysResult{false, win::kErrorInvalidHandle, 0};
     if (o->kind != HandleObject::Kind::Device) return SysResult{false, win::kErrorInvalidFunction, 0};
@@ -430,7 +430,7 @@ EmulatedSystem::HandleObject* EmulatedSystem::OpenFileObject(Handle h, std::uint
 }
 
 SysResult EmulatedSystem::Read(Handle h, void* buffer, std::uint32_t size) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::uint32_t error = 0;
   HandleObject* o = OpenFileObject(h, win::kGenericRead, error);
   if (!o) return SysResult{false, error, 0};
@@ -443,7 +443,7 @@ SysResult EmulatedSystem::Read(Handle h, void* buffer, std::uint32_t size) {
 }
 
 SysResult EmulatedSystem::Write(Handle h, const void* data, std::uint32_t size) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::uint32_t error = 0;
   HandleObject* o = OpenFileObject(h, win::kGenericWrite, error);
   if (!o) return SysResult{false, error, 0};
@@ -465,7 +465,7 @@ SysResult EmulatedSystem::Write(Handle h, const void* data, std::uint32_t size) 
 }
 
 SysResult EmulatedSystem::Seek(Handle h, std::uint64_t offset) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::uint32_t error = 0;
   HandleObject* o = OpenFileObject(h, 0, error);
   if (!o) return SysResult{false, error, 0};
@@ -475,7 +475,7 @@ SysResult EmulatedSystem::Seek(Handle h, std::uint64_t offset) {
 }
 
 SysResult EmulatedSystem::SetEnd(Handle h) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::uint32_t error = 0;
   HandleObject* o = OpenFileObject(h, win::kGenericWrite, error);
   if (!o) return SysResult{false, error, 0};
@@ -492,7 +492,7 @@ SysResult EmulatedSystem::SetEnd(Handle h) {
 }
 
 SysResult EmulatedSystem::Flush(Handle h) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   HandleObject* o = Find(h);
   if (!o) return SysResult{false, win::kErrorInvalidHandle, 0};
   if (o->kind == HandleObject::Kind::File && !(o->file.access & win::kGenericWrite))
@@ -502,7 +502,7 @@ SysResult EmulatedSystem::Flush(Handle h) {
 }
 
 bool EmulatedSystem::FileSize(Handle h, std::uint64_t& size, std::uint32_t& error) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   HandleObject* o = Find(h);
   if (!o || o->kind != HandleObject::Kind::File) {
     error = win::kErrorInvalidHandle;
@@ -514,7 +514,7 @@ bool EmulatedSystem::FileSize(Handle h, std::uint64_t& size, std::uint32_t& erro
 }
 
 SysResult EmulatedSystem::RemoveFile(const std::string& path) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::string key = FoldPath(path);
   if (std::uint32_t e = CheckParent(key)) return SysResult{false, e, 0};
   Node* n = Lookup(key);
@@ -530,7 +530,7 @@ SysResult EmulatedSystem::RemoveFile(const std::string& path) {
 }
 
 SysResult EmulatedSystem::RenameFile(const std::string& from, const std::string& to, bool replace) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::string src = FoldPath(from), dst = FoldPath(to);
   if (std::uint32_t e = CheckParent(src)) return SysResult{false, e, 0};
   Node* s = Lookup(src);
@@ -568,7 +568,7 @@ SysResult EmulatedSystem::RenameFile(const std::string& from, const std::string&
 }
 
 SysResult EmulatedSystem::MakeDirectory(const std::string& path) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::string key = FoldPath(path);
   if (Lookup(key)) return SysResult{false, win::kErrorAlreadyExists, 0};
   if (std::uint32_t e = CheckParent(key)) return SysResult{false, e, 0};
@@ -585,13 +585,13 @@ SysResult EmulatedSystem::MakeDirectory(const std::string& path) {
 }
 
 std::uint32_t EmulatedSystem::FileAttributes(const std::string& path) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   Node* n = Lookup(FoldPath(path));
   return n ? n->attributes : win::kInvalidFileAttributes;
 }
 
 bool EmulatedSystem::FindFiles(const std::string& pattern, std::vector<FindEntry>& out) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   out.clear();
   std::size_t cut = LastSeparator(pattern);
   if (cut == std::string::npos) return false;
@@ -615,25 +615,25 @@ bool EmulatedSystem::FindFiles(const std::string& pattern, std::vector<FindEntry
 // --- Drives -----------------------------------------------------------------------------
 
 bool EmulatedSystem::DosDeviceNames(std::vector<std::string>& names) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   names = machine_->DosDeviceNames();
   return machine_->description().family == Family::Nt;  // the 95/98 family has no such call
 }
 
 std::uint32_t EmulatedSystem::LogicalDrives() {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   return machine_->LogicalDrives();
 }
 
 std::uint32_t EmulatedSystem::DriveType(const std::string& root) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::string f = FoldPath(root);
   if (f.size() != 3 || f[1] != ':' || f[0] < 'A' || f[0] > 'Z') return win::kDriveNoRootDir;
   return machine_->DriveType(f[0]);
 }
 
 bool EmulatedSystem::DiskFree(const std::string& root, DiskFreeSpace& out) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::string f = FoldPath(root);
   if (f.size() != 3 || f[1] != ':') return false;
   const FixedDiskSpec* d = machine_->Disk(f[0]);
@@ -660,12 +660,12 @@ std::uint32_t EmulatedSystem::TickCount() { return clock_.NowMs(); }
 void EmulatedSystem::SleepMs(std::uint32_t ms) { clock_.SleepMs(ms); }
 
 std::string EmulatedSystem::CurrentDirectory() {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   return currentDirectory_;
 }
 
 bool EmulatedSystem::ChangeDirectory(const std::string& path) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   Node* n = Lookup(FoldPath(path));
   if (!n || !n->directory) return false;
   currentDirectory_ = path;
@@ -678,7 +678,7 @@ bool EmulatedSystem::ChangeDirectory(const std::string& path) {
 // --- Events -----------------------------------------------------------------------------
 
 Handle EmulatedSystem::NewEvent(bool manualReset, bool initialState) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   auto obj = std::make_unique<HandleObject>();
   obj->kind = HandleObject::Kind::Event;
   obj->event = EventState{manualReset, initialState};
@@ -686,7 +686,7 @@ Handle EmulatedSystem::NewEvent(bool manualReset, bool initialState) {
 }
 
 bool EmulatedSystem::SignalEvent(Handle h) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   HandleObject* o = Find(h);
   if (!o || o->kind != HandleObject::Kind::Event) return false;
   o->event.signalled = true;
@@ -694,7 +694,7 @@ bool EmulatedSystem::SignalEvent(Handle h) {
 }
 
 bool EmulatedSystem::ClearEvent(Handle h) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   HandleObject* o = Find(h);
   if (!o || o->kind != HandleObject::Kind::Event) return false;
   o->event.signalled = false;
@@ -703,12 +703,12 @@ bool EmulatedSystem::ClearEvent(Handle h) {
 
 std::uint32_t EmulatedSystem::WaitEvent(Handle h, std::uint32_t ms) {
   {
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     HandleObject* o = Find(h);
     if (!o || o->kind != HandleObject::Kind::Event) return win::kWaitFailed;
   }
   machine_->CompletePending(h);
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   HandleObject* o = Find(h);
   if (!o) return win::kWaitFailed;
   if (o->event.signalled) {
@@ -724,7 +724,7 @@ std::uint32_t EmulatedSystem::WaitEvent(Handle h, std::uint32_t ms) {
 // --- Libraries --------------------------------------------------------------------------
 
 Handle EmulatedSystem::OpenLibrary(const std::string& name) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::vector<LibraryExport> exports;
   if (!machine_->LoadLibrary(name, exports)) return 0;
   auto obj = std::make_unique<HandleObject>();
@@ -734,7 +734,7 @@ Handle EmulatedSystem::OpenLibrary(const std::string& name) {
 }
 
 ProcAddress EmulatedSystem::FindExport(Handle lib, const std::string& name) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   HandleObject* o = Find(lib);
   if (!o || o->kind != HandleObject::Kind::Library) return 0;
   for (std::size_t i = 0; i < o->exports.size(); ++i)
@@ -743,7 +743,7 @@ ProcAddress EmulatedSystem::FindExport(Handle lib, const std::string& name) {
 }
 
 bool EmulatedSystem::CloseLibrary(Handle lib) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   auto it = handles_.find(lib);
   if (it == handles_.end() || it->second->kind != HandleObject::Kind::Library) return false;
   handles_.erase(it);
@@ -754,7 +754,7 @@ std::uint32_t EmulatedSystem::CallExport(ProcAddress proc, CallConv conv, const 
                                          std::size_t count) {
   std::function<std::uint32_t(const std::uintptr_t*)> fn;
   {
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     HandleObject* o = Find(proc >> 12);
     std::size_t index = proc & 0xFFF;
     if (!o || o->kind != HandleObject::Kind::Library || index == 0 || index > o->exports.size()) return 0;
@@ -771,7 +771,7 @@ std::uint32_t EmulatedSystem::CallExport(ProcAddress proc, CallConv conv, const 
 
 OpenResult EmulatedSystem::RegOpen(RegRoot root, const std::string& subKey, bool write, bool create,
                                    bool volatileKey) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::string path = RootKeyName(root);
   std::string rest = FoldPath(subKey);
   while (!rest.empty() && rest.front() == '\\') rest.erase(rest.begin());
@@ -807,7 +807,7 @@ OpenResult EmulatedSystem::RegOpen(RegRoot root, const std::string& subKey, bool
 
 SysResult EmulatedSystem::RegQuery(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
                                    std::uint32_t size) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   HandleObject* o = Find(key);
   if (!o || o->kind != HandleObject::Kind::Key) return SysResult{false, win::kErrorInvalidHandle, 0};
   auto k = keys_.find(o->keyPath);
@@ -823,7 +823,7 @@ SysResult EmulatedSystem::RegQuery(Handle key, const std::string& name, std::uin
 
 SysResult EmulatedSystem::RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
                                  std::uint32_t size) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   HandleObject* o = Find(key);
   if (!o || o->kind != HandleObject::Kind::Key) return SysResult{false, win::kErrorInvalidHandle, 0};
   auto k = keys_.find(o->keyPath);
@@ -842,7 +842,7 @@ SysResult EmulatedSystem::RegSet(Handle key, const std::string& name, std::uint3
 }
 
 bool EmulatedSystem::RegClose(Handle key) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   auto it = handles_.find(key);
   if (it == handles_.end() || it->second->kind != HandleObject::Kind::Key) return false;
   handles_.erase(it);
@@ -850,13 +850,13 @@ bool EmulatedSystem::RegClose(Handle key) {
 }
 
 void EmulatedSystem::RebootRegistry() {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   for (auto it = keys_.begin(); it != keys_.end();) it = it->second->isVolatile ? keys_.erase(it) : std::next(it);
   ++registryGeneration_;
 }
 
 bool EmulatedSystem::RegistryKeyExists(RegRoot root, const std::string& subKey) const {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   std::string rest = FoldPath(subKey);
   while (!rest.empty() && rest.front() == '\\') rest.erase(rest.begin());
   return keys_.count(RootKeyName(root) + (rest.empty() ? "" : "\\" + rest)) != 0;

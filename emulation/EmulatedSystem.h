@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "emulation/Machine.h"
 #include "emulation/ScsiTarget.h"
 #include "platform/System.h"
+#include "platform/Thread.h"
 
 namespace deck::emu {
 
@@ -127,7 +127,7 @@ class EmulatedSystem : public System {
   std::uint64_t& DiskOf(const std::string& key);
   std::uint32_t Grow(OpenFileState& f, std::uint64_t newEnd);
 
-  mutable std::recursive_mutex lock_;
+  mutable Mutex lock_;
   Clock& clock_;
   std::unique_ptr<MachineHost> host_;
   std::unique_ptr<Machine> machine_;

@@ -10,7 +10,7 @@ AudioFeeder::AudioFeeder(PcmOutput& output, std::function<std::uint32_t()> head)
 
 void AudioFeeder::OnPlay(AudioSource& source, std::uint32_t startLba, std::uint32_t endLba) {
   {
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     source_ = &source;
     next_ = startLba;
     end_ = endLba;
@@ -23,7 +23,7 @@ void AudioFeeder::OnPlay(AudioSource& source, std::uint32_t startLba, std::uint3
 
 void AudioFeeder::OnPause() {
   {
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     if (!playing_) return;
     paused_ = true;
   }
@@ -32,7 +32,7 @@ void AudioFeeder::OnPause() {
 
 void AudioFeeder::OnResume() {
   {
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     if (!playing_ || !paused_) return;
     paused_ = false;
   }
@@ -41,7 +41,7 @@ void AudioFeeder::OnResume() {
 
 void AudioFeeder::OnStop() {
   {
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     playing_ = paused_ = false;
     source_ = nullptr;
   }
@@ -49,7 +49,7 @@ void AudioFeeder::OnStop() {
 }
 
 std::uint32_t AudioFeeder::Fill(std::uint8_t* out, std::uint32_t sectors, std::uint32_t queuedSectors) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   if (!playing_ || paused_ || !source_) return 0;
   if (head_) {
     // Where the listener will be when this block sounds, by the drive's own clock.
@@ -69,12 +69,12 @@ std::uint32_t AudioFeeder::Fill(std::uint8_t* out, std::uint32_t sectors, std::u
 }
 
 bool AudioFeeder::Playing() const {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   return playing_ && !paused_;
 }
 
 std::uint32_t AudioFeeder::NextLba() const {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   return next_;
 }
 

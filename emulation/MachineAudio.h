@@ -8,10 +8,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "emulation/VirtualDrive.h"
+#include "platform/Thread.h"
 
 namespace deck::emu {
 
@@ -48,7 +48,7 @@ class AudioFeeder : public AudioSink {
  private:
   PcmOutput& output_;
   std::function<std::uint32_t()> head_;
-  mutable std::mutex lock_;
+  mutable Mutex lock_;
   AudioSource* source_ = nullptr;
   std::uint32_t next_ = 0, end_ = 0;
   bool playing_ = false, paused_ = false;

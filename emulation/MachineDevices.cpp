@@ -13,12 +13,12 @@ Machine::Impl::~Impl() = default;
 
 TargetReply Machine::Impl::Execute(int target, const std::uint8_t* cdb, std::size_t cdbLength, std::uint8_t* data,
                                    std::uint32_t length, DataDir dir) {
-  std::lock_guard g(lock);
+  Lock g(lock);
   return d.targets[target].target->Execute(cdb, cdbLength, data, length, dir);
 }
 
 std::vector<std::uint8_t> Machine::Impl::Inquiry(int target) {
-  std::lock_guard g(lock);
+  Lock g(lock);
   if (!inquiryKnown[target]) {
     std::uint8_t cdb[6] = {0x12, 0, 0, 0, 36, 0};
     std::vector<std::uint8_t> reply(36);
@@ -129,7 +129,7 @@ bool Machine::Impl::LoadLibrary(const std::string& rawName, std::vector<LibraryE
 }
 
 void Machine::Impl::CompletePending(Handle event) {
-  std::unique_lock g(lock);
+  Lock g(lock);
   for (auto it = pendingAspi.begin(); it != pendingAspi.end();) {
     if (it->event != event) {
       ++it;

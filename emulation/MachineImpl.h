@@ -6,11 +6,11 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "emulation/Machine.h"
+#include "platform/Thread.h"
 
 namespace deck::emu {
 
@@ -88,7 +88,7 @@ struct Machine::Impl {
 
   const MachineDescription& d;
   MachineHost& host;
-  std::recursive_mutex lock;
+  Mutex lock;
   std::vector<std::vector<std::uint8_t>> inquiryCache;  // per target, filled on first use
   std::vector<bool> inquiryKnown;
 };

@@ -138,7 +138,7 @@ Handle MachineOverlay::OpenLibrary(const std::string& name) {
   std::size_t cut = LastSeparator(folded);
   if (cut != std::string::npos) folded = folded.substr(cut + 1);
   if (!win9x_ || placed_.empty() || (folded != "WNASPI32.DLL" && folded != "WNASPI32")) return real_.OpenLibrary(name);
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   Handle h = next_;
   next_ += 4;
   aspiHandles_.push_back(h);
@@ -146,7 +146,7 @@ Handle MachineOverlay::OpenLibrary(const std::string& name) {
 }
 
 bool MachineOverlay::IsAspiHandle(Handle lib) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   return std::find(aspiHandles_.begin(), aspiHandles_.end(), lib) != aspiHandles_.end();
 }
 
@@ -159,7 +159,7 @@ ProcAddress MachineOverlay::FindExport(Handle lib, const std::string& name) {
 
 bool MachineOverlay::CloseLibrary(Handle lib) {
   {
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     auto it = std::find(aspiHandles_.begin(), aspiHandles_.end(), lib);
     if (it != aspiHandles_.end()) {
       aspiHandles_.erase(it);
@@ -186,7 +186,7 @@ bool MachineOverlay::OnImageLetter(const std::string& path) const {
 }
 
 std::shared_ptr<DeviceFile> MachineOverlay::Own(Handle h) {
-  std::lock_guard g(lock_);
+  Lock g(lock_);
   auto it = open_.find(h);
   return it == open_.end() ? nullptr : it->second;
 }
@@ -203,7 +203,7 @@ OpenResult MachineOverlay::OpenFile(const std::string& path, std::uint32_t acces
       std::uint32_t error = win::kErrorFileNotFound;
       auto dev = machine_->OpenDevice(name, access, share, disposition, flags, error);
       if (!dev) return OpenResult{kInvalidHandle, error};
-      std::lock_guard g(lock_);
+      Lock g(lock_);
       Handle h = next_;
       next_ += 4;
       open_[h] = std::move(dev);
@@ -218,7 +218,7 @@ OpenResult MachineOverlay::OpenFile(const std::string& path, std::uint32_t acces
 bool MachineOverlay::Close(Handle h) {
   std::shared_ptr<DeviceFile> dev;
   {
-    std::lock_guard g(lock_);
+    Lock g(lock_);
     auto it = open_.find(h);
     if (it != open_.end()) {
       dev = std::move(it->second);

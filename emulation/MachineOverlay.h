@@ -10,13 +10,13 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "emulation/Machine.h"
 #include "emulation/VirtualDrive.h"
 #include "platform/System.h"
+#include "platform/Thread.h"
 
 namespace deck::emu {
 
@@ -128,7 +128,7 @@ class MachineOverlay : public System {
   std::unique_ptr<Host> host_;
   MachineDescription description_;
   std::unique_ptr<Machine> machine_;
-  std::mutex lock_;
+  Mutex lock_;
   std::map<Handle, std::shared_ptr<DeviceFile>> open_;  // shared: a call in progress outlives Close
   Handle next_ = kFirstHandle;
   static constexpr Handle kFirstHandle = 0x7FF00000u;  // far above the platform's handle values

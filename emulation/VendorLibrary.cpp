@@ -272,7 +272,7 @@ void VendorExports(Machine::Impl& m, std::vector<LibraryExport>& out) {
   auto add = [&](const char* name, std::size_t args, std::function<std::uint16_t(A)> fn) {
     // One call at a time per machine, as the library's own driver serialises its requests.
     out.push_back(LibraryExport{name, CallConv::Stdcall, args, [fn, &m](A a) -> std::uint32_t {
-                                  std::lock_guard g(m.lock);
+                                  Lock g(m.lock);
                                   return fn(a);
                                 }});
   };

@@ -167,9 +167,9 @@ class VirtualDrive::Session {
   ~Session() {
     auto events = std::move(s_.sinkEvents);
     s_.sinkEvents.clear();
-    lock_.unlock();
+    lock_.Release();
     if (events.empty()) return;
-    std::lock_guard delivering(d_.sinkMutex_);
+    Lock delivering(d_.sinkMutex_);
     if (d_.sink_) {
       for (auto& e : events) e(*d_.sink_);
     }
@@ -243,7 +243,7 @@ class VirtualDrive::Session {
 
   VirtualDrive& d_;
   State& s_;
-  std::unique_lock<std::mutex> lock_;
+  Lock lock_;
   std::uint32_t now_;
 
  private:
@@ -775,12 +775,12 @@ void VirtualDrive::RemoveDisc() {
 }
 
 bool VirtualDrive::TrayOpen() const {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   return state_->trayOpen;
 }
 
 bool VirtualDrive::HasDisc() const {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   return state_->disc != nullptr;
 }
 
@@ -790,32 +790,32 @@ bool VirtualDrive::Ready() const {
 }
 
 std::shared_ptr<const DiscImage> VirtualDrive::Disc() const {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   return state_->disc;
 }
 
 std::uint32_t VirtualDrive::MediaChangeCount() const {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   return state_->mediaChanges;
 }
 
 void VirtualDrive::AddReadFault(const ReadFault& fault) {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   state_->faults.push_back(fault);
 }
 
 void VirtualDrive::ClearFaults() {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   state_->faults.clear();
 }
 
 void VirtualDrive::SetAnswering(bool answering) {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   state_->answering = answering;
 }
 
 void VirtualDrive::SetAudioSink(AudioSink* sink) {
-  std::lock_guard delivering(sinkMutex_);
+  Lock delivering(sinkMutex_);
   sink_ = sink;
 }
 
@@ -830,17 +830,17 @@ std::uint32_t VirtualDrive::HeadLba() const {
 }
 
 std::uint16_t VirtualDrive::ReadSpeed() const {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   return state_->readSpeed;
 }
 
 std::uint8_t VirtualDrive::Page31Speed() const {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   return state_->page31Speed;
 }
 
 std::uint32_t VirtualDrive::CommandCount() const {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   return state_->commands;
 }
 

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +18,7 @@
 
 #include "emulation/DiscImage.h"
 #include "emulation/ScsiTarget.h"
+#include "platform/Thread.h"
 
 namespace deck::emu {
 
@@ -146,11 +146,11 @@ class VirtualDrive : public ScsiTarget, public AudioSource {
   const DriveModel& model_;
   Clock& clock_;
   VirtualDriveOptions options_;
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   std::unique_ptr<State> state_;
   // Held while a sink is being called, so SetAudioSink(nullptr) returns only once no
   // call into the old sink is under way.
-  std::mutex sinkMutex_;
+  Mutex sinkMutex_;
   AudioSink* sink_ = nullptr;
 };
 

@@ -5,9 +5,9 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/Thread.h"
 
 namespace deck::emu {
 
@@ -18,7 +18,7 @@ constexpr std::uint32_t kSectorsPerBuffer = 8;  // about 107 ms each
 
 struct WaveOutput::State {
   FillFn fill;
-  std::mutex lock;  // every waveOut call and the headers
+  Mutex lock;  // every waveOut call and the headers
   HWAVEOUT device = nullptr;
   HANDLE done = nullptr;  // signalled by the driver when a buffer has played
   HANDLE wake = nullptr;  // signalled by Start and the destructor
@@ -27,7 +27,7 @@ struct WaveOutput::State {
   std::vector<std::uint8_t> memory;
   bool feeding = false;
   std::atomic<bool> quit{false};
-  std::thread thread;
+  Thread thread;
 
   std::uint32_t Queued() const {
     std::uint32_t n = 0;
@@ -37,7 +37,7 @@ struct WaveOutput::State {
   }
 
   void FillFree() {
-    std::lock_guard g(lock);
+    Lock g(lock);
     if (!device || !feeding) return;
     for (std::uint32_t i = 0; i < kBuffers; ++i) {
       WAVEHDR& h = headers[i];
@@ -90,13 +90,13 @@ WaveOutput::WaveOutput(FillFn fill) : s_(std::make_unique<State>()) {
     ::waveOutPrepareHeader(s_->device, &h, sizeof h);
     h.dwFlags |= WHDR_DONE;
   }
-  s_->thread = std::thread([this] { s_->Run(); });
+  s_->thread = Thread([this] { s_->Run(); });
 }
 
 WaveOutput::~WaveOutput() {
   s_->quit = true;
   if (s_->wake) ::SetEvent(s_->wake);
-  if (s_->thread.joinable()) s_->thread.join();
+  s_->thread.Join();
   if (s_->device) {
     ::waveOutReset(s_->device);
     for (WAVEHDR& h : s_->headers) ::waveOutUnprepareHeader(s_->device, &h, sizeof h);
@@ -110,7 +110,7 @@ bool WaveOutput::HasDevice() const { return s_->device != nullptr; }
 
 void WaveOutput::Start() {
   {
-    std::lock_guard g(s_->lock);
+    Lock g(s_->lock);
     if (!s_->device) return;
     ::waveOutRestart(s_->device);
     s_->feeding = true;
@@ -119,13 +119,13 @@ void WaveOutput::Start() {
 }
 
 void WaveOutput::Pause() {
-  std::lock_guard g(s_->lock);
+  Lock g(s_->lock);
   if (s_->device) ::waveOutPause(s_->device);
 }
 
 void WaveOutput::Resume() {
   {
-    std::lock_guard g(s_->lock);
+    Lock g(s_->lock);
     if (!s_->device) return;
     ::waveOutRestart(s_->device);
   }
@@ -133,7 +133,7 @@ void WaveOutput::Resume() {
 }
 
 void WaveOutput::Reset() {
-  std::lock_guard g(s_->lock);
+  Lock g(s_->lock);
   if (!s_->device) return;
   s_->feeding = false;
   ::waveOutReset(s_->device);  // hands every queued buffer back as done

@@ -50,23 +50,26 @@ SysResult Win32System::Write(Handle h, const void* data, std::uint32_t size) {
   return Done(ok, put);
 }
 
+// The 32-bit halves of SetFilePointer and GetFileSize, which Windows 95 has: a result of
+// all ones is a failure only when the last error says so.
 SysResult Win32System::Seek(Handle h, std::uint64_t offset) {
-  LARGE_INTEGER li;
-  li.QuadPart = static_cast<LONGLONG>(offset);
-  return Done(::SetFilePointerEx(H(h), li, nullptr, FILE_BEGIN));
+  LONG high = static_cast<LONG>(offset >> 32);
+  ::SetLastError(NO_ERROR);
+  DWORD low = ::SetFilePointer(H(h), static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
+  DWORD error = low == INVALID_SET_FILE_POINTER ? ::GetLastError() : NO_ERROR;
+  return SysResult{error == NO_ERROR, error, 0};
 }
 
 SysResult Win32System::SetEnd(Handle h) { return Done(::SetEndOfFile(H(h))); }
 SysResult Win32System::Flush(Handle h) { return Done(::FlushFileBuffers(H(h))); }
 
 bool Win32System::FileSize(Handle h, std::uint64_t& size, std::uint32_t& error) {
-  LARGE_INTEGER li;
-  if (!::GetFileSizeEx(H(h), &li)) {
-    error = ::GetLastError();
-    return false;
-  }
-  size = static_cast<std::uint64_t>(li.QuadPart);
-  error = 0;
+  DWORD high = 0;
+  ::SetLastError(NO_ERROR);
+  DWORD low = ::GetFileSize(H(h), &high);
+  error = low == INVALID_FILE_SIZE ? ::GetLastError() : NO_ERROR;
+  if (error != NO_ERROR) return false;
+  size = (static_cast<std::uint64_t>(high) << 32) | low;
   return true;
 }
 

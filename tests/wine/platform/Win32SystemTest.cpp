@@ -24,5 +24,25 @@ TEST(Win32System, FileRoundTripWithJapaneseName) {
   EXPECT_TRUE(sys.RemoveFile(name).ok);
 }
 
+// Offsets and sizes past 4 GiB travel in the high halves (the file stays sparse).
+TEST(Win32System, SeekAndSizePastFourGigabytes) {
+  Win32System sys;
+  OpenResult f = sys.OpenFile("big.tmp", win::kGenericRead | win::kGenericWrite, 0, win::kCreateAlways,
+                              win::kFileFlagDeleteOnClose);
+  ASSERT_TRUE(f.ok()) << f.error;
+  const std::uint64_t end = (std::uint64_t{5} << 30) + 3;
+  EXPECT_TRUE(sys.Seek(f.handle, end).ok);
+  EXPECT_TRUE(sys.SetEnd(f.handle).ok);
+  std::uint64_t size = 0;
+  std::uint32_t err = 0;
+  EXPECT_TRUE(sys.FileSize(f.handle, size, err));
+  EXPECT_EQ(size, end);
+  EXPECT_TRUE(sys.Seek(f.handle, 0xFFFFFFFFu).ok) << "all ones in the low half is no failure";
+  EXPECT_TRUE(sys.Seek(f.handle, 0).ok);
+  sys.Close(f.handle);
+  EXPECT_FALSE(sys.FileSize(f.handle, size, err));
+  EXPECT_EQ(err, win::kErrorInvalidHandle);
+}
+
 }  // namespace
 }  // namespace deck

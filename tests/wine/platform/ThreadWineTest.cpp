@@ -1,0 +1,2 @@
+// The Win32 thread, critical-section and event implementation.
+#include "native/platform/ThreadCases.h"
