@@ -7,20 +7,31 @@ namespace deck {
 
 namespace {
 
+std::uint64_t Expected(const RawReadRequest& r) {
+  return std::uint64_t{r.sectorCount} * (r.subChannel ? kCdDaSubQSectorSize : kCdDaSectorSize);
+}
+
+// A good status over fewer bytes than asked for would leave the rest of the buffer as it
+// was, and a ripper would save those stale bytes as music: such a read has failed.
+CdResult Checked(ScsiDevice& dev, ScsiStatus s, const RawReadRequest& r) {
+  CdResult result = MapScsiStatus(s);
+  if (result == CdSuccess && dev.last().transferred < Expected(r)) return CdFailed;
+  return result;
+}
+
 CdResult ReadMmc(ScsiDevice& dev, const RawReadRequest& r) {
-  return MapScsiStatus(ReadCd(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel));
+  return Checked(dev, ReadCd(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel), r);
 }
 
 CdResult ReadVendor(ScsiDevice& dev, const RawReadRequest& r) {
-  return MapScsiStatus(ReadCdda(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel));
+  return Checked(dev, ReadCdda(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel), r);
 }
 
 // The drive moves bufferSize bytes at most; a request whose sectors do not fit would make
 // a drive that honours the count write past the caller's buffer, so it is not sent.
 bool Fits(const RawReadRequest& r) {
   if (r.buffer == nullptr) return r.sectorCount == 0;
-  std::uint64_t sector = r.subChannel ? kCdDaSubQSectorSize : kCdDaSectorSize;
-  return std::uint64_t{r.sectorCount} * sector <= r.bufferSize;
+  return Expected(r) <= r.bufferSize;
 }
 
 }  // namespace

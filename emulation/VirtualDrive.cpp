@@ -670,10 +670,15 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
     if (t && t->IsData()) return Fail(kIllegalModeForTrack);
     lba = t ? std::max(lba + 1, t->End()) : lba + 1;
   }
+  bool shortTransfer = false;
   for (ReadFault& f : s_.faults) {
     const bool overlaps = f.times > 0 && f.firstLba < start + count && start < f.firstLba + f.count;
     if (!overlaps) continue;
     --f.times;
+    if (f.kind == FaultKind::ShortTransfer) {
+      shortTransfer = true;
+      break;
+    }
     if (f.kind != FaultKind::MediumError) {
       TargetReply r;
       r.transportFailure = f.kind == FaultKind::TransportFailure;
@@ -690,6 +695,7 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
     r.transportFailure = true;  // data overrun: the buffer cannot take the sectors
     return r;
   }
+  if (shortTransfer) count /= 2;
   if (!withQ) {
     if (!disc.ReadSectors(start, count, data)) return Fail(Sense{0x03, 0x11, 0x00, start});
   } else {
@@ -699,7 +705,7 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
       PutQ(start + i, p + kSectorBytes);
     }
   }
-  return Good(static_cast<std::uint32_t>(needed));
+  return Good(static_cast<std::uint32_t>(std::uint64_t{count} * stride));
 }
 
 TargetReply VirtualDrive::Session::ReadCd(const std::uint8_t* cdb, std::uint8_t* data,

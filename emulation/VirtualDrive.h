@@ -74,6 +74,7 @@ enum class FaultKind {
   MediumError,       // CHECK CONDITION, MEDIUM ERROR 03h/11h (unrecovered read error)
   TransportFailure,  // the bus or adapter fails the command
   NoAnswer,          // the drive hangs on the read: the command times out unanswered
+  ShortTransfer,     // good status, but only the first half of the sectors is moved
 };
 
 // A read touching [firstLba, firstLba + count) fails `times` times, then reads.

@@ -5,31 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "native/discinfo/DatabaseScenarios.h"
-#include "platform/win32/Text.h"
 #include "platform/win32/Win32System.h"
+#include "wine/TempFolder.h"
 
 namespace deck {
 namespace {
 
 class DiscDatabaseWin32 : public ::testing::Test {
  protected:
-  void SetUp() override {
-    wchar_t tmp[MAX_PATH];
-    ASSERT_NE(::GetTempPathW(MAX_PATH, tmp), 0u);
-    // "データ" plus the process id: a Japanese folder name of our own.
-    dir = To932(tmp) + "\x83\x66\x81\x5B\x83\x5E" + std::to_string(::GetCurrentProcessId());
-    sys.MakeDirectory(dir);
-    ASSERT_TRUE(sys.FileAttributes(dir) & win::kFileAttributeDirectory);
-  }
-  void TearDown() override {
-    std::vector<System::FindEntry> entries;
-    sys.FindFiles(dir + "\\*", entries);
-    for (const auto& e : entries)
-      if (!(e.attributes & win::kFileAttributeDirectory)) sys.RemoveFile(dir + "\\" + e.name);
-    ::RemoveDirectoryW(WideFrom932(dir).c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(folder.ok()); }
   Win32System sys;
-  std::string dir;
+  test::TempFolder folder{sys, "\x83\x66\x81\x5B\x83\x5E"};  // "データ"
+  const std::string& dir = folder.path();
 };
 
 TEST_F(DiscDatabaseWin32, FirstLoadCreatesTheHeader) { test::FirstLoadCreatesTheHeader(sys, dir); }

@@ -1,0 +1,225 @@
+// The reading worker over an emulated drive: its requests, addresses, retries, stop,
+// results and what each result leaves on disk.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "RipRig.h"
+#include "wavexport/RipThread.h"
+#include "wavexport/WavWriter.h"
+
+namespace deck::test {
+namespace {
+
+// Track lengths of the test disc: 13*k, 13*k + m, shorter than a block, one block, then a
+// track that ends the audio.
+emu::DiscImage Disc() { return emu::GeneratedDisc({26, 30, 5, 13, 40}); }
+constexpr std::uint32_t kStarts[] = {0, 26, 56, 61, 74};
+
+std::vector<std::uint8_t> DiscBytes(std::uint32_t lba, std::uint32_t count) {
+  std::vector<std::uint8_t> out(std::size_t{count} * 2352);
+  for (std::uint32_t i = 0; i < count; ++i) emu::FillPatternSector(lba + i, out.data() + std::size_t{i} * 2352);
+  return out;
+}
+
+// A complete file of the given sectors: sizes, and samples equal to the disc's.
+void ExpectWholeFile(emu::EmulatedSystem& sys, const std::string& path, std::uint32_t lba, std::uint32_t count) {
+  auto bytes = sys.FileBytes(path);
+  ASSERT_TRUE(bytes) << path;
+  ASSERT_EQ(bytes->size(), 44 + std::size_t{count} * 2352) << path;
+  std::uint32_t riff, data;
+  std::memcpy(&riff, bytes->data() + 4, 4);
+  std::memcpy(&data, bytes->data() + 40, 4);
+  EXPECT_EQ(data, count * 2352) << path;
+  EXPECT_EQ(riff, 36 + count * 2352) << path;
+  EXPECT_TRUE(std::equal(bytes->begin() + 44, bytes->end(), DiscBytes(lba, count).begin())) << path;
+}
+
+std::string PathOf(int i) { return "C:\\WAV\\TRACK0" + std::to_string(i + 1) + ".WAV"; }
+
+TEST(RipWorker, BlocksAddressesAndProgressPerFamily) {
+  for (Family f : {Family::Nt, Family::Win98}) {
+    SCOPED_TRACE(f == Family::Nt ? "NT" : "95/98");
+    RipRig rig(f, Disc());
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      RipJob job = rig.Job(i, PathOf(i));
+      // The NT class driver gives frame numbers: the worker still reads at the LBA.
+      EXPECT_EQ(job.start, static_cast<std::int32_t>(kStarts[i] + (f == Family::Nt ? 150 : 0)));
+      rig.log.reads.clear();
+      rig.notices.notices.clear();
+      ASSERT_EQ(rig.Run({job}), RipDone);
+
+      std::vector<ReadCall> expected;
+      const auto length = static_cast<std::uint32_t>(job.length);
+      for (std::uint32_t at = 0; at + 13 <= length; at += 13) expected.push_back({kStarts[i] + at, 13});
+      if (length % 13) expected.push_back({kStarts[i] + length / 13 * 13, length % 13});
+      EXPECT_EQ(rig.log.reads, expected);
+      ExpectWholeFile(*rig.sys, job.path, kStarts[i], length);
+
+      // One progress notice per block, counting the block about to be read; then the end.
+      const auto& n = rig.notices.notices;
+      ASSERT_EQ(n.size(), expected.size() + 1);
+      std::uint32_t done = 0;
+      for (std::size_t b = 0; b < expected.size(); ++b) {
+        done += expected[b].count;
+        EXPECT_EQ(n[b].message, WM_RIP_NOTIFY);
+        EXPECT_EQ(n[b].wParam, kRipNoticeProgress);
+        EXPECT_EQ(n[b].lParam, reinterpret_cast<std::intptr_t>(&rig.progress));
+        EXPECT_EQ(n[b].trackDone, done);
+        EXPECT_EQ(n[b].totalDone, done);
+        EXPECT_EQ(n[b].trackIndex, i);
+      }
+      EXPECT_EQ(n.back().wParam, kRipNoticeEnd);
+      EXPECT_EQ(n.back().lParam, RipDone);
+    }
+  }
+}
+
+TEST(RipWorker, SeveralJobsCountTheWholeRun) {
+  RipRig rig(Family::Nt, Disc());
+  RipJobList jobs = {rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1)), rig.Job(2, PathOf(2))};
+  jobs[1].row = 7;
+  ASSERT_EQ(rig.Run(jobs), RipDone);
+  for (int i = 0; i < 3; ++i) ExpectWholeFile(*rig.sys, PathOf(i), kStarts[i], static_cast<std::uint32_t>(jobs[i].length));
+  EXPECT_EQ(rig.progress.totalDone, 26u + 30u + 5u);
+  EXPECT_EQ(rig.progress.trackDone, 5u);
+  EXPECT_EQ(rig.progress.trackIndex, 2);
+  EXPECT_EQ(rig.notices.notices.size(), 2u + 3u + 1u + 1u);
+}
+
+TEST(RipWorker, RetriesUpToFiveTimes) {
+  struct Case {
+    const char* label;
+    std::uint32_t failures;
+    emu::FaultKind kind;
+    RipResult result;
+  };
+  const Case cases[] = {
+      {"fifth try reads", 4, emu::FaultKind::MediumError, RipDone},
+      {"five failures", 5, emu::FaultKind::MediumError, RipReadError},
+      {"bus failure, fifth try reads", 4, emu::FaultKind::TransportFailure, RipDone},
+      // Good status over half the bytes: never taken for the sectors.
+      {"short transfer once", 1, emu::FaultKind::ShortTransfer, RipDone},
+      {"short transfer every time", 5, emu::FaultKind::ShortTransfer, RipReadError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RipRig rig(Family::Nt, Disc());
+    rig.drive.AddReadFault({.firstLba = kStarts[1] + 13, .count = 1, .times = c.failures, .kind = c.kind});
+    RipJobList jobs = {rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1)), rig.Job(2, PathOf(2))};
+    EXPECT_EQ(rig.Run(jobs), c.result);
+    const auto& r = rig.log.reads;
+    const auto tries = std::count(r.begin(), r.end(), ReadCall{kStarts[1] + 13, 13});
+    EXPECT_EQ(tries, std::min<std::uint32_t>(c.failures + 1, 5));
+    ExpectWholeFile(*rig.sys, PathOf(0), kStarts[0], 26);
+    if (c.result == RipDone) {
+      ExpectWholeFile(*rig.sys, PathOf(1), kStarts[1], 30);
+      ExpectWholeFile(*rig.sys, PathOf(2), kStarts[2], 5);
+    } else {
+      EXPECT_FALSE(rig.sys->Exists(PathOf(1)));  // the failing track leaves nothing
+      EXPECT_FALSE(rig.sys->Exists(PathOf(2)));  // and the run ends there
+      EXPECT_EQ(r.size(), 2u + 1u + 5u);         // track 1, then track 2 up to its failing block
+    }
+    EXPECT_EQ(rig.notices.notices.back().lParam, static_cast<std::intptr_t>(c.result));
+  }
+}
+
+TEST(RipWorker, DriveThatCannotReadAudio) {
+  RipRig rig(Family::Win98, Disc(), "no-audio");
+  RipJobList jobs = {rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1))};
+  EXPECT_EQ(rig.Run(jobs), RipAudioUnsupported);
+  EXPECT_FALSE(rig.sys->Exists(PathOf(0)));
+  EXPECT_FALSE(rig.sys->Exists(PathOf(1)));
+  EXPECT_EQ(rig.notices.notices.size(), 2u);  // one block tried, then the end
+  EXPECT_EQ(rig.notices.notices.back().lParam, RipAudioUnsupported);
+}
+
+TEST(RipWorker, StopDuringTheLastBlockOfAJob) {
+  for (bool lastJob : {false, true}) {
+    SCOPED_TRACE(lastJob ? "last job" : "middle job");
+    RipRig rig(Family::Nt, Disc());
+    RipJobList jobs = {rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1)), rig.Job(2, PathOf(2))};
+    const std::uint32_t lastBlock = lastJob ? kStarts[2] : kStarts[1] + 26;
+    rig.log.duringRead = [&](const ReadCall& c) {
+      if (c.lba == lastBlock) rig.cancel = 1;
+    };
+    RipResult r = rig.Run(jobs);
+    ExpectWholeFile(*rig.sys, PathOf(0), kStarts[0], 26);
+    ExpectWholeFile(*rig.sys, PathOf(1), kStarts[1], 30);
+    if (lastJob) {
+      EXPECT_EQ(r, RipDone);
+      ExpectWholeFile(*rig.sys, PathOf(2), kStarts[2], 5);
+    } else {
+      EXPECT_EQ(r, RipCancelled);
+      EXPECT_FALSE(rig.sys->Exists(PathOf(2)));  // created, then removed
+      EXPECT_EQ(rig.log.reads.back().lba, lastBlock);
+      const auto& n = rig.notices.notices;
+      ASSERT_GE(n.size(), 2u);
+      EXPECT_EQ(n[n.size() - 2].trackIndex, 2);  // the next job's first block was announced
+      EXPECT_EQ(n[n.size() - 2].trackDone, 5u);
+      EXPECT_EQ(n.back().lParam, RipCancelled);
+    }
+  }
+}
+
+// A full disk at each write call of a two-block track: Create's four writes, the two
+// blocks, the two size fix-ups.
+TEST(RipWorker, FullDiskAtEveryWrite) {
+  struct Case {
+    RipResult result;
+    bool fileStays;
+  };
+  const Case cases[] = {{RipCreateError, true}, {RipCreateError, true}, {RipCreateError, true},
+                        {RipCreateError, true}, {RipWriteError, false}, {RipWriteError, false},
+                        {RipFinishError, false}, {RipFinishError, false}};
+  for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE("write " + std::to_string(i + 1));
+    RipRig rig(Family::Win98, Disc());
+    RipJobList jobs = {rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1))};
+    rig.sys->ArmFileFaults({.failWriteNumber = i + 1});
+    EXPECT_EQ(rig.Run(jobs), cases[i].result);
+    EXPECT_EQ(rig.sys->Exists(PathOf(0)), cases[i].fileStays);
+    EXPECT_FALSE(rig.sys->Exists(PathOf(1)));
+  }
+}
+
+TEST(RipWorker, CreateFailureLeavesAnUnopenableFileAlone) {
+  RipRig rig(Family::Win98, Disc());
+  RipJobList jobs = {rig.Job(0, "C:\\NOWHERE\\A.WAV"), rig.Job(1, PathOf(1))};
+  EXPECT_EQ(rig.Run(jobs), RipCreateError);
+  EXPECT_TRUE(rig.log.reads.empty());
+  EXPECT_FALSE(rig.sys->Exists(PathOf(1)));
+}
+
+TEST(RipWorker, NegativeLengthIsNeverSaved) {
+  RipRig rig(Family::Win98, Disc());
+  RipJob job = rig.Job(0, PathOf(0));
+  job.length = -13;
+  EXPECT_EQ(rig.Run({job}), RipReadError);
+  EXPECT_TRUE(rig.log.reads.empty());
+  EXPECT_FALSE(rig.sys->Exists(PathOf(0)));
+}
+
+// The thread of a run: it works through the jobs on its own and posts the end last.
+TEST(RipThread, RunsTheJobsAndPostsTheEnd) {
+  RipRig rig(Family::Nt, Disc());
+  RipJobList jobs = {rig.Job(0, PathOf(0)), rig.Job(4, PathOf(4))};
+  rig.context.jobs = &jobs;
+  {
+    RipThread thread(rig.context);
+    ASSERT_TRUE(thread.Start());
+    EXPECT_FALSE(thread.Start());  // one run per thread object
+  }  // waits for the thread
+  ExpectWholeFile(*rig.sys, PathOf(0), 0, 26);
+  ExpectWholeFile(*rig.sys, PathOf(4), kStarts[4], 40);
+  ASSERT_FALSE(rig.notices.notices.empty());
+  EXPECT_EQ(rig.notices.notices.back().wParam, kRipNoticeEnd);
+  EXPECT_EQ(rig.notices.notices.back().lParam, RipDone);
+}
+
+}  // namespace
+}  // namespace deck::test

@@ -1,0 +1,159 @@
+// The WAV file's bytes, its placeholders, and every failure of the writer on the
+// emulated file system.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "emulation/EmulatedSystem.h"
+#include "wavexport/WavWriter.h"
+
+namespace deck::test {
+namespace {
+
+// The header written out by hand, sizes given.
+std::vector<std::uint8_t> Header(std::uint32_t riffSize, std::uint32_t dataSize) {
+  std::vector<std::uint8_t> h = {
+      'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0,
+      0x44, 0xAC, 0, 0,      // 44100
+      0x10, 0xB1, 0x02, 0,   // 176400
+      4, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    h[4 + i] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+    h[40 + i] = static_cast<std::uint8_t>(dataSize >> (8 * i));
+  }
+  return h;
+}
+
+std::vector<std::uint8_t> Sector(std::uint8_t seed) {
+  std::vector<std::uint8_t> s(2352);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::uint8_t>(seed * 31 + i * 7);
+  return s;
+}
+
+struct WriterTest : ::testing::Test {
+  emu::ManualClock clock;
+  emu::EmulatedSystem sys{clock};
+  void SetUp() override { sys.MakeDirectory("C:\\WAV"); }
+};
+
+TEST_F(WriterTest, BytesForZeroAndSeveralSectors) {
+  for (std::uint8_t n : {0, 1, 3}) {
+    SCOPED_TRACE(int{n});
+    std::vector<std::uint8_t> expected = Header(36 + 2352u * n, 2352u * n);
+    {
+      WavWriter w(sys);
+      ASSERT_EQ(w.Create("C:\\WAV\\T.WAV"), WavOk);
+      for (std::uint8_t i = 0; i < n; ++i) {
+        std::vector<std::uint8_t> s = Sector(i);
+        ASSERT_EQ(w.Write(s.data(), 2352), WavOk);
+        expected.insert(expected.end(), s.begin(), s.end());
+      }
+      ASSERT_EQ(w.Finish(), WavOk);
+      EXPECT_EQ(w.Finish(), WavOk);  // closed: nothing more happens
+    }
+    EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV"), expected);
+    EXPECT_EQ(sys.OpenHandleCount(), 0u);
+  }
+}
+
+TEST_F(WriterTest, PlaceholdersUntilFinishAndAfterAnUnfinishedWriter) {
+  std::vector<std::uint8_t> s = Sector(9);
+  {
+    WavWriter w(sys);
+    ASSERT_EQ(w.Create("C:\\WAV\\T.WAV"), WavOk);
+    EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV"), Header(0, 16));
+    ASSERT_EQ(w.Write(s.data(), 2352), WavOk);
+  }  // never finished: closed as it stands
+  std::vector<std::uint8_t> expected = Header(0, 16);
+  expected.insert(expected.end(), s.begin(), s.end());
+  EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV"), expected);
+  EXPECT_EQ(sys.OpenHandleCount(), 0u);
+}
+
+TEST_F(WriterTest, CreateReplacesAnOldFileAndRemoveDeletesIt) {
+  sys.PutFile("C:\\WAV\\T.WAV", std::string(100000, 'x'));
+  WavWriter w(sys);
+  ASSERT_EQ(w.Create("C:\\WAV\\T.WAV"), WavOk);
+  ASSERT_EQ(w.Finish(), WavOk);
+  EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV"), Header(36, 0));
+  EXPECT_TRUE(w.Remove());
+  EXPECT_FALSE(sys.Exists("C:\\WAV\\T.WAV"));
+  EXPECT_FALSE(w.Remove());  // already gone
+
+  WavWriter fresh(sys);
+  EXPECT_TRUE(fresh.Remove());  // no name: nothing to delete
+}
+
+TEST_F(WriterTest, MissingFolderFailsTheOpenAndLeavesNothing) {
+  WavWriter w(sys);
+  EXPECT_EQ(w.Create("C:\\NOWHERE\\T.WAV"), WavOpenFailed);
+  EXPECT_EQ(w.lastError(), win::kErrorPathNotFound);
+  EXPECT_EQ(w.name(), "C:\\NOWHERE\\T.WAV");
+  EXPECT_FALSE(sys.Exists("C:\\NOWHERE\\T.WAV"));
+  EXPECT_EQ(w.Finish(), WavOk);  // nothing open
+  EXPECT_EQ(sys.OpenHandleCount(), 0u);
+}
+
+// A full disk at each write call in turn: Create's four writes, three sector blocks, the
+// two size fix-ups of Finish.
+TEST_F(WriterTest, FullDiskAtEveryWrite) {
+  struct Case {
+    const char* label;
+    WavStatus create, write, finish;
+  };
+  const Case cases[] = {
+      {"RIFF header", WavChunkFailed, WavOk, WavOk},
+      {"fmt header", WavChunkFailed, WavOk, WavOk},
+      {"format fields", WavWriteFailed, WavOk, WavOk},
+      {"data header", WavChunkFailed, WavOk, WavOk},
+      {"first block", WavOk, WavWriteFailed, WavOk},
+      {"second block", WavOk, WavWriteFailed, WavOk},
+      {"third block", WavOk, WavWriteFailed, WavOk},
+      {"data size", WavOk, WavOk, WavChunkFailed},
+      {"RIFF size", WavOk, WavOk, WavChunkFailed},
+  };
+  std::vector<std::uint8_t> s = Sector(1);
+  for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.label);
+    sys.ArmFileFaults({.failWriteNumber = i + 1});
+    {
+      WavWriter w(sys);
+      std::uint32_t error = 0;
+      auto note = [&](WavStatus r) {
+        if (r != WavOk) error = w.lastError();
+        return r;
+      };
+      WavStatus create = note(w.Create("C:\\WAV\\T.WAV")), write = WavOk, finish = WavOk;
+      if (create == WavOk) {
+        for (int b = 0; b < 3; ++b) {
+          if (WavStatus r = note(w.Write(s.data(), 2352)); r != WavOk) write = r;
+        }
+        finish = note(w.Finish());
+      }
+      EXPECT_EQ(create, c.create);
+      EXPECT_EQ(write, c.write);
+      EXPECT_EQ(finish, c.finish);
+      EXPECT_EQ(error, win::kErrorDiskFull);
+    }
+    sys.ClearFileFaults();
+    EXPECT_EQ(sys.OpenHandleCount(), 0u);
+    EXPECT_TRUE(sys.Exists("C:\\WAV\\T.WAV"));  // the writer never deletes by itself
+  }
+}
+
+// A disk that fills up part-way: WriteFile refuses the block that no longer fits.
+TEST_F(WriterTest, DiskFillingUpEndsInWriteFailed) {
+  sys.SetFreeSpace('C', 3 * 4096);
+  WavWriter w(sys);
+  ASSERT_EQ(w.Create("C:\\WAV\\T.WAV"), WavOk);
+  std::vector<std::uint8_t> block(30576);
+  EXPECT_EQ(w.Write(block.data(), 30576), WavWriteFailed);
+  EXPECT_EQ(w.lastError(), win::kErrorDiskFull);
+  EXPECT_EQ(w.Finish(), WavOk);
+  EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV")->size(), 44u);
+}
+
+}  // namespace
+}  // namespace deck::test

@@ -1,0 +1,132 @@
+#include "wavexport/RipWorker.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "cdrom/RawRead.h"
+#include "wavexport/WavWriter.h"
+
+namespace deck {
+
+namespace {
+
+class WriterSink : public RipBlockSink {
+ public:
+  explicit WriterSink(WavWriter& w) : w_(w) {}
+  bool Append(const std::uint8_t* data, std::uint32_t bytes) override { return w_.Write(data, bytes) == WavOk; }
+
+ private:
+  WavWriter& w_;
+};
+
+}  // namespace
+
+RipWorker::RipWorker(const RipContext& c)
+    : progress_(c.progress),
+      message_(c.message),
+      window_(c.window),
+      engine_(*c.engine),
+      files_(*c.files),
+      cancel_(*c.cancel),
+      observer_(c.observer) {}
+
+void RipWorker::Notify(std::uintptr_t wParam, std::intptr_t lParam) {
+  if (window_ && message_) window_->Post(message_, wParam, lParam);
+}
+
+RipResult RipWorker::Run(const RipJobList& jobs, RipProgress& progress) {
+  progress_ = &progress;
+  progress.totalDone = 0;
+  RipResult result = RipDone;
+  for (const RipJob& job : jobs) {
+    if (result != RipDone) break;
+    progress.trackIndex = job.trackIndex;
+    progress.trackDone = 0;
+    progress.row = job.row;
+    result = SaveTrack(job);
+  }
+  Notify(kRipNoticeEnd, static_cast<std::intptr_t>(result));
+  return result;
+}
+
+RipResult RipWorker::SaveTrack(const RipJob& job) {
+  WavWriter writer(files_);
+  std::unique_ptr<char[]> path(new (std::nothrow) char[job.path.size() + 1]());
+  if (!path) return RipNoMemory;
+  std::memcpy(path.get(), job.path.data(), job.path.size());
+  // Whatever a failed Create left on disk stays: it may not be ours to delete.
+  if (writer.Create(path.get()) != WavOk) return RipCreateError;
+  WriterSink sink(writer);
+  RipResult r = ReadTrack(sink, job.start, job.length);
+  if (writer.Finish() != WavOk) {
+    // A failed Finish leaves the file open, and an open file cannot be deleted.
+    if (writer.IsOpen()) writer.Close();
+    writer.Remove();
+    return RipFinishError;
+  }
+  if (r != RipDone) {
+    writer.Remove();
+    return r;
+  }
+  return RipDone;
+}
+
+RipResult RipWorker::ReadTrack(RipBlockSink& sink, std::int32_t start, std::int32_t length) {
+  // A negative length is a table of contents gone wrong; reading nothing and calling the
+  // track saved would leave a file that claims to be whole.
+  if (length < 0) return RipReadError;
+  std::unique_ptr<std::uint8_t[]> area(new (std::nothrow) std::uint8_t[kRipTransferArea]);
+  if (!area) return RipNoMemory;
+  // Transports may transfer straight into the buffer, which some adapters want aligned.
+  auto base = reinterpret_cast<std::uintptr_t>(area.get());
+  auto* buffer = reinterpret_cast<std::uint8_t*>((base + 16) & ~std::uintptr_t{15});
+
+  RawReadRequest request;
+  request.startLba = static_cast<std::uint32_t>(start);
+  if (engine_.Family() == SystemFamily::Nt) request.startLba -= kLbaToFrameOffset;
+  request.sectorCount = kRipBlockSectors;
+  request.buffer = buffer;
+  request.bufferSize = kRipBlockSectors * kCdDaSectorSize;
+  request.subChannel = 0;
+
+  const auto sectors = static_cast<std::uint32_t>(length);
+  RipResult r = RipDone;
+  for (std::uint32_t i = 0; i < sectors / kRipBlockSectors; ++i) {
+    r = ReadBlock(request, sink);
+    if (r != RipDone) return r;
+    request.startLba += request.sectorCount;
+  }
+  if (std::uint32_t rest = sectors % kRipBlockSectors) {
+    request.sectorCount = rest;
+    request.bufferSize = rest * kCdDaSectorSize;
+    r = ReadBlock(request, sink);
+  }
+  return r;
+}
+
+RipResult RipWorker::ReadBlock(RawReadRequest& request, RipBlockSink& sink) {
+  progress_->trackDone += request.sectorCount;
+  progress_->totalDone += request.sectorCount;
+  Notify(kRipNoticeProgress, reinterpret_cast<std::intptr_t>(progress_));
+  if (cancel_ == 1) return RipCancelled;
+  CdResult read = CdOtherError;
+  int attempts = 0;
+  while (attempts < static_cast<int>(kRipMaxTries)) {
+    ++attempts;
+    read = engine_.ReadAudio(request);
+    if (read == CdSuccess) break;
+  }
+  if (read == CdInvalidRequest) return RipAudioUnsupported;
+  if (read != CdSuccess) return RipReadError;
+  if (observer_) observer_->OnBlock(request.startLba, request.sectorCount, attempts, request.buffer);
+  return sink.Append(request.buffer, request.bufferSize) ? RipDone : RipWriteError;
+}
+
+std::uint32_t RipThreadMain(RipContext& context) {
+  RipWorker worker(context);
+  worker.Run(*context.jobs, *context.progress);
+  return 0;
+}
+
+}  // namespace deck

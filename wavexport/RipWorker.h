@@ -1,0 +1,112 @@
+#pragma once
+// Saves a list of audio tracks as WAV files on a worker thread: 13-sector reads through
+// the CD engine, up to five tries each, appended to one WavWriter per track. Progress and
+// the end of a run are posted to the dialog; the dialog stops a run through a flag that
+// is tested before every block. No locks: the flag and the progress fields are single
+// 32-bit words.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cdrom/CdEngine.h"
+#include "platform/System.h"
+
+namespace deck {
+
+enum RipResult : std::uint32_t {
+  RipDone = 0,
+  RipCancelled = 1,
+  RipNoMemory = 16,
+  RipCreateError = 32,
+  RipFinishError = 48,
+  RipReadError = 64,
+  RipAudioUnsupported = 65,
+  RipWriteError = 80,
+};
+
+struct RipJob {
+  std::int32_t trackIndex = -1;
+  std::int32_t start = 0;   // the engine's address unit (frame numbers from the NT class driver)
+  std::int32_t length = 0;  // sectors
+  std::string path;
+  std::int32_t row = 0;
+};
+using RipJobList = std::vector<RipJob>;
+
+struct RipProgress {
+  std::atomic<std::int32_t> trackIndex{-1};
+  std::atomic<std::uint32_t> trackDone{0};  // sectors handed to the reader, this track
+  std::atomic<std::uint32_t> totalDone{0};  // the same, whole run
+  std::atomic<std::int32_t> row{0};
+};
+
+inline constexpr std::uint32_t WM_RIP_NOTIFY = 0x720;  // WM_USER + 800
+inline constexpr std::uintptr_t kRipNoticeEnd = 0;        // lParam: the RipResult
+inline constexpr std::uintptr_t kRipNoticeProgress = 16;  // lParam: the RipProgress record
+
+// Where the worker's notices go: the dialog window (PostMessage) or a test's recorder.
+// Post never waits for the receiver.
+class RipNoticeTarget {
+ public:
+  virtual ~RipNoticeTarget() = default;
+  virtual void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+};
+
+// Sees every block as it is read (on the worker thread): the command-line ripper takes
+// its checksums and retry counts from here. attempts counts the reads of the block.
+class RipBlockObserver {
+ public:
+  virtual ~RipBlockObserver() = default;
+  virtual void OnBlock(std::uint32_t lba, std::uint32_t count, int attempts, const std::uint8_t* data) = 0;
+};
+
+// Where a track's blocks go: the WAV file, or a checksum for a second reading.
+class RipBlockSink {
+ public:
+  virtual ~RipBlockSink() = default;
+  virtual bool Append(const std::uint8_t* data, std::uint32_t bytes) = 0;
+};
+
+struct RipContext {
+  const RipJobList* jobs = nullptr;
+  CdEngine* engine = nullptr;
+  System* files = nullptr;  // where the WAV files are written
+  RipNoticeTarget* window = nullptr;
+  std::uint32_t message = WM_RIP_NOTIFY;
+  std::atomic<std::int32_t>* cancel = nullptr;  // 1 = stop requested
+  RipProgress* progress = nullptr;
+  RipBlockObserver* observer = nullptr;  // optional
+};
+
+inline constexpr std::uint32_t kRipBlockSectors = 13;
+inline constexpr std::uint32_t kRipMaxTries = 5;
+inline constexpr std::uint32_t kRipTransferArea = 32767;
+
+class RipWorker {
+ public:
+  explicit RipWorker(const RipContext& context);
+
+  RipResult Run(const RipJobList& jobs, RipProgress& progress);
+  RipResult SaveTrack(const RipJob& job);
+  // The reading half of SaveTrack, for any sink; the progress counts move the same way.
+  RipResult ReadTrack(RipBlockSink& sink, std::int32_t start, std::int32_t length);
+
+ private:
+  RipResult ReadBlock(RawReadRequest& request, RipBlockSink& sink);
+  void Notify(std::uintptr_t wParam, std::intptr_t lParam);
+
+  RipProgress* progress_;
+  std::uint32_t message_;
+  RipNoticeTarget* window_;
+  CdEngine& engine_;
+  System& files_;
+  std::atomic<std::int32_t>& cancel_;
+  RipBlockObserver* observer_;
+};
+
+// The thread body: builds a worker from the context and runs the job list.
+std::uint32_t RipThreadMain(RipContext& context);
+
+}  // namespace deck

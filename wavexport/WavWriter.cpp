@@ -1,0 +1,145 @@
+#include "wavexport/WavWriter.h"
+
+#include <cstring>
+
+namespace deck {
+
+namespace {
+void PutLe16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+}  // namespace
+
+RiffFile::~RiffFile() {
+  if (IsOpen()) sys_.Close(handle_);
+}
+
+bool RiffFile::Open(const std::string& path, Mode) {
+  name_ = path;
+  position_ = 0;
+  OpenResult r = sys_.OpenFile(path, win::kGenericWrite, win::kFileShareRead, win::kCreateAlways,
+                               win::kFileAttributeNormal);
+  handle_ = r.handle;
+  lastError_ = r.ok() ? 0 : (r.error ? r.error : win::kErrorInvalidFunction);
+  return r.ok();
+}
+
+bool RiffFile::WriteAll(const void* bytes, std::uint32_t count) {
+  std::uint32_t written = 0;
+  if (WriteRaw(bytes, count, written) != 0) return false;
+  if (written != count) {
+    lastError_ = win::kErrorDiskFull;
+    return false;
+  }
+  return true;
+}
+
+bool RiffFile::SeekTo(std::uint64_t offset) {
+  SysResult r = sys_.Seek(handle_, offset);
+  if (!r) {
+    lastError_ = r.error ? r.error : win::kErrorInvalidFunction;
+    return false;
+  }
+  position_ = offset;
+  return true;
+}
+
+bool RiffFile::CreateChunk(ChunkRecord& record, bool createForm) {
+  std::uint8_t header[12];
+  std::uint32_t n = 8;
+  PutLe32(header, createForm ? FourCc("RIFF") : record.id);
+  PutLe32(header + 4, record.size);
+  if (createForm) {
+    PutLe32(header + 8, record.formType);
+    n = 12;
+  }
+  // The form type belongs to the form chunk's data, so its size counts it.
+  record.dataOffset = position_ + 8;
+  if (!WriteAll(header, n)) return false;
+  lastError_ = 0;
+  return true;
+}
+
+bool RiffFile::Ascend(ChunkRecord& record) {
+  const std::uint64_t end = position_;
+  const std::uint64_t size = end - record.dataOffset;
+  if (size != record.size) {
+    std::uint8_t field[4];
+    PutLe32(field, static_cast<std::uint32_t>(size));
+    if (!SeekTo(record.dataOffset - 4) || !WriteAll(field, 4) || !SeekTo(end)) return false;
+    record.size = static_cast<std::uint32_t>(size);
+  }
+  if (size & 1) {
+    const std::uint8_t pad = 0;
+    if (!WriteAll(&pad, 1)) return false;
+  }
+  lastError_ = 0;
+  return true;
+}
+
+std::uint32_t RiffFile::WriteRaw(const void* bytes, std::uint32_t count, std::uint32_t& written) {
+  SysResult r = sys_.Write(handle_, bytes, count);
+  written = r.bytes;
+  position_ += r.bytes;
+  lastError_ = r.ok ? 0 : (r.error ? r.error : win::kErrorInvalidFunction);
+  return lastError_;
+}
+
+bool RiffFile::Close() {
+  bool ok = sys_.Close(handle_);
+  handle_ = kInvalidHandle;
+  lastError_ = ok ? 0 : win::kErrorInvalidHandle;
+  return ok;
+}
+
+// Without Finish the sizes stay at their placeholders: such a file is never taken for a
+// complete one by a reader that checks them.
+WavWriter::~WavWriter() = default;
+
+WavStatus WavWriter::Create(const std::string& path) {
+  if (!Open(path, Mode::CreateWrite)) return WavOpenFailed;
+  form_.formType = FourCc("WAVE");
+  if (!CreateChunk(form_, true)) return WavChunkFailed;
+  sub_.id = FourCc("fmt ");
+  sub_.size = 16;
+  if (!CreateChunk(sub_, false)) return WavChunkFailed;
+  std::uint8_t fmt[16];
+  PutLe16(fmt, formatTag_);
+  PutLe16(fmt + 2, channels_);
+  PutLe32(fmt + 4, sampleRate_);
+  PutLe32(fmt + 8, byteRate_);
+  PutLe16(fmt + 12, blockAlign_);
+  PutLe16(fmt + 14, bitsPerSample_);
+  std::uint32_t written = 0;
+  if (WriteRaw(fmt, sizeof fmt, written) != 0) return WavWriteFailed;
+  if (!Ascend(sub_)) return WavChunkFailed;
+  // The size field keeps 16 from "fmt ": the data chunk's placeholder until Finish.
+  sub_.id = FourCc("data");
+  if (!CreateChunk(sub_, false)) return WavChunkFailed;
+  return WavOk;
+}
+
+WavStatus WavWriter::Write(const void* bytes, std::uint32_t count) {
+  std::uint32_t written = 0;
+  if (WriteRaw(bytes, count, written) != 0 || written != count) return WavWriteFailed;
+  return WavOk;
+}
+
+WavStatus WavWriter::Finish() {
+  if (!IsOpen()) return WavOk;
+  if (!Ascend(sub_)) return WavChunkFailed;
+  if (!Ascend(form_)) return WavChunkFailed;
+  if (!Close()) return WavCloseFailed;
+  return WavOk;
+}
+
+bool WavWriter::Remove() {
+  if (name().empty()) return true;
+  return static_cast<bool>(sys_.RemoveFile(name()));
+}
+
+}  // namespace deck

@@ -1,0 +1,94 @@
+#pragma once
+// One audio track as a RIFF/WAVE file of 16-bit stereo PCM at 44,100 Hz: the 44-byte
+// header, then the CD-DA sectors exactly as read. Files go through the seam, unbuffered:
+// every Write reaches the file at once. The writer never deletes a file by itself; the
+// reading worker decides what is removed after a failure.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/System.h"
+
+namespace deck {
+
+enum WavStatus : std::uint32_t {
+  WavOk = 0,
+  WavOpenFailed = 1,
+  WavCloseFailed = 2,
+  WavChunkFailed = 16,
+  WavWriteFailed = 32,
+};
+
+constexpr std::uint32_t FourCc(const char (&s)[5]) {
+  return std::uint32_t{static_cast<std::uint8_t>(s[0])} | std::uint32_t{static_cast<std::uint8_t>(s[1])} << 8 |
+         std::uint32_t{static_cast<std::uint8_t>(s[2])} << 16 | std::uint32_t{static_cast<std::uint8_t>(s[3])} << 24;
+}
+
+struct ChunkRecord {
+  std::uint32_t id = 0;
+  std::uint32_t size = 0;
+  std::uint32_t formType = 0;
+  std::uint64_t dataOffset = 0;  // where the chunk's data begins, set by CreateChunk
+  std::uint32_t flags = 0;
+};
+
+// A file opened for RIFF chunk output. Each operation stores its platform error in
+// lastError (0 = success).
+class RiffFile {
+ public:
+  enum class Mode { CreateWrite };  // an existing file is truncated
+
+  explicit RiffFile(System& sys) : sys_(sys) {}
+  RiffFile(const RiffFile&) = delete;
+  RiffFile& operator=(const RiffFile&) = delete;
+  virtual ~RiffFile();
+
+  bool Open(const std::string& path, Mode mode);
+  bool CreateChunk(ChunkRecord& record, bool createForm);
+  bool Ascend(ChunkRecord& record);
+  // Nonzero only when the platform reports a write error; a short count is not an error here.
+  std::uint32_t WriteRaw(const void* bytes, std::uint32_t count, std::uint32_t& written);
+  bool Close();
+
+  bool IsOpen() const { return handle_ != kInvalidHandle; }
+  const std::string& name() const { return name_; }
+  std::uint32_t lastError() const { return lastError_; }
+
+ protected:
+  System& sys_;
+
+ private:
+  bool WriteAll(const void* bytes, std::uint32_t count);
+  bool SeekTo(std::uint64_t offset);
+
+  Handle handle_ = kInvalidHandle;
+  std::string name_;
+  std::uint32_t lastError_ = 0;
+  std::uint64_t position_ = 0;  // the seam has no "tell"; the file offset is followed here
+};
+
+class WavWriter : public RiffFile {
+ public:
+  explicit WavWriter(System& sys) : RiffFile(sys) {}
+  ~WavWriter() override;
+
+  WavStatus Create(const std::string& path);
+  WavStatus Write(const void* bytes, std::uint32_t count);
+  WavStatus Finish();
+  bool Remove();
+
+ private:
+  const std::uint16_t formatTag_ = 1;
+  const std::uint16_t channels_ = 2;
+  const std::uint32_t sampleRate_ = 44100;
+  const std::uint32_t byteRate_ = 176400;
+  const std::uint16_t blockAlign_ = 4;
+  const std::uint16_t bitsPerSample_ = 16;
+  const std::uint16_t extraSize_ = 0;  // kept for the format record; never written
+  ChunkRecord form_;
+  ChunkRecord sub_;  // "fmt ", then reused for "data"
+};
+
+inline constexpr std::uint32_t kWavHeaderBytes = 44;
+
+}  // namespace deck
