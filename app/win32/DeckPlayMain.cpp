@@ -3,7 +3,8 @@
 #include "app/win32/DeckPlayApp.h"
 #include "emulation/win32/ProductSystem.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
+// The ANSI entry point: Windows 95/98 start no other.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
   // The real machine, plus an image drive for each cue sheet in DECKPLAY_IMAGES.
   std::unique_ptr<deck::System> system = deck::emu::MakeProductSystem();
   deck::DeckPlayApp app(*system);
