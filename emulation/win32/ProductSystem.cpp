@@ -7,6 +7,7 @@
 #include "emulation/MachineOverlay.h"
 #include "emulation/VirtualDrive.h"
 #include "emulation/win32/WaveOutput.h"
+#include "platform/win32/SystemTextForm.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/Win32System.h"
 
@@ -73,6 +74,13 @@ std::vector<std::string> SplitImageList(const std::string& value) {
 }
 
 std::string ImageListFromEnvironment() {
+  if (!SystemIsWide()) {
+    DWORD n = ::GetEnvironmentVariableA("DECKPLAY_IMAGES", nullptr, 0);
+    if (n == 0) return {};
+    std::string a(n, '\0');
+    a.resize(::GetEnvironmentVariableA("DECKPLAY_IMAGES", a.data(), n));
+    return a;
+  }
   DWORD n = ::GetEnvironmentVariableW(L"DECKPLAY_IMAGES", nullptr, 0);
   if (n == 0) return {};
   std::wstring w(n, L'\0');

@@ -1,12 +1,18 @@
 #pragma once
-// The real seam: every call goes to the Win32 API (wide functions, code page 932 names).
+// The real seam: every call goes to the Win32 API, names in the text form of the machine
+// (wide with code page 932 converted on the NT family, ANSI bytes as they are on 95/98/Me).
 
 #include "platform/System.h"
+#include "platform/TextForm.h"
 
 namespace deck {
 
 class Win32System : public System {
  public:
+  Win32System();  // the form of the machine it runs on
+  explicit Win32System(TextForm form) : form_(form) {}
+  TextForm Form() const { return form_; }
+
   OpenResult OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                         std::uint32_t disposition, std::uint32_t flags) override;
   bool Close(Handle h) override;
@@ -54,6 +60,10 @@ class Win32System : public System {
   SysResult RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
                         std::uint32_t size) override;
   bool RegClose(Handle key) override;
+
+ private:
+  bool Wide() const { return form_ == TextForm::Wide; }
+  TextForm form_;
 };
 
 }  // namespace deck

@@ -7,19 +7,23 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/win32/SystemTextForm.h"
 #include "platform/win32/Text.h"
 
-int main() {
-  // The arguments as the wide command line has them, turned into code page 932 bytes.
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+int main(int argc, char** argv) {
+  // Windows 95/98 hand over the arguments in their own code page; on the NT family they are
+  // taken from the wide command line and turned into code page 932 bytes.
+  if (!deck::SystemIsWide()) return deckinfo::Run(std::vector<std::string>(argv + 1, argv + argc));
+  int wargc = 0;
+  wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
   std::vector<std::string> args;
-  for (int i = 1; argv && i < argc; ++i) args.push_back(deck::To932(argv[i]));
-  if (argv) LocalFree(argv);
+  for (int i = 1; wargv && i < wargc; ++i) args.push_back(deck::To932(wargv[i]));
+  if (wargv) LocalFree(wargv);
   return deckinfo::Run(args);
 }
 
 std::FILE* deckinfo::CreateHostFile(const std::string& path) {
+  if (!deck::SystemIsWide()) return std::fopen(path.c_str(), "wb");
   return _wfopen(deck::WideFrom932(path).c_str(), L"wb");
 }
 #else

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/SystemTextForm.h"
+
 namespace deck {
 namespace {
 
-TEST(Win32System, FileRoundTripWithJapaneseName) {
-  Win32System sys;
+// Both text forms take code page 932 names: the ANSI one as the bytes are (the Wine prefix
+// runs with the Japanese code page, as a Japanese Windows 95/98 does), the wide one converted.
+class Win32SystemForms : public ::testing::TestWithParam<TextForm> {};
+
+TEST_P(Win32SystemForms, FilesWithJapaneseNames) {
+  Win32System sys(GetParam());
   const std::string name = "\x83\x65\x83\x58\x83\x67.tmp";  // "テスト.tmp" in code page 932
+  const std::string other = "\x95\xca.tmp";                     // "別.tmp"
   OpenResult f = sys.OpenFile(name, win::kGenericRead | win::kGenericWrite, 0, win::kCreateAlways, 0);
   ASSERT_TRUE(f.ok()) << f.error;
   EXPECT_TRUE(sys.Write(f.handle, "abc", 3).ok);
@@ -21,7 +28,60 @@ TEST(Win32System, FileRoundTripWithJapaneseName) {
   bool seen = false;
   for (auto& e : found) seen |= e.name == name;
   EXPECT_TRUE(seen);
-  EXPECT_TRUE(sys.RemoveFile(name).ok);
+  // The other form sees the same name: neither mangles the bytes.
+  Win32System peer(GetParam() == TextForm::Wide ? TextForm::Ansi : TextForm::Wide);
+  EXPECT_NE(peer.FileAttributes(name), win::kInvalidFileAttributes);
+
+  // Replacing an existing file keeps the moved one; without replace the target stays.
+  OpenResult g = sys.OpenFile(other, win::kGenericWrite, 0, win::kCreateAlways, 0);
+  ASSERT_TRUE(g.ok());
+  sys.Close(g.handle);
+  EXPECT_FALSE(sys.RenameFile(name, other, false).ok);
+  EXPECT_TRUE(sys.RenameFile(name, other, true).ok);
+  EXPECT_EQ(sys.FileAttributes(name), win::kInvalidFileAttributes);
+  OpenResult h = sys.OpenFile(other, win::kGenericRead, 0, win::kOpenExisting, 0);
+  ASSERT_TRUE(h.ok());
+  EXPECT_TRUE(sys.FileSize(h.handle, size, err));
+  EXPECT_EQ(size, 3u) << "the moved file, not the one it replaced";
+  sys.Close(h.handle);
+  EXPECT_TRUE(sys.RemoveFile(other).ok);
+}
+
+TEST_P(Win32SystemForms, RegistryStringsInCodePage932) {
+  Win32System sys(GetParam());
+  const std::string key = "Software\\DeckTest\\\x83\x65\x83\x58\x83\x67";
+  OpenResult k = sys.RegOpen(RegRoot::CurrentUser, key, true, true, false);
+  ASSERT_TRUE(k.ok()) << k.error;
+  const std::string value = "\x89\xb9\x8a\x79";  // "音楽"
+  EXPECT_TRUE(sys.RegSet(k.handle, "\x96\xbc", win::kRegSz, value.c_str(), 5).ok);
+  std::uint32_t type = 0;
+  char buf[16] = {};
+  SysResult r = sys.RegQuery(k.handle, "\x96\xbc", type, buf, sizeof buf);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(type, win::kRegSz);
+  EXPECT_EQ(std::string(buf, r.bytes), value + '\0');
+  char small[3];
+  r = sys.RegQuery(k.handle, "\x96\xbc", type, small, sizeof small);
+  EXPECT_EQ(r.error, win::kErrorMoreData);
+  EXPECT_EQ(r.bytes, 5u);
+  sys.RegClose(k.handle);
+
+  Win32System peer(GetParam() == TextForm::Wide ? TextForm::Ansi : TextForm::Wide);
+  OpenResult p = peer.RegOpen(RegRoot::CurrentUser, key, false, false, false);
+  ASSERT_TRUE(p.ok()) << "the other form finds the same key";
+  r = peer.RegQuery(p.handle, "\x96\xbc", type, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, r.bytes), value + '\0');
+  peer.RegClose(p.handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Win32SystemForms, ::testing::Values(TextForm::Ansi, TextForm::Wide),
+                         [](const auto& i) { return i.param == TextForm::Ansi ? "Ansi" : "Wide"; });
+
+TEST(Win32System, TakesTheFormOfTheMachine) {
+  // Wine reports the NT family unless told otherwise (the family runs check win98).
+  EXPECT_EQ(Win32System().Form(), SystemTextForm());
+  ScopedTextForm ansi(TextForm::Ansi);
+  EXPECT_EQ(Win32System().Form(), TextForm::Ansi);
 }
 
 // Offsets and sizes past 4 GiB travel in the high halves (the file stays sparse).
