@@ -1,0 +1,216 @@
+#include "wavexport/DestinationRules.h"
+
+#include <cstdio>
+
+#include "cdrom/DriveDiscovery.h"
+#include "resources/resource.h"
+
+namespace deck::wav {
+
+namespace {
+
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool HasDrive(const std::string& p) { return p.size() >= 2 && IsLetter(p[0]) && p[1] == ':'; }
+
+std::string WithBackslash(const std::string& p) { return EndsWithBackslash(p) ? p : p + "\\"; }
+
+// The message texts quote a group box's text without its mnemonic, "(&B)".
+std::string WithoutMnemonic(const std::string& groupText) {
+  return groupText.size() >= 4 ? groupText.substr(0, groupText.size() - 4) : std::string();
+}
+
+}  // namespace
+
+std::string GroupDigits(std::uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string SpaceText(std::uint64_t bytes) {
+  static const char* const kUnits[] = {"KB", "MB", "GB"};
+  std::uint64_t n = bytes / 1024 + (bytes % 1024 != 0);
+  int unit = 0;
+  while (n > 0xFFFFFFFFull && unit < 2) {
+    n = n / 1024 + (n % 1024 != 0);
+    ++unit;
+  }
+  return GroupDigits(n) + " " + kUnits[unit];
+}
+
+std::size_t LastBackslash(const std::string& path) {
+  std::size_t last = std::string::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (IsLead(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+      ++i;
+    } else if (path[i] == '\\') {
+      last = i;
+    }
+  }
+  return last;
+}
+
+bool EndsWithBackslash(const std::string& path) {
+  return !path.empty() && LastBackslash(path) == path.size() - 1;
+}
+
+std::string UpperAscii(const std::string& s) {
+  std::string out = s;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (IsLead(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+      ++i;
+    } else {
+      out[i] = Upper(out[i]);
+    }
+  }
+  return out;
+}
+
+bool IsDriveRoot(const std::string& path) { return path.size() == 3 && HasDrive(path) && path[2] == '\\'; }
+
+std::string FolderText(const std::string& path) {
+  if (IsDriveRoot(path) || !EndsWithBackslash(path)) return path;
+  return path.substr(0, path.size() - 1);
+}
+
+std::string NormaliseFolder(const std::string& typed, const std::string& currentDirectory, char driveLetter) {
+  std::string f = typed;
+  if (f.empty()) {
+    f = currentDirectory;
+  } else if (f.size() == 2 && HasDrive(f)) {
+    f += '\\';
+  } else if (!HasDrive(f)) {
+    char letter = driveLetter ? driveLetter : (HasDrive(currentDirectory) ? currentDirectory[0] : 'C');
+    std::string root = std::string(1, Upper(letter)) + ":\\";
+    f = root + (f.front() == '\\' ? f.substr(1) : f);
+  }
+  return FolderText(f);
+}
+
+PathKind KindOf(System& sys, const std::string& path) {
+  std::uint32_t a = sys.FileAttributes(path);
+  if (a == win::kInvalidFileAttributes) return PathKind::Missing;
+  return (a & win::kFileAttributeDirectory) ? PathKind::Folder : PathKind::File;
+}
+
+bool CreateFolderPath(System& sys, const std::string& path) {
+  if (path.size() < 3 || !HasDrive(path) || path[2] != '\\') return false;
+  const std::string full = WithBackslash(path);
+  // Every "\" after the root ends one level.
+  for (std::size_t i = 3; i < full.size(); ++i) {
+    if (IsLead(static_cast<unsigned char>(full[i])) && i + 1 < full.size()) {
+      ++i;
+      continue;
+    }
+    if (full[i] != '\\') continue;
+    const std::string level = full.substr(0, i);
+    switch (KindOf(sys, level)) {
+      case PathKind::Folder: break;
+      case PathKind::File: return false;
+      case PathKind::Missing:
+        if (!sys.MakeDirectory(level)) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+std::string FreeFolderName(System& sys, const std::string& parent, const std::string& base) {
+  for (int n = 1; n <= 29999; ++n) {
+    std::string name = base;
+    if (n > 1) name += " (" + std::to_string(n) + ")";
+    if (sys.FileAttributes(parent + name) == win::kInvalidFileAttributes) return name;
+  }
+  return std::string();
+}
+
+NameParts SplitBaseName(const std::string& folder, const std::string& typed) {
+  const std::string path = WithBackslash(folder) + typed;
+  std::size_t sep = LastBackslash(path);
+  std::string file = sep == std::string::npos ? path : path.substr(sep + 1);
+  // The last '.' that is a character of its own starts the extension.
+  std::size_t dot = std::string::npos;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (IsLead(static_cast<unsigned char>(file[i])) && i + 1 < file.size()) {
+      ++i;
+    } else if (file[i] == '.') {
+      dot = i;
+    }
+  }
+  if (dot == std::string::npos) return {file, std::string()};
+  return {file.substr(0, dot), file.substr(dot)};
+}
+
+std::string JoinItemPath(const std::vector<std::string>& textsFromTop) {
+  std::string path;
+  for (const std::string& t : textsFromTop) path += WithBackslash(t);
+  return path;
+}
+
+std::vector<std::string> PathComponents(const std::string& path) {
+  const std::string full = WithBackslash(UpperAscii(path));
+  std::vector<std::string> out;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    if (IsLead(static_cast<unsigned char>(full[i])) && i + 1 < full.size()) {
+      ++i;
+    } else if (full[i] == '\\') {
+      out.push_back(full.substr(begin, i + 1 - begin));
+      begin = i + 1;
+    }
+  }
+  return out;
+}
+
+DestinationOutcome ConfirmDestination(System& sys, const DestinationInput& in, const Ask& ask) {
+  DestinationOutcome out;
+  if (in.baseName.empty()) {
+    Answer a = ask({IDS_RIP_NO_BASE_NAME, WithoutMnemonic(in.baseGroupText), {}, AskKind::RetryCancel});
+    out.verdict = a == Answer::First ? Verdict::Stay : Verdict::Cancel;
+    out.folder = in.folder;
+    return out;
+  }
+  out.folder = NormaliseFolder(in.folder, sys.CurrentDirectory(), in.driveLetter);
+  switch (KindOf(sys, out.folder)) {
+    case PathKind::Folder: break;
+    case PathKind::File: {
+      Answer a = ask({IDS_DEST_INVALID, out.folder, WithoutMnemonic(in.folderGroupText), AskKind::OkCancel});
+      out.verdict = a == Answer::First ? Verdict::Stay : Verdict::Cancel;
+      return out;
+    }
+    case PathKind::Missing:
+      if (IsDriveRoot(out.folder)) break;
+      if (ask({IDS_DEST_CREATE_ASK, out.folder, {}, AskKind::YesNoQuestion}) == Answer::Second) {
+        out.verdict = Verdict::Stay;
+        return out;
+      }
+      if (!CreateFolderPath(sys, out.folder)) {
+        Answer a = ask({IDS_DEST_CREATE_FAILED, out.folder, {}, AskKind::OkCancel});
+        out.verdict = a == Answer::First ? Verdict::Stay : Verdict::Cancel;
+        return out;
+      }
+      break;
+  }
+  DiskSpace space;
+  if (space.Query(sys, Upper(out.folder[0]) - 'A') && !space.HasRoom(in.requiredBytes)) {
+    if (ask({IDS_DEST_NO_SPACE, {}, {}, AskKind::YesNo}) == Answer::First) {
+      out.verdict = Verdict::Stay;
+      return out;
+    }
+  }
+  NameParts parts = SplitBaseName(out.folder, in.baseName);
+  out.baseName = parts.base;
+  out.extension = parts.extension.empty() ? in.extension : parts.extension;
+  out.verdict = Verdict::Accept;
+  return out;
+}
+
+}  // namespace deck::wav

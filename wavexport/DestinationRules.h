@@ -1,0 +1,94 @@
+#pragma once
+// The rules of the destination dialogs that need no window: space texts, folder texts as
+// the user types them, automatic folder names, folder creation and the checks made when
+// the user confirms a destination. Paths are code page 932 byte strings.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/System.h"
+
+namespace deck::wav {
+
+// n with "," between groups of three digits counted from the right.
+std::string GroupDigits(std::uint64_t n);
+
+// Bytes as "1,234 KB": rounded up to KB, then to MB and GB while the number needs more
+// than 32 bits.
+std::string SpaceText(std::uint64_t bytes);
+
+// Position of the last '\' that is a character of its own (a double-byte character's
+// trail byte may be 5Ch); npos when there is none.
+std::size_t LastBackslash(const std::string& path);
+bool EndsWithBackslash(const std::string& path);
+// ASCII letters upper-cased; double-byte characters left alone.
+std::string UpperAscii(const std::string& s);
+
+// "C:\" (a letter, a colon and a backslash).
+bool IsDriveRoot(const std::string& path);
+// Removes one trailing "\" unless the path is a drive root.
+std::string FolderText(const std::string& path);
+
+// The folder as the OK button takes it from its box: empty gives the current directory,
+// "d:" gives "d:\", a path without a drive gets the root of driveLetter (the selected
+// drive) in front; a trailing "\" is removed except from a drive root.
+std::string NormaliseFolder(const std::string& typed, const std::string& currentDirectory, char driveLetter);
+
+enum class PathKind { Missing, Folder, File };
+PathKind KindOf(System& sys, const std::string& path);
+
+// Creates every missing level of path (which must begin with a drive root); false when
+// a level is a file or cannot be created.
+bool CreateFolderPath(System& sys, const std::string& path);
+
+// The first of base, "base (2)" ... "base (29999)" under which nothing exists in parent
+// (which ends with "\"); empty when all are taken.
+std::string FreeFolderName(System& sys, const std::string& parent, const std::string& base);
+
+// Splits a file name typed as the base name into its name part (without folders and
+// extension) and its extension (with the dot; empty when none was typed).
+struct NameParts {
+  std::string base;
+  std::string extension;
+};
+NameParts SplitBaseName(const std::string& folder, const std::string& typed);
+
+// Joins tree item texts from the top item down into a path ending with "\".
+std::string JoinItemPath(const std::vector<std::string>& textsFromTop);
+
+// The leading components of a path as the tree compares them: upper-cased, each ending
+// with "\" ("C:\", "WAV\", "NEW\").
+std::vector<std::string> PathComponents(const std::string& path);
+
+// What the OK button of the destination dialog decides, with the questions it asks the
+// user put through ask (string id, the two texts put into it, and the box kind).
+enum class AskKind { RetryCancel, OkCancel, YesNo, YesNoQuestion };
+enum class Answer { First, Second };  // Retry/OK/Yes, Cancel/No
+struct Question {
+  int stringId = 0;
+  std::string arg1, arg2;
+  AskKind kind = AskKind::OkCancel;
+};
+using Ask = std::function<Answer(const Question&)>;
+
+struct DestinationInput {
+  std::string baseName;        // as typed
+  std::string folder;          // as typed
+  std::string extension;       // of the batch (".WAV")
+  std::string baseGroupText;   // the group box texts, quoted by the messages
+  std::string folderGroupText;
+  char driveLetter = 0;        // of the selected drive entry; 0 = none
+  std::uint64_t requiredBytes = 0;
+};
+enum class Verdict { Stay, Cancel, Accept };
+struct DestinationOutcome {
+  Verdict verdict = Verdict::Stay;
+  std::string folder;     // normalised (also shown in the box when the dialog stays)
+  std::string baseName;   // on Accept
+  std::string extension;  // on Accept
+};
+DestinationOutcome ConfirmDestination(System& sys, const DestinationInput& in, const Ask& ask);
+
+}  // namespace deck::wav
