@@ -13,6 +13,10 @@ DialogHook& Hook() {
 
 void SetDialogHook(DialogHook hook) { Hook() = std::move(hook); }
 
+void NotifyDialogHook(HWND dialog, int templateId) {
+  if (Hook()) Hook()(dialog, templateId);
+}
+
 INT_PTR Dialog::RunModal(HWND owner, int templateId) {
   templateId_ = templateId;
   return ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, &Dialog::Proc,

@@ -42,5 +42,8 @@ class Dialog {
 // id, so a test can look at the controls and press a button. An empty function removes it.
 using DialogHook = std::function<void(HWND dialog, int templateId)>;
 void SetDialogHook(DialogHook hook);
+// Hands a dialog the program did not make from its own templates (a common dialog) to
+// the hook, under an id of the caller's choosing.
+void NotifyDialogHook(HWND dialog, int templateId);
 
 }  // namespace deck::ui

@@ -1,0 +1,458 @@
+#include "wavexport/win32/DestinationDialog.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "cdrom/DriveDiscovery.h"
+#include "platform/win32/Text.h"
+#include "resources/resource.h"
+#include "ui/win32/MessageBox.h"
+#include "wavexport/DestinationRules.h"
+#include "wavexport/win32/DialogText.h"
+
+namespace deck::wav {
+
+namespace {
+
+constexpr UINT kMsgSelectRenamed = WM_APP + 1;
+const char kPlaceholder[] = "\\\\";
+
+class WaitCursor {
+ public:
+  WaitCursor() : old_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { ::SetCursor(old_); }
+
+ private:
+  HCURSOR old_;
+};
+
+std::string WithBackslash(const std::string& p) { return EndsWithBackslash(p) ? p : p + "\\"; }
+
+bool IsSubFolder(const System::FindEntry& e) {
+  constexpr std::uint32_t kHidden = 0x2;
+  return (e.attributes & win::kFileAttributeDirectory) && !(e.attributes & kHidden) && e.name != "." &&
+         e.name != "..";
+}
+
+bool HasSubFolder(System& sys, const std::string& folder) {
+  std::vector<System::FindEntry> entries;
+  if (!sys.FindFiles(folder + "*", entries)) return false;
+  for (const auto& e : entries)
+    if (IsSubFolder(e)) return true;
+  return false;
+}
+
+}  // namespace
+
+// --- The shell ------------------------------------------------------------------------
+
+HIMAGELIST ShellServices::SmallIcons() {
+  SHFILEINFOW info{};
+  return reinterpret_cast<HIMAGELIST>(
+      ::SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+}
+
+bool ShellServices::DriveInfo(char letter, std::string& name, int& icon) {
+  const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
+  SHFILEINFOW info{};
+  if (!::SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_DISPLAYNAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON))
+    return false;
+  name = To932(info.szDisplayName);
+  icon = info.iIcon;
+  return true;
+}
+
+int ShellServices::FolderIcon(bool open) {
+  SHFILEINFOW info{};
+  ::SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+                   SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | (open ? SHGFI_OPENICON : 0));
+  return info.iIcon;
+}
+
+std::string ShellServices::DocumentsFolder() {
+  LPITEMIDLIST pidl = nullptr;
+  std::string path;
+  if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_PERSONAL, &pidl)) && pidl) {
+    wchar_t buf[MAX_PATH] = {};
+    if (::SHGetPathFromIDListW(pidl, buf)) path = To932(buf);
+    ::CoTaskMemFree(pidl);
+  }
+  return path;
+}
+
+std::string ShellServices::SystemFolder() {
+  wchar_t buf[MAX_PATH] = {};
+  ::GetWindowsDirectoryW(buf, MAX_PATH);
+  return To932(buf);
+}
+
+ShellServices& RealShell() {
+  static ShellServices shell;
+  return shell;
+}
+
+// --- New folder name ----------------------------------------------------------------------
+
+NewFolderDialog::NewFolderDialog() : name(LoadString932(IDS_NEW_FOLDER)) {}
+
+bool NewFolderDialog::OnInitDialog() {
+  SetItemText(hwnd(), IDC_NEW_FOLDER_NAME, name);
+  return true;
+}
+
+bool NewFolderDialog::OnCommand(int id, int code, HWND control) {
+  if (id == IDOK) name = ItemText(hwnd(), IDC_NEW_FOLDER_NAME);
+  return Dialog::OnCommand(id, code, control);
+}
+
+// --- Destination --------------------------------------------------------------------------
+
+DestinationDialog::DestinationDialog(System& sys, std::uint64_t requiredBytes, ShellServices& shell)
+    : sys_(sys), shell_(shell), requiredBytes_(requiredBytes) {}
+
+INT_PTR DestinationDialog::Run(HWND parent) { return RunModal(parent, IDD_DESTINATION); }
+
+bool DestinationDialog::OnInitDialog() {
+  WaitCursor wait;
+  if (folder.empty()) folder = shell_.DocumentsFolder();
+  icons_ = shell_.SmallIcons();
+  if (!icons_) {
+    End(IDCANCEL);
+    return true;
+  }
+  FillDrives();
+  if (!folder.empty()) SelectDriveEntry(UpperAscii(folder.substr(0, 1))[0]);
+  TreeView_SetImageList(Tree(), icons_, TVSIL_NORMAL);
+  ShowDrive(folder);
+  SetItemText(hwnd(), IDC_DEST_NEED, SpaceText(requiredBytes_));
+  SetItemText(hwnd(), IDC_DEST_BASE_NAME, baseName);
+  SetItemText(hwnd(), IDC_DEST_FOLDER, folder);
+  return true;
+}
+
+void DestinationDialog::FillDrives() {
+  HWND box = Item(IDC_DEST_DRIVES);
+  ::SendMessageW(box, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_));
+  const std::uint32_t present = sys_.LogicalDrives();
+  int row = 0;
+  for (int i = 0; i < 26; ++i) {
+    if (!(present & (1u << i))) continue;
+    const char letter = static_cast<char>('A' + i);
+    std::uint32_t type = sys_.DriveType(std::string(1, letter) + ":\\");
+    if (type < win::kDriveRemovable || type > win::kDriveRamdisk) continue;
+    std::string name;
+    int icon = 0;
+    if (!shell_.DriveInfo(letter, name, icon)) continue;
+    std::wstring text = WideFrom932(name);
+    COMBOBOXEXITEMW item{};
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE | CBEIF_LPARAM;
+    item.iItem = row++;
+    item.pszText = text.data();
+    item.iImage = item.iSelectedImage = icon;
+    item.lParam = i;
+    ::SendMessageW(box, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  ::SendMessageW(box, CB_SETCURSEL, 0, 0);
+  const std::string current = sys_.CurrentDirectory();
+  if (!current.empty()) SelectDriveEntry(UpperAscii(current.substr(0, 1))[0]);
+}
+
+void DestinationDialog::SelectDriveEntry(char letter) {
+  HWND box = Item(IDC_DEST_DRIVES);
+  const LRESULT n = ::SendMessageW(box, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    if (::SendMessageW(box, CB_GETITEMDATA, i, 0) == letter - 'A') {
+      ::SendMessageW(box, CB_SETCURSEL, i, 0);
+      return;
+    }
+  }
+}
+
+char DestinationDialog::SelectedDrive() const {
+  HWND box = Item(IDC_DEST_DRIVES);
+  LRESULT sel = ::SendMessageW(box, CB_GETCURSEL, 0, 0);
+  if (sel == CB_ERR) return 0;
+  return static_cast<char>('A' + ::SendMessageW(box, CB_GETITEMDATA, sel, 0));
+}
+
+HTREEITEM DestinationDialog::AddItem(HTREEITEM parent, const std::string& text, bool hasChildren) {
+  std::wstring wide = WideFrom932(text);
+  TVINSERTSTRUCTW ins{};
+  ins.hParent = parent ? parent : TVI_ROOT;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  ins.item.pszText = wide.data();
+  ins.item.iImage = ins.item.iSelectedImage = shell_.FolderIcon(false);
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessageW(Tree(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  if (hasChildren) {
+    std::wstring placeholder = WideFrom932(kPlaceholder);
+    ins.hParent = item;
+    ins.item.pszText = placeholder.data();
+    ::SendMessageW(Tree(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins));
+  }
+  return item;
+}
+
+bool DestinationDialog::ListRoot(char letter) {
+  TreeView_DeleteAllItems(Tree());
+  const std::string root = std::string(1, letter) + ":\\";
+  std::vector<System::FindEntry> entries;
+  if (!sys_.FindFiles(root + "*", entries)) return false;
+  HTREEITEM top = AddItem(nullptr, root, false);
+  std::string name;
+  int icon = 0;
+  if (shell_.DriveInfo(letter, name, icon)) {
+    SetImage(top, icon);
+  }
+  for (const auto& e : entries)
+    if (IsSubFolder(e)) AddItem(top, e.name, HasSubFolder(sys_, root + e.name + "\\"));
+  return true;
+}
+
+void DestinationDialog::ShowDrive(const std::string& selectPath) {
+  if (HTREEITEM sel = TreeView_GetSelection(Tree())) {
+    folder = FolderText(ItemPath(sel));
+    previousFolder_ = folder;
+  }
+  char letter = SelectedDrive();
+  if (!letter) return;
+  std::string path = selectPath;
+  if (!ListRoot(letter)) {
+    path.clear();
+    if (!previousFolder_.empty() && ListRoot(UpperAscii(previousFolder_.substr(0, 1))[0])) {
+      letter = UpperAscii(previousFolder_.substr(0, 1))[0];
+      path = previousFolder_;
+    } else {
+      const std::string system = shell_.SystemFolder();
+      letter = system.empty() ? 'C' : UpperAscii(system.substr(0, 1))[0];
+      ListRoot(letter);
+    }
+    SelectDriveEntry(letter);
+  }
+  HTREEITEM item = path.empty() ? nullptr : ItemForPath(path);
+  if (!item) {
+    item = TreeView_GetRoot(Tree());
+    if (item) Expand(item);
+  }
+  if (item) SelectItem(item);
+  DiskSpace space;
+  std::uint64_t freeBytes = 0;
+  if (space.Query(sys_, letter - 'A')) freeBytes = std::uint64_t{space.bytesPerCluster} * space.freeClusters;
+  SetItemText(hwnd(), IDC_DEST_FREE, SpaceText(freeBytes));
+}
+
+void DestinationDialog::FillChildren(HTREEITEM item) {
+  HWND tree = Tree();
+  while (HTREEITEM child = TreeView_GetChild(tree, item)) TreeView_DeleteItem(tree, child);
+  const std::string path = ItemPath(item);
+  std::vector<System::FindEntry> entries;
+  if (!sys_.FindFiles(path + "*", entries)) return;
+  for (const auto& e : entries)
+    if (IsSubFolder(e)) AddItem(item, e.name, HasSubFolder(sys_, path + e.name + "\\"));
+}
+
+void DestinationDialog::Expand(HTREEITEM item) {
+  filling_ = true;
+  FillChildren(item);
+  TreeView_Expand(Tree(), item, TVE_EXPAND);
+  filling_ = false;
+  if (TreeView_GetParent(Tree(), item)) SetImage(item, shell_.FolderIcon(true));
+}
+
+void DestinationDialog::SetImage(HTREEITEM item, int icon) {
+  TVITEMW it{};
+  it.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  it.hItem = item;
+  it.iImage = it.iSelectedImage = icon;
+  ::SendMessageW(Tree(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+}
+
+std::string DestinationDialog::ItemLabel(HTREEITEM item) const {
+  wchar_t buf[MAX_PATH + 1] = {};
+  TVITEMW it{};
+  it.mask = TVIF_TEXT;
+  it.hItem = item;
+  it.pszText = buf;
+  it.cchTextMax = MAX_PATH;
+  ::SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  return To932(buf);
+}
+
+std::string DestinationDialog::ItemPath(HTREEITEM item) const {
+  std::vector<std::string> texts;
+  for (HTREEITEM i = item; i; i = TreeView_GetParent(Tree(), i)) texts.insert(texts.begin(), ItemLabel(i));
+  return JoinItemPath(texts);
+}
+
+HTREEITEM DestinationDialog::ItemForPath(const std::string& path) {
+  const std::vector<std::string> parts = PathComponents(path);
+  HTREEITEM top = TreeView_GetRoot(Tree());
+  if (!top || parts.empty() || WithBackslash(UpperAscii(ItemLabel(top))) != parts[0]) return nullptr;
+  HTREEITEM found = top;
+  for (std::size_t level = 1; level <= parts.size(); ++level) {
+    Expand(found);
+    if (level == parts.size()) break;
+    HTREEITEM next = nullptr;
+    for (HTREEITEM c = TreeView_GetChild(Tree(), found); c && !next; c = TreeView_GetNextSibling(Tree(), c))
+      if (UpperAscii(ItemLabel(c)) + "\\" == parts[level]) next = c;
+    if (!next) break;
+    found = next;
+  }
+  return found;
+}
+
+void DestinationDialog::SelectItem(HTREEITEM item) {
+  TreeView_SelectItem(Tree(), item);
+  TreeView_EnsureVisible(Tree(), item);
+}
+
+void DestinationDialog::OnSelChanged(HTREEITEM item) {
+  if (!item) return;
+  folder = FolderText(ItemPath(item));
+  SetItemText(hwnd(), IDC_DEST_FOLDER, folder);
+}
+
+void DestinationDialog::NewFolder() {
+  HTREEITEM sel = TreeView_GetSelection(Tree());
+  if (!sel) return;
+  const std::string parent = ItemPath(sel);
+  std::string name = FreeFolderName(sys_, parent, LoadString932(IDS_NEW_FOLDER));
+  const bool automatic = !name.empty();
+  if (!automatic) {
+    NewFolderDialog ask;
+    if (ask.RunModal(hwnd(), IDD_NEW_FOLDER) != IDOK) return;
+    name = ask.name;
+  }
+  SysResult made = sys_.MakeDirectory(parent + name);
+  if (!made) {
+    wchar_t* text = nullptr;
+    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, made.error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    ui::ShowMessage(hwnd(), text ? text : L"", WideFrom932(WindowText(hwnd())), MB_OK | MB_ICONEXCLAMATION);
+    if (text) ::LocalFree(text);
+    return;
+  }
+  Expand(sel);
+  HTREEITEM created = nullptr;
+  for (HTREEITEM c = TreeView_GetChild(Tree(), sel); c && !created; c = TreeView_GetNextSibling(Tree(), c))
+    if (ItemLabel(c) == name) created = c;
+  if (!created) return;
+  SelectItem(created);
+  if (automatic) {
+    ::SetFocus(Tree());
+    TreeView_EditLabel(Tree(), created);
+  }
+}
+
+bool DestinationDialog::BeginLabelEdit(HTREEITEM item) {
+  labelBeforeEdit_ = ItemLabel(item);
+  return labelBeforeEdit_.size() >= 4;
+}
+
+void DestinationDialog::EndLabelEdit(HTREEITEM item, const wchar_t* newText) {
+  WaitCursor wait;
+  const std::string before = labelBeforeEdit_;
+  labelBeforeEdit_.clear();
+  const std::string after = newText ? To932(newText) : std::string();
+  if (before.empty() || after.empty() || before == after) return;
+  HTREEITEM parentItem = TreeView_GetParent(Tree(), item);
+  if (!parentItem) return;
+  const std::string parent = ItemPath(parentItem);
+  if (!sys_.RenameFile(parent + before, parent + after, false)) return;  // the old label stays
+  // The tree is refilled once the edit has ended; the item being edited must live until then.
+  previousRename_ = parent + after;
+  ::PostMessageW(hwnd(), kMsgSelectRenamed, 0, reinterpret_cast<LPARAM>(parentItem));
+}
+
+void DestinationDialog::OnOk() {
+  DestinationInput in;
+  in.baseName = ItemText(hwnd(), IDC_DEST_BASE_NAME);
+  in.folder = ItemText(hwnd(), IDC_DEST_FOLDER);
+  in.extension = extension;
+  in.baseGroupText = ItemText(hwnd(), IDC_DEST_BASE_GROUP);
+  in.folderGroupText = ItemText(hwnd(), IDC_DEST_FOLDER_GROUP);
+  in.driveLetter = SelectedDrive();
+  in.requiredBytes = requiredBytes_;
+  DestinationOutcome out = ConfirmDestination(sys_, in, [this](const Question& q) {
+    UINT type = 0;
+    switch (q.kind) {
+      case AskKind::RetryCancel: type = MB_RETRYCANCEL | MB_ICONEXCLAMATION; break;
+      case AskKind::OkCancel: type = MB_OKCANCEL | MB_ICONEXCLAMATION; break;
+      case AskKind::YesNo: type = MB_YESNO | MB_ICONEXCLAMATION; break;
+      case AskKind::YesNoQuestion: type = MB_YESNO | MB_ICONQUESTION; break;
+    }
+    int pressed = ShowOwnedMessage(hwnd(), FormatText(LoadString932(q.stringId), q.arg1, q.arg2), type);
+    return pressed == IDRETRY || pressed == IDOK || pressed == IDYES ? Answer::First : Answer::Second;
+  });
+  switch (out.verdict) {
+    case Verdict::Stay:
+      SetItemText(hwnd(), IDC_DEST_FOLDER, out.folder);
+      return;
+    case Verdict::Cancel: End(IDCANCEL); return;
+    case Verdict::Accept:
+      folder = out.folder;
+      baseName = out.baseName;
+      extension = out.extension;
+      End(IDOK);
+      return;
+  }
+}
+
+bool DestinationDialog::OnCommand(int id, int code, HWND control) {
+  // While a label is edited, Enter and Esc end or cancel the edit instead of the dialog.
+  if ((id == IDOK || id == IDCANCEL) && TreeView_GetEditControl(Tree())) {
+    TreeView_EndEditLabelNow(Tree(), id == IDCANCEL);
+    return true;
+  }
+  switch (id) {
+    case IDOK: OnOk(); return true;
+    case IDCANCEL: End(IDCANCEL); return true;
+    case IDC_DEST_NEW_FOLDER:
+      if (code == BN_CLICKED) NewFolder();
+      return true;
+    case IDC_DEST_DRIVES:
+      if (code == CBN_SELCHANGE) {
+        WaitCursor wait;
+        ShowDrive(std::string());
+      }
+      return true;
+    default: return false;
+  }
+}
+
+bool DestinationDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
+  if (msg == kMsgSelectRenamed) {
+    auto parentItem = reinterpret_cast<HTREEITEM>(lp);
+    Expand(parentItem);
+    if (HTREEITEM item = ItemForPath(previousRename_)) SelectItem(item);
+    return true;
+  }
+  if (msg != WM_NOTIFY) return false;
+  auto* hdr = reinterpret_cast<NMHDR*>(lp);
+  if (hdr->idFrom != IDC_DEST_TREE) return false;
+  switch (hdr->code) {
+    case TVN_SELCHANGEDW: OnSelChanged(reinterpret_cast<NMTREEVIEWW*>(lp)->itemNew.hItem); return true;
+    case TVN_ITEMEXPANDINGW: {
+      auto* tv = reinterpret_cast<NMTREEVIEWW*>(lp);
+      HTREEITEM item = tv->itemNew.hItem;
+      if ((tv->action & TVE_EXPAND) && !filling_) FillChildren(item);
+      if (TreeView_GetParent(Tree(), item)) SetImage(item, shell_.FolderIcon((tv->action & TVE_EXPAND) != 0));
+      result = FALSE;
+      return true;
+    }
+    case TVN_BEGINLABELEDITW:
+      result = BeginLabelEdit(reinterpret_cast<NMTVDISPINFOW*>(lp)->item.hItem) ? FALSE : TRUE;
+      return true;
+    case TVN_ENDLABELEDITW: {
+      auto* info = reinterpret_cast<NMTVDISPINFOW*>(lp);
+      EndLabelEdit(info->item.hItem, info->item.pszText);
+      result = FALSE;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace deck::wav
