@@ -340,6 +340,7 @@ CdResult CdEngine::ReadScsiDiscInfo(DiscInfo& info) {
   if (ReadCdText(dev, text) == ScsiGood) {
     info.cdTextEntries = std::move(text.entries);
     info.cdTextBlocks = static_cast<int>(text.blockMask);
+    info.cdTextCharacterCodes = text.characterCodes;
     if (!info.cdTextEntries.empty()) {
       info.ApplyCdTextBlock(0);
       info.hasCdText = 1;
@@ -428,5 +429,7 @@ CdResult CdEngine::ReadAudio(const RawReadRequest& request) {
 }
 
 void CdEngine::SetReadSpeed(std::uint32_t speed) { SetDriveReadSpeed(t_->scsi.get(), readMethod_, speed); }
+
+const ScsiOutcome* CdEngine::LastScsiOutcome() const { return t_->scsi ? &t_->scsi->last() : nullptr; }
 
 }  // namespace deck

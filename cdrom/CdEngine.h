@@ -14,6 +14,7 @@
 namespace deck {
 
 class AspiLibrary;
+struct ScsiOutcome;
 
 class CdEngine {
  public:
@@ -54,6 +55,9 @@ class CdEngine {
   // Addresses are LBAs on every family.
   CdResult ReadAudio(const RawReadRequest& request);
   void SetReadSpeed(std::uint32_t speed);  // 0xFFFF fastest, 0 slowest
+  // What the last SCSI command to the selected drive left (its sense data among it), for
+  // saying why a read failed; null without a SCSI transport.
+  const ScsiOutcome* LastScsiOutcome() const;
 
  private:
   struct DriveObjects;  // the ASPI library and the transport objects of the selected drive

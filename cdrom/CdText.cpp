@@ -11,6 +11,7 @@ namespace deck {
 namespace {
 
 bool Decoded(std::uint8_t type) { return (type >= 0x80 && type <= 0x87) || type == 0x8E; }
+constexpr std::uint8_t kSizeInformation = 0x8F;
 
 // The texts of one pack type of one block, read unit by unit. A unit is a text with its
 // terminator, or a TAB (one byte, two in a double-byte block) that may be followed by a
@@ -50,6 +51,16 @@ class TextStream {
   };
 
   void Byte(std::uint8_t c) {
+    // The album's genre text opens with a two-byte genre code, which may hold any byte
+    // (00h or 09h among them); it stays in the text ahead of the words.
+    if (genreCodeLeft_ == 0 && type_ == kCdTextGenre && track_ == 0 && state_ == State::Open && current_.empty()) {
+      genreCodeLeft_ = 2;
+    }
+    if (genreCodeLeft_ > 0) {
+      --genreCodeLeft_;
+      current_.push_back(static_cast<char>(c));
+      return;
+    }
     switch (state_) {
       case State::Ending: EndText(); return;  // second byte of the terminator
       case State::TabOpen: Tab(); return;
@@ -116,6 +127,7 @@ class TextStream {
   std::uint8_t track_ = 0;
   std::string current_, previous_;
   State state_ = State::Open;
+  int genreCodeLeft_ = 0;
 };
 
 }  // namespace
@@ -126,6 +138,7 @@ void DecodeCdTextPacks(std::span<const std::uint8_t> packs, CdTextResult& out) {
   for (std::size_t off = 0; off + kCdTextPackSize <= packs.size(); off += kCdTextPackSize) {
     const std::uint8_t* p = packs.data() + off;
     const std::uint8_t type = p[0];
+    if (type == kSizeInformation && p[1] == 0) out.characterCodes[(p[3] >> 4) & 0x07] = p[4];
     if (!Decoded(type)) continue;
     const std::uint8_t block = (p[3] >> 4) & 0x07;
     out.blockMask |= 1u << block;

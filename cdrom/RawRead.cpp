@@ -2,6 +2,7 @@
 
 #include "cdrom/ResultMapping.h"
 #include "cdrom/ScsiCommands.h"
+#include "cdrom/ScsiDevice.h"
 
 namespace deck {
 
@@ -34,6 +35,13 @@ bool Fits(const RawReadRequest& r) {
   return Expected(r) <= r.bufferSize;
 }
 
+// Illegal request for the address asked (logical block address out of range, end of user
+// area, illegal mode for this track): the drive took the command itself.
+bool RefusedTheAddress(const ScsiDevice& dev) {
+  const std::uint8_t asc = dev.sense()[12];
+  return dev.senseKey() == 0x05 && (asc == 0x21 || asc == 0x63 || asc == 0x64);
+}
+
 }  // namespace
 
 CdResult ReadAudioSectors(ScsiDevice* dev, int& method, const RawReadRequest& request) {
@@ -47,9 +55,10 @@ CdResult ReadAudioSectors(ScsiDevice* dev, int& method, const RawReadRequest& re
   if (method == ReadMethodVendor) return ReadVendor(*dev, request);
 
   // Only an outright rejection says the drive lacks READ CD; any other failure (no disc,
-  // a bad sector) still proves it knows the command.
+  // a bad sector, an address past the end or on a data track) still proves it knows the
+  // command, and must not make a drive that reads audio look as if it could not.
   CdResult r = ReadMmc(*dev, request);
-  if (r != CdInvalidRequest) {
+  if (r != CdInvalidRequest || RefusedTheAddress(*dev)) {
     method = ReadMethodMmc;
     return r;
   }

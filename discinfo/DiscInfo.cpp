@@ -20,6 +20,7 @@ void DiscInfo::Reset() {
   albumCdText = {};
   tracks.clear();
   cdTextEntries.clear();
+  cdTextCharacterCodes = kUndeclaredCharacterCodes;
   normalOrder.clear();
   randomOrder.clear();
   programOrder.clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cdrom/CdText.h"
 #include "cdrom/CdTypes.h"
 
 namespace deck {
@@ -53,9 +54,13 @@ struct DiscInfo {
   PlayList normalOrder;
   PlayList randomOrder;
   PlayList programOrder;
+  // The character code each block's size information declares (0xFF: none seen); only
+  // for showing the texts, which are kept as the disc's bytes.
+  CdTextCharacterCodes cdTextCharacterCodes = kUndeclaredCharacterCodes;
   bool operator==(const DiscInfo&) const = default;
 
-  // Empties everything but endOfDisc and cdTextBlocks.
+  // Empties everything but endOfDisc and cdTextBlocks; the character codes go with the
+  // entries.
   void Reset();
   void ApplyCdTextBlock(int block);
 };

@@ -41,12 +41,15 @@ class CommandError {
 
 // The machine and drive a command runs on; the drive list and the engine are made on
 // first use, so commands that need neither do not pay for discovery.
+class ToolSystem;
 class Context {
  public:
-  Context(deck::System& sys, const Options& options) : sys_(sys), options_(options) {}
+  Context(ToolSystem& machine, const Options& options) : machine_(machine), options_(options) {}
   ~Context();
 
-  deck::System& sys() { return sys_; }
+  // The machine to look at; throws CommandError where there is none (natively without
+  // --image), so commands that only read files run anywhere.
+  deck::System& sys();
   const Options& options() const { return options_; }
   std::FILE* out() { return stdout; }
 
@@ -56,7 +59,7 @@ class Context {
   const deck::CdDevice& Drive();
 
  private:
-  deck::System& sys_;
+  ToolSystem& machine_;
   const Options& options_;
   bool haveDrives_ = false;
   std::vector<deck::CdDevice> drives_;
@@ -97,8 +100,16 @@ class JsonWriter {
 
 std::string Hex(const std::uint8_t* data, std::size_t size);
 std::string Hex(std::string_view bytes);
-// Code page 932 bytes as UTF-8, for showing CD-TEXT and titles.
+// Code page 932 bytes as UTF-8 (for JSON, which escapes control characters itself).
 std::string Utf8From932(std::string_view cp932);
+// For the terminal: control characters and bytes that are not text as \xNN, and cut after
+// maxCharacters with a note of how much more there was.
+std::string Printable(std::u32string_view text, std::size_t maxCharacters = std::u32string_view::npos);
+std::string PrintableCp932(std::string_view cp932);
+// A host file name as given, for messages: quoted, escaped and cut when very long.
+std::string QuotedPath(std::string_view path);
+// A host file name as UTF-8, for JSON.
+std::string PathText(std::string_view path);
 // Printable ASCII of an INQUIRY field, trailing blanks removed.
 std::string AsciiField(const std::uint8_t* data, std::size_t size);
 

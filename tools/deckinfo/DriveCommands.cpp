@@ -1,11 +1,15 @@
 // The drive commands: drives, toc, status, cdtext, read.
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "cdrom/RawRead.h"
+#include "cdrom/ScsiRequest.h"
 #include "discinfo/DiscInfo.h"
+#include "discinfo/TextCodes.h"
 #include "tools/deckinfo/DeckInfo.h"
+#include "tools/deckinfo/HostFiles.h"
 #include "tools/deckinfo/ToolSystem.h"
 
 namespace deckinfo {
@@ -32,6 +36,18 @@ const char* ResultName(deck::CdResult r) {
 void Check(deck::CdResult r, const char* what) {
   if (r != deck::CdSuccess) {
     throw CommandError(std::string(what) + ": " + ResultName(r) + " (" + std::to_string(r) + ")");
+  }
+}
+
+std::string CharacterCodeName(std::uint8_t code) {
+  switch (code) {
+    case deck::kCdTextIso8859_1: return "ISO 8859-1";
+    case deck::kCdTextAscii: return "ASCII";
+    case deck::kCdTextMsJis: return "MS-JIS";
+    case deck::kCdTextKorean: return "Korean";
+    case deck::kCdTextMandarin: return "Mandarin Chinese";
+    case deck::kCdTextUndeclared: return "no size information";
+    default: return "character code " + std::to_string(code);
   }
 }
 
@@ -160,6 +176,25 @@ int Status(Context& c) {
   return 0;
 }
 
+// An entry's words in its block's own character code; an album genre's two-byte code
+// is split off, since it is a number, not text.
+struct ShownEntry {
+  std::optional<std::uint16_t> genreCode;
+  std::u32string text;
+};
+
+ShownEntry Show(const deck::DiscInfo& info, const deck::CdTextEntry& t) {
+  std::string_view bytes = t.text;
+  ShownEntry shown;
+  if (t.packType == deck::kCdTextGenre && t.track == 0) {
+    const deck::CdTextGenre g = deck::SplitGenre(bytes);
+    if (g.hasCode) shown.genreCode = g.code;
+    bytes = g.text;
+  }
+  shown.text = deck::DecodeCdTextOf(info, t.block, t.doubleByte != 0, bytes);
+  return shown;
+}
+
 int CdText(Context& c) {
   deck::DiscInfo info = ReadDisc(c);
   if (c.options().json) {
@@ -167,15 +202,20 @@ int CdText(Context& c) {
     j.BeginObject();
     j.Number("hasCdText", info.hasCdText);
     j.Number("cdTextBlocks", info.cdTextBlocks);
+    j.BeginArray("characterCodes");  // per block 0..7; 255 where no size information was seen
+    for (std::uint8_t code : info.cdTextCharacterCodes) j.Number({}, code);
+    j.EndArray();
     j.BeginArray("entries");
     for (const deck::CdTextEntry& t : info.cdTextEntries) {
+      const ShownEntry shown = Show(info, t);
       j.BeginObject();
       j.Number("packType", t.packType);
       j.Number("track", t.track);
       j.Number("block", t.block);
       j.Number("doubleByte", t.doubleByte);
       j.String("hex", Hex(t.text));
-      j.String("text", Utf8From932(t.text));
+      if (shown.genreCode) j.Number("genreCode", *shown.genreCode);
+      j.String("text", deck::Utf8FromCodePoints(shown.text));
       j.EndObject();
     }
     j.EndArray();
@@ -188,11 +228,59 @@ int CdText(Context& c) {
     return 0;
   }
   std::fprintf(c.out(), "blocks %02X\n", static_cast<unsigned>(info.cdTextBlocks));
+  for (int b = 0; b < 8; ++b) {
+    if (!(info.cdTextBlocks & (1 << b))) continue;
+    const std::uint8_t code = info.cdTextCharacterCodes[static_cast<std::size_t>(b)];
+    std::fprintf(c.out(), "block %d  %s\n", b, CharacterCodeName(code).c_str());
+  }
   for (const deck::CdTextEntry& t : info.cdTextEntries) {
-    std::fprintf(c.out(), "block %u  track %2u  type %02X%s  %s\n", t.block, t.track, t.packType,
-                 t.doubleByte ? "  double-byte" : "", Utf8From932(t.text).c_str());
+    const ShownEntry shown = Show(info, t);
+    const std::string genre = shown.genreCode ? "  genre " + std::to_string(*shown.genreCode) : std::string();
+    std::fprintf(c.out(), "block %u  track %2u  type %02X%s%s  %s\n", t.block, t.track, t.packType,
+                 t.doubleByte ? "  double-byte" : "", genre.c_str(), Printable(shown.text).c_str());
   }
   return 0;
+}
+
+// What a failed read means, from the sense data the drive left: rows of sense key, ASC
+// (-1: any) and the words for it.
+struct SenseMeaning {
+  int key, asc;
+  const char* text;
+};
+constexpr SenseMeaning kReadSense[] = {
+    {0x05, 0x21, "address out of range: past the end of the disc"},
+    {0x05, 0x63, "address out of range: past the end of the disc"},
+    {0x05, 0x64, "a data track, not audio"},
+    {0x05, 0x20, "this drive cannot read audio data"},
+    {0x02, 0x3A, "no disc in the drive"},
+    {0x02, 0x04, "the drive is not ready"},
+    {0x06, 0x28, "the disc was changed"},
+    {0x06, 0x29, "the drive was reset"},
+    {0x03, -1, "medium error: the disc cannot be read there"},
+    {0x04, -1, "drive error (hardware failure)"},
+};
+
+std::string SenseText(const deck::SenseData& sense) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%02X/%02X/%02X", sense[2] & 0x0F, sense[12], sense[13]);
+  return std::string("sense ") + hex;
+}
+
+[[noreturn]] void ThrowReadFailure(deck::CdEngine& e, deck::CdResult r, std::uint32_t lba, std::uint32_t n) {
+  const std::string where = "reading LBA " + std::to_string(lba) + (n > 1 ? "-" + std::to_string(lba + n - 1) : "");
+  if (e.ReadMethod() == deck::ReadMethodNone) throw CommandError(where + ": this drive cannot read audio data");
+  const deck::ScsiOutcome* last = e.LastScsiOutcome();
+  if (last && (last->sense[2] & 0x0F) != 0) {
+    const int key = last->sense[2] & 0x0F, asc = last->sense[12];
+    for (const SenseMeaning& m : kReadSense) {
+      if (m.key == key && (m.asc < 0 || m.asc == asc)) {
+        throw CommandError(where + ": " + m.text + " (" + SenseText(last->sense) + ")");
+      }
+    }
+    throw CommandError(where + ": " + ResultName(r) + " (" + SenseText(last->sense) + ")");
+  }
+  throw CommandError(where + ": drive error: " + ResultName(r) + " (result " + std::to_string(r) + ", no sense data)");
 }
 
 int Read(Context& c) {
@@ -201,34 +289,37 @@ int Read(Context& c) {
   if (!c.options().Number("lba", lba) || !c.options().Number("count", count) || !outPath) {
     throw CommandError("read needs --lba L --count N --out FILE");
   }
-  if (count == 0 || count > 0xFFFFFFu / deck::kCdDaSectorSize) throw CommandError("--count out of range");
+  if (count == 0) throw CommandError("--count must be at least 1");
+  if (std::uint64_t{lba} + count > 0xFFFFFFFFull) throw CommandError("--lba and --count run past the last address");
   deck::CdEngine& e = c.Engine();
-  std::FILE* f = CreateHostFile(*outPath);
-  if (!f) throw CommandError("cannot create " + *outPath);
-  // The player's worker reads 13 sectors at a time and retries each request up to 5 times.
+  HostOutputFile out(*outPath);
+  // The player's worker reads 13 sectors at a time and retries each request up to 5 times;
+  // any count is read so, request after request.
   constexpr std::uint32_t kBlock = 13;
   std::vector<std::uint8_t> buffer(kBlock * deck::kCdDaSectorSize);
-  deck::CdResult r = deck::CdSuccess;
-  for (std::uint32_t done = 0; done < count && r == deck::CdSuccess;) {
-    std::uint32_t n = std::min(kBlock, count - done);
+  for (std::uint32_t done = 0; done < count;) {
+    const std::uint32_t n = std::min(kBlock, count - done);
     deck::RawReadRequest req{.startLba = lba + done,
                              .sectorCount = n,
                              .buffer = buffer.data(),
                              .bufferSize = n * deck::kCdDaSectorSize};
+    deck::CdResult r = deck::CdSuccess;
     for (int attempt = 0; attempt < 5; ++attempt) {
       r = e.ReadAudio(req);
       if (r == deck::CdSuccess) break;
     }
-    if (r != deck::CdSuccess) break;
-    if (std::fwrite(buffer.data(), 1, req.bufferSize, f) != req.bufferSize) {
-      std::fclose(f);
-      throw CommandError("cannot write " + *outPath);
+    if (r != deck::CdSuccess) ThrowReadFailure(e, r, req.startLba, n);
+    // On a data track a drive gives its 2,048-byte user data for READ CD's "any sector";
+    // those bytes are not audio. Transports that cannot tell report the whole length.
+    const deck::ScsiOutcome* last = e.LastScsiOutcome();
+    if (last && last->transferred < req.bufferSize) {
+      throw CommandError("reading LBA " + std::to_string(req.startLba) + ": a data track, not audio (the drive gave " +
+                         std::to_string(last->transferred) + " of " + std::to_string(req.bufferSize) + " bytes)");
     }
+    out.Write(buffer.data(), req.bufferSize);
     done += n;
   }
-  if (std::fclose(f) != 0) throw CommandError("cannot write " + *outPath);
-  if (r == deck::CdInvalidRequest) throw CommandError("this drive cannot read audio data");
-  Check(r, "reading audio");
+  out.Commit();
   if (c.options().json) {
     JsonWriter j(c.out());
     j.BeginObject();
@@ -240,7 +331,7 @@ int Read(Context& c) {
     j.Finish();
   } else {
     std::fprintf(c.out(), "%u sectors from LBA %u (%llu bytes) into %s\n", count, lba,
-                 static_cast<unsigned long long>(count) * deck::kCdDaSectorSize, outPath->c_str());
+                 static_cast<unsigned long long>(count) * deck::kCdDaSectorSize, QuotedPath(*outPath).c_str());
   }
   return 0;
 }

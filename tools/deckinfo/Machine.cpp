@@ -62,6 +62,14 @@ class ImageMachine : public ToolSystem {
   std::unique_ptr<deck::emu::EmulatedSystem> sys_;
 };
 
+#ifndef _WIN32
+// The host's drives are not reached natively; commands that only read files still run.
+class NoMachine : public ToolSystem {
+ public:
+  deck::System& system() override { throw CommandError("no drives here without --image FILE.cue"); }
+};
+#endif
+
 }  // namespace
 
 std::vector<deck::CdDevice> ListCdDevices(deck::System& sys) {
@@ -78,7 +86,7 @@ std::unique_ptr<ToolSystem> MakeToolSystem(const std::string& image) {
 #ifdef _WIN32
   return std::make_unique<RealMachine>();
 #else
-  throw CommandError("no drives here without --image FILE.cue");
+  return std::make_unique<NoMachine>();
 #endif
 }
 

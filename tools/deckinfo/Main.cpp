@@ -1,7 +1,9 @@
 // deckinfo: drives, TOC, status, CD-TEXT and raw sectors through the player's own engine.
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "cdrom/DriveDiscovery.h"
@@ -12,9 +14,11 @@ namespace deckinfo {
 
 Context::~Context() = default;
 
+deck::System& Context::sys() { return machine_.system(); }
+
 const std::vector<deck::CdDevice>& Context::Drives() {
   if (!haveDrives_) {
-    drives_ = ListCdDevices(sys_);
+    drives_ = ListCdDevices(sys());
     haveDrives_ = true;
   }
   return drives_;
@@ -33,7 +37,7 @@ const deck::CdDevice& Context::Drive() {
 deck::CdEngine& Context::Engine() {
   if (!engine_) {
     const deck::CdDevice& d = Drive();
-    engine_ = std::make_unique<deck::CdEngine>(sys_);
+    engine_ = std::make_unique<deck::CdEngine>(sys());
     if (engine_->SelectDrive(d) == 0) throw CommandError("no transport reaches the drive");
     // As the player's poll does first: it also takes a drive's report of a new disc, which
     // would otherwise fail the first real command.
@@ -59,7 +63,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
       o.json = true;
     } else if (a.rfind("--", 0) == 0) {
       if (i + 1 >= args.size()) {
-        error = a + " needs a value";
+        error = QuotedPath(a) + " needs a value";
         return false;
       }
       std::string v = args[++i];
@@ -85,15 +89,30 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
   return true;
 }
 
+// One line on the error stream, or with --json one JSON object on the output (where a
+// reader of the JSON looks), with the same exit status either way.
+int Fail(bool json, int status, const std::string& message) {
+  std::fflush(stdout);
+  if (json) {
+    JsonWriter j(stdout);
+    j.BeginObject();
+    j.String("error", message);
+    j.Number("exitStatus", status);
+    j.EndObject();
+    j.Finish();
+  } else {
+    std::fprintf(stderr, "deckinfo: %s\n", message.c_str());
+  }
+  return status;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
   Options o;
   std::string error;
-  if (!Parse(args, o, error)) {
-    std::fprintf(stderr, "deckinfo: %s\n", error.c_str());
-    return 2;
-  }
+  const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+  if (!Parse(args, o, error)) return Fail(json, 2, error);
   if (o.command.empty() || o.command == "help" || o.command == "--help") {
     Usage(o.command.empty() ? stderr : stdout);
     return o.command.empty() ? 2 : 0;
@@ -103,17 +122,16 @@ int Run(const std::vector<std::string>& args) {
     if (c.name == o.command) command = &c;
   }
   if (!command) {
-    std::fprintf(stderr, "deckinfo: unknown command \"%s\" (try deckinfo help)\n", o.command.c_str());
-    return 2;
+    return Fail(json, 2, "unknown command " + QuotedPath(o.command) + " (try deckinfo help)");
   }
   try {
-    std::unique_ptr<ToolSystem> sys = MakeToolSystem(o.image);
-    Context c(sys->system(), o);
+    std::unique_ptr<ToolSystem> machine = MakeToolSystem(o.image);
+    Context c(*machine, o);
     return command->run(c);
   } catch (const CommandError& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "deckinfo: %s\n", e.message().c_str());
-    return 1;
+    return Fail(json, 1, e.message());
+  } catch (const std::bad_alloc&) {
+    return Fail(json, 1, "out of memory");
   }
 }
 

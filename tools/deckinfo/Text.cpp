@@ -1,65 +1,90 @@
+// Text for the terminal and for JSON: every string the tool prints passes through here, so
+// bytes from a disc, a database or a file name can neither break a JSON document nor send
+// control sequences to the terminal.
+
 #include <string>
 
+#include "discinfo/TextCodes.h"
 #include "tools/deckinfo/DeckInfo.h"
-
-#ifdef _WIN32
-#include "platform/win32/Text.h"
-#else
-#include <iconv.h>
-#endif
 
 namespace deckinfo {
 
-#ifdef _WIN32
-std::string Utf8From932(std::string_view cp932) {
-  std::wstring w = deck::WideFrom932(std::string(cp932));
-  std::string out;
-  for (std::size_t i = 0; i < w.size(); ++i) {
-    std::uint32_t c = static_cast<std::uint16_t>(w[i]);
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint16_t>(w[++i]) - 0xDC00);
+namespace {
+
+// Stands for a byte of a native file name that is not UTF-8 (shown as \xNN).
+constexpr char32_t kRawByte = 0xDC00;
+
+#ifndef _WIN32
+std::u32string DecodeUtf8Name(std::string_view s) {
+  std::u32string out;
+  for (std::size_t at = 0; at < s.size();) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[at + i]); };
+    const unsigned char c = b(0);
+    std::size_t n = 0;
+    char32_t cp = 0, min = 0;
+    if (c < 0x80) n = 1, cp = c;
+    else if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1F, min = 0x80;
+    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0F, min = 0x800;
+    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07, min = 0x10000;
+    bool ok = n > 0 && at + n <= s.size();
+    for (std::size_t i = 1; ok && i < n; ++i) {
+      ok = (b(i) & 0xC0) == 0x80;
+      cp = cp << 6 | (b(i) & 0x3F);
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+    ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok) {
+      out.push_back(kRawByte | c);
+      ++at;
+      continue;
     }
+    out.push_back(cp);
+    at += n;
   }
-  return out;
-}
-#else
-std::string Utf8From932(std::string_view cp932) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(cp932);
-  std::string in(cp932), out(cp932.size() * 3 + 4, '\0');
-  char* ip = in.data();
-  char* op = out.data();
-  std::size_t il = in.size(), ol = out.size();
-  while (il > 0) {
-    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1)) break;
-    // An unmappable byte shows as U+FFFD and the rest goes on.
-    ++ip;
-    --il;
-    if (ol < 3) break;
-    *op++ = '\xEF';
-    *op++ = '\xBF';
-    *op++ = '\xBD';
-    ol -= 3;
-  }
-  iconv_close(cd);
-  out.resize(out.size() - ol);
   return out;
 }
 #endif
+
+// A host path as characters: code page 932 bytes on Windows, the file system's UTF-8 here.
+std::u32string PathCharacters(std::string_view path) {
+#ifdef _WIN32
+  return deck::DecodeCp932(path);
+#else
+  return DecodeUtf8Name(path);
+#endif
+}
+
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+std::string Utf8From932(std::string_view cp932) { return deck::Utf8FromCp932(cp932); }
+
+std::string Printable(std::u32string_view text, std::size_t maxCharacters) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::u32string shown;
+  for (std::size_t i = 0; i < text.size() && i < maxCharacters; ++i) {
+    const char32_t c = text[i];
+    if (IsControl(c) || (c & ~char32_t{0xFF}) == kRawByte) {
+      const unsigned v = c & 0xFF;
+      for (char x : {'\\', 'x', digits[v >> 4], digits[v & 15]}) shown.push_back(static_cast<unsigned char>(x));
+    } else {
+      shown.push_back(c);
+    }
+  }
+  std::string out = deck::Utf8FromCodePoints(shown);
+  if (text.size() > maxCharacters) {
+    out += "... (" + std::to_string(text.size() - maxCharacters) + " more characters)";
+  }
+  return out;
+}
+
+std::string PrintableCp932(std::string_view cp932) { return Printable(deck::DecodeCp932(cp932)); }
+
+std::string QuotedPath(std::string_view path) {
+  constexpr std::size_t kLongest = 160;
+  return "\"" + Printable(PathCharacters(path), kLongest) + "\"";
+}
+
+std::string PathText(std::string_view path) { return deck::Utf8FromCodePoints(PathCharacters(path)); }
 
 }  // namespace deckinfo

@@ -11,9 +11,7 @@
 #include "discinfo/DiscInfo.h"
 #include "tools/deckinfo/DeckInfo.h"
 
-#ifdef _WIN32
-#include "platform/win32/Text.h"
-#endif
+#include "tools/deckinfo/HostFiles.h"
 
 namespace deckinfo {
 
@@ -21,23 +19,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The database is read as plain host bytes, shared with any writer, so that looking never
-// creates the file or keeps the player out of it.
-Bytes ReadHostFile(const std::string& path) {
-#ifdef _WIN32
-  std::FILE* f = _wfopen(deck::WideFrom932(path).c_str(), L"rb");
-#else
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-#endif
-  if (!f) throw CommandError("cannot open " + path);
-  Bytes out;
-  std::uint8_t buf[65536];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.insert(out.end(), buf, buf + n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) throw CommandError("cannot read " + path);
-  return out;
-}
+// Far beyond any real database (10,000 discs take about 3 MB), and small enough to hold.
+constexpr std::uint64_t kLargestDatabase = 256u << 20;
 
 bool HasHeader(const Bytes& file) {
   return file.size() >= deck::kDiscDatabaseHeaderSize &&
@@ -61,7 +44,7 @@ std::string Joined(const auto& values) {
   return s.empty() ? "-" : s;
 }
 
-std::string Shown(const std::string& bytes) { return "\"" + Utf8From932(bytes) + "\" [" + Hex(bytes) + "]"; }
+std::string Shown(const std::string& bytes) { return "\"" + PrintableCp932(bytes) + "\" [" + Hex(bytes) + "]"; }
 
 int Titles(Context& c) {
   deck::DiscInfo info;
@@ -72,8 +55,8 @@ int Titles(Context& c) {
   const std::string* db = c.options().Value("db");
   if (!db) throw CommandError("titles needs --db FILE.DCK (the file beside the player)");
   const std::string& path = *db;
-  const Bytes file = ReadHostFile(path);
-  if (!HasHeader(file)) throw CommandError(path + " is not a disc-title database");
+  const Bytes file = ReadHostFile(path, kLargestDatabase);
+  if (!HasHeader(file)) throw CommandError(QuotedPath(path) + " is not a disc-title database");
 
   const std::vector<std::uint32_t> key = deck::DiscKey(info);
   const std::optional<deck::DiscRecordSpan> at = deck::FindDiscRecord(file, key);
@@ -81,7 +64,7 @@ int Titles(Context& c) {
   if (c.options().json) {
     JsonWriter j(c.out());
     j.BeginObject();
-    j.String("database", Utf8From932(path));
+    j.String("database", PathText(path));
     Numbers(j, "key", key);
     j.Bool("found", at.has_value());
     j.Bool("loaded", loaded);
@@ -110,7 +93,7 @@ int Titles(Context& c) {
     j.Finish();
     return 0;
   }
-  std::fprintf(c.out(), "database %s\nkey %s\n", Utf8From932(path).c_str(), Joined(key).c_str());
+  std::fprintf(c.out(), "database %s\nkey %s\n", QuotedPath(path).c_str(), Joined(key).c_str());
   if (at) {
     std::fprintf(c.out(), "record at %u, %u bytes%s\n", at->offset, at->size, loaded ? "" : " (unreadable)");
   } else {
@@ -128,7 +111,7 @@ int Titles(Context& c) {
 int Db(Context& c) {
   if (c.options().positional.size() != 1) throw CommandError("db needs one FILE.DCK");
   const std::string& path = c.options().positional[0];
-  const Bytes file = ReadHostFile(path);
+  const Bytes file = ReadHostFile(path, kLargestDatabase);
   const bool header = HasHeader(file);
   bool damaged = false;
   const std::vector<deck::DiscRecordSpan> spans =
@@ -138,13 +121,13 @@ int Db(Context& c) {
   JsonWriter j(c.out());
   if (c.options().json) {
     j.BeginObject();
-    j.String("path", Utf8From932(path));
+    j.String("path", PathText(path));
     j.Number("size", static_cast<long long>(file.size()));
     j.Bool("header", header);
     j.Bool("damaged", damaged);
     j.BeginArray("records");
   } else {
-    std::fprintf(c.out(), "%s: %zu bytes, %s\n", Utf8From932(path).c_str(), file.size(),
+    std::fprintf(c.out(), "%s: %zu bytes, %s\n", QuotedPath(path).c_str(), file.size(),
                  header ? "database header" : "no database header");
   }
   for (const deck::DiscRecordSpan& s : spans) {

@@ -1,0 +1,53 @@
+#pragma once
+// Text for showing: code page 932 strings and CD-TEXT, each CD-TEXT block in the character
+// code its size information declares (a Western block is ISO 8859-1, not Shift-JIS).
+// Portable, table driven, so every build of every tool shows the same characters.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cdrom/CdText.h"
+
+namespace deck {
+
+struct DiscInfo;
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The code a block's texts are read in: the declared one, or for an undeclared block MS-JIS
+// when its packs are double-byte and ISO 8859-1 otherwise.
+std::uint8_t EffectiveCharacterCode(std::uint8_t declared, bool doubleByte);
+
+// Every byte that does not decode (a lead byte without its trail byte, a byte ASCII lacks,
+// a double-byte character of a code without a table here) becomes U+FFFD, one per byte or
+// character, and the rest goes on.
+std::u32string DecodeCdText(std::string_view bytes, std::uint8_t characterCode);
+std::u32string DecodeCp932(std::string_view bytes);
+
+std::string Utf8FromCodePoints(std::u32string_view text);
+std::u16string Utf16FromCodePoints(std::u32string_view text);
+// Code page 932 bytes again; characters it lacks become '?'.
+std::string Cp932FromCodePoints(std::u32string_view text);
+
+inline std::string Utf8FromCp932(std::string_view bytes) { return Utf8FromCodePoints(DecodeCp932(bytes)); }
+
+// The text of an entry of the disc's CD-TEXT, read in its block's code.
+std::u32string DecodeCdTextOf(const DiscInfo& disc, int block, bool doubleByte, std::string_view bytes);
+
+// Genre entries (87h) start with a two-byte genre code, then the text.
+struct CdTextGenre {
+  bool hasCode = false;
+  std::uint16_t code = 0;
+  std::string_view text;
+};
+CdTextGenre SplitGenre(std::string_view bytes);
+
+namespace cp932 {
+// Lead byte of a double-byte character.
+constexpr bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+extern const std::uint16_t kSingle[256];
+extern const std::uint16_t kDouble[60][189];
+}  // namespace cp932
+
+}  // namespace deck

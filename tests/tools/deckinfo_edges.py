@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""deckinfo from outside, as a user and a script would run it: a disc whose CD-TEXT has a
+Latin-1 block beside a Japanese one, and the failure cases with their messages, exit
+codes and (no) output files. The fixture is built here byte by byte, independently of the
+project's own encoder.
+
+  deckinfo_edges.py --deckinfo PATH [--wine WINE-RUN] --work DIR
+With --wine, PATH is deckinfo.exe run under Wine; the same cases must give the same text.
+"""
+import argparse, json, os, shutil, stat, struct, subprocess, sys, unittest
+
+ARGS = None
+
+
+def crc16(data):
+    crc = 0
+    for b in data:
+        crc ^= b << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else crc << 1
+            crc &= 0xFFFF
+    return crc ^ 0xFFFF
+
+
+def text_packs(pack_type, texts, block, double_byte, seq):
+    """texts: bytes per track from 0 (the album); each ends with its terminator."""
+    term = b"\0\0" if double_byte else b"\0"
+    stream, owners = b"", []  # owner (track, position in its text) of every byte
+    for track, t in enumerate(texts):
+        for i, _ in enumerate(t + term):
+            owners.append((track, i // (2 if double_byte else 1)))
+        stream += t + term
+    while len(stream) % 12:
+        stream += b"\0"
+        owners.append((len(texts), 0))
+    packs = []
+    for at in range(0, len(stream), 12):
+        track, pos = owners[at]
+        head = bytes([pack_type, track, seq[0], (0x80 if double_byte else 0) | (block << 4) | min(pos, 15)])
+        body = head + stream[at:at + 12]
+        packs.append(body + struct.pack(">H", crc16(body)))
+        seq[0] += 1
+    return packs
+
+
+def size_info(block, code, counts, last_seq, languages, seq):
+    info = bytearray(36)
+    info[0], info[1], info[2] = code, 1, 2
+    for t, n in counts.items():
+        info[4 + (t & 0x0F)] += n
+    info[4 + 0x0F] = 3
+    info[20:28] = bytes(last_seq)
+    info[28:36] = bytes(languages)
+    packs = []
+    for i in range(3):
+        body = bytes([0x8F, i, seq[0], block << 4]) + bytes(info[i * 12:(i + 1) * 12])
+        packs.append(body + struct.pack(">H", crc16(body)))
+        seq[0] += 1
+    return packs
+
+
+ALBUM_LATIN = "Café Crème"
+TRACK1_LATIN = "Freudvolle Nächte"
+ALBUM_JA, TRACK1_JA = "港の灯り", "朝の潮"
+
+
+def make_disc(folder, sectors=7200):
+    seq = [0]
+    latin = [ALBUM_LATIN.encode("latin-1"), TRACK1_LATIN.encode("latin-1"), b"Uber"]
+    ja = [ALBUM_JA.encode("cp932"), TRACK1_JA.encode("cp932"), "紙灯籠".encode("cp932")]
+    b0 = text_packs(0x80, latin, 0, False, seq)
+    genre = bytes([0x87, 0, seq[0], 0]) + b"\x00\x19Jazz\0\0\0\0\0\0"
+    b0.append(genre + struct.pack(">H", crc16(genre)))
+    seq[0] += 1
+    last0 = seq[0] + 2
+    b1 = text_packs(0x80, ja, 1, True, [last0 + 1])
+    last1 = last0 + len(b1) + 3
+    last = [last0, last1, 0, 0, 0, 0, 0, 0]
+    langs = [0x09, 0x69, 0, 0, 0, 0, 0, 0]
+    packs = b0 + size_info(0, 0x00, {0x80: len(b0) - 1, 0x87: 1}, last, langs, seq)
+    seq = [last0 + 1 + len(b1)]
+    packs += b1 + size_info(1, 0x80, {0x80: len(b1)}, last, langs, seq)
+    with open(os.path.join(folder, "disc.cdt"), "wb") as f:
+        f.write(b"".join(packs))
+    with open(os.path.join(folder, "disc.bin"), "wb") as f:
+        f.truncate(sectors * 2352)
+    with open(os.path.join(folder, "disc.cue"), "w") as f:
+        f.write('CDTEXTFILE "disc.cdt"\nFILE "disc.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n'
+                '  TRACK 02 AUDIO\n    INDEX 01 00:10:00\n')
+    return os.path.join(folder, "disc.cue")
+
+
+def make_database(path, title1):
+    """One record by hand: two tracks, end 900, starts 0 and 450, program (1), album AB."""
+    texts = [b"AB", b"", title1, b"", b"", b""]
+    area = b"".join(struct.pack("<I", len(t)) + t for t in texts)
+    body = struct.pack("<IIII", 4, 900, 2, 0) + struct.pack("<I", 450)
+    body += struct.pack("<II", 1, 1) + struct.pack("<I", len(area)) + area
+    record = struct.pack("<I", 4 + len(body)) + body
+    with open(path, "wb") as f:
+        f.write(b"Corvane Audio CD Data Base System Ver1.00   " + record)
+
+
+class DeckInfo(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = ARGS.work
+        shutil.rmtree(cls.work, ignore_errors=True)
+        os.makedirs(cls.work)
+        cls.cue = make_disc(cls.work)
+
+    def path(self, name):
+        p = os.path.join(self.work, name)
+        return "Z:" + p.replace("/", "\\") if ARGS.wine else p
+
+    def run_tool(self, *args):
+        cmd = ([ARGS.wine] if ARGS.wine else []) + [ARGS.deckinfo] + list(args)
+        r = subprocess.run(cmd, capture_output=True, timeout=120)
+        out = r.stdout.decode("utf-8").replace("\r\n", "\n")
+        err = r.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+        return r.returncode, out, err
+
+    def image(self):
+        return ["--image", self.path("disc.cue")]
+
+    def test_latin1_block_beside_japanese_block(self):
+        code, out, err = self.run_tool("cdtext", *self.image(), "--json")
+        self.assertEqual(code, 0, err)
+        doc = json.loads(out)
+        self.assertEqual(doc["characterCodes"][:2], [0, 128])
+        texts = {(e["block"], e["track"], e["packType"]): e for e in doc["entries"]}
+        self.assertEqual(texts[(0, 0, 0x80)]["text"], ALBUM_LATIN)
+        self.assertEqual(texts[(0, 1, 0x80)]["text"], TRACK1_LATIN)
+        self.assertEqual(texts[(1, 0, 0x80)]["text"], ALBUM_JA)
+        self.assertEqual(texts[(1, 1, 0x80)]["text"], TRACK1_JA)
+        genre = texts[(0, 0, 0x87)]
+        self.assertEqual((genre["genreCode"], genre["text"]), (0x19, "Jazz"))
+        code, out, _ = self.run_tool("cdtext", *self.image())
+        self.assertIn("block 0  track  0  type 80  Café Crème\n", out)
+        self.assertIn("block 0  track  0  type 87  genre 25  Jazz\n", out)
+        self.assertIn("type 80  double-byte  港の灯り\n", out)
+
+    def test_read_past_the_lead_out_leaves_no_file(self):
+        out_file = os.path.join(self.work, "past.raw")
+        # Starts inside the disc and runs past its end: some requests succeed first.
+        code, out, err = self.run_tool("read", *self.image(), "--lba", "7180", "--count", "40",
+                                       "--out", self.path("past.raw"))
+        self.assertEqual(code, 1)
+        self.assertEqual(out, "")
+        self.assertRegex(err, r"^deckinfo: reading LBA 7193-7205: address out of range: past the end of the "
+                              r"disc \(sense 05/21/00\)\n$")
+        self.assertFalse(os.path.exists(out_file))
+        self.assertEqual([n for n in os.listdir(self.work) if n.startswith("past")], [])
+
+    def test_failed_read_keeps_an_existing_file(self):
+        out_file = os.path.join(self.work, "kept.raw")
+        with open(out_file, "wb") as f:
+            f.write(b"earlier")
+        code, out, err = self.run_tool("read", *self.image(), "--lba", "9999", "--count", "1",
+                                       "--out", self.path("kept.raw"), "--json")
+        self.assertEqual(code, 1)
+        self.assertEqual(json.loads(out), {"error": "reading LBA 9999: address out of range: past the end of "
+                                                    "the disc (sense 05/21/00)", "exitStatus": 1})
+        with open(out_file, "rb") as f:
+            self.assertEqual(f.read(), b"earlier")
+
+    def test_read_beyond_one_transfer_buffer(self):
+        code, out, err = self.run_tool("read", *self.image(), "--lba", "0", "--count", "7200",
+                                       "--out", self.path("all.raw"), "--json")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(json.loads(out)["bytes"], 7200 * 2352)
+        self.assertEqual(os.path.getsize(os.path.join(self.work, "all.raw")), 7200 * 2352)
+
+    def test_errors_as_json_keep_their_exit_status(self):
+        cases = [
+            (["nosuchcommand", "--json"], 2, 'unknown command "nosuchcommand" (try deckinfo help)'),
+            (["read", *self.image(), "--lba", "0", "--json"], 1, "read needs --lba L --count N --out FILE"),
+            (["toc", *self.image(), "--drive", "4", "--json"], 1, "no drive 4 (there are 1)"),
+        ]
+        for args, status, message in cases:
+            code, out, err = self.run_tool(*args)
+            self.assertEqual(code, status, args)
+            self.assertEqual(json.loads(out), {"error": message, "exitStatus": status}, args)
+            self.assertEqual(err, "", args)
+
+    def test_db_reads_a_file_without_any_drive(self):
+        make_database(os.path.join(self.work, "titles.dck"), b"\x1b[2J\x07Bell")
+        code, out, err = self.run_tool("db", self.path("titles.dck"))
+        self.assertEqual(code, 0, err)
+        # Control bytes of a record's text are shown escaped, never sent to the terminal.
+        self.assertIn('title        "\\x1B[2J\\x07Bell" [1B5B324A0742656C6C]\n', out)
+        self.assertNotIn("\x1b", out)
+        code, out, err = self.run_tool("db", self.path("titles.dck"), "--json")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(json.loads(out)["records"][0]["texts"][2]["text"], "\x1b[2J\x07Bell")
+
+    def test_db_refuses_what_is_not_a_database_file(self):
+        folder = os.path.join(self.work, "folder.dck")
+        os.makedirs(folder, exist_ok=True)
+        sparse = os.path.join(self.work, "huge.dck")
+        with open(sparse, "wb") as f:
+            f.truncate(3 << 30)
+        cases = [("folder.dck", "it is a folder"), ("huge.dck", "is too large"), ("missing.dck", "no such file")]
+        if not ARGS.wine:
+            fifo = os.path.join(self.work, "pipe.dck")
+            if not os.path.exists(fifo):
+                os.mkfifo(fifo)
+            cases.append(("pipe.dck", "not a regular file"))
+            cases.append(("/dev/zero", "not a regular file"))
+        for name, why in cases:
+            target = name if name.startswith("/") else self.path(name)
+            code, out, err = self.run_tool("db", target)
+            self.assertEqual(code, 1, name)
+            self.assertIn(why, err, name)
+
+    def test_long_and_hostile_names_are_quoted_briefly(self):
+        name = "x\x1b]0;owned\x07" + "n" * 400 + ".dck"
+        code, out, err = self.run_tool("db", self.path(name))
+        self.assertEqual(code, 1)
+        self.assertNotIn("\x1b", err)
+        self.assertIn("\\x1B]0;owned\\x07", err)
+        self.assertIn("more characters)", err)
+        self.assertLess(len(err), 400)
+
+
+def main():
+    global ARGS
+    p = argparse.ArgumentParser()
+    p.add_argument("--deckinfo", required=True)
+    p.add_argument("--wine")
+    p.add_argument("--work", required=True)
+    ARGS, rest = p.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
