@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/win32/SystemTextForm.h"
 
 namespace deck {
@@ -76,6 +78,15 @@ TEST_P(Win32SystemForms, RegistryStringsInCodePage932) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, Win32SystemForms, ::testing::Values(TextForm::Ansi, TextForm::Wide),
                          [](const auto& i) { return i.param == TextForm::Ansi ? "Ansi" : "Wide"; });
+
+// Run by the family checks with Wine set to report a given Windows version.
+TEST(Win32System, ReportedFamilyTakesItsTextForm) {
+  const char* want = std::getenv("DECK_EXPECT_TEXT_FORM");
+  if (!want) GTEST_SKIP() << "run under a reported family only";
+  EXPECT_EQ(SystemTextForm(), std::string(want) == "Ansi" ? TextForm::Ansi : TextForm::Wide) << want;
+  EXPECT_EQ(Win32System().Version().platformId,
+            std::string(want) == "Ansi" ? win::kPlatformWindows : win::kPlatformNt);
+}
 
 TEST(Win32System, TakesTheFormOfTheMachine) {
   // Wine reports the NT family unless told otherwise (the family runs check win98).
