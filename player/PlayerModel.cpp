@@ -2,30 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 
 #include "cdrom/AspiLibrary.h"
 #include "player/CommandIds.h"
 #include "resources/resource.h"
+#include "ui/TextFormat.h"
 
 namespace deck {
 
 namespace {
-
-// printf over code page 932 text is safe: no trail byte of a double-byte character is '%'.
-std::string Format(const char* format, ...) {
-  va_list args, again;
-  va_start(args, format);
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
-  va_end(again);
-  return out;
-}
 
 struct ModeRow {
   int value;

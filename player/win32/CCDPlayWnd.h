@@ -78,6 +78,8 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
   void Minimise() override;
   void Close() override;
   void SetTopmost(bool on) override;
+  // The dialogs (PlayerDialogs.cpp).
+  bool EditOptions(OptionValues& values) override;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;

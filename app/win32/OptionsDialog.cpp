@@ -1,0 +1,74 @@
+#include "app/win32/OptionsDialog.h"
+
+#include <commctrl.h>
+
+#include "resources/resource.h"
+#include "ui/TextFormat.h"
+#include "ui/win32/Controls.h"
+
+namespace deck {
+
+namespace {
+constexpr int kIntroMin = 5, kIntroMax = 30;
+constexpr OptionValues kDefaults{};  // what reset brings back (the first run's options)
+}  // namespace
+
+bool OptionsDialog::Run(HWND owner) { return RunModal(owner, IDD_OPTIONS) == IDOK; }
+
+bool OptionsDialog::OnInitDialog() {
+  ShowChecks(values_);
+  HWND slider = Item(IDC_OPT_INTRO_SLIDER);
+  ::SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kIntroMin, kIntroMax));
+  ::SendMessageW(slider, TBM_SETTICFREQ, 5, 0);
+  ::SendMessageW(slider, TBM_SETPAGESIZE, 0, 5);
+  ::SendMessageW(slider, TBM_SETPOS, TRUE, values_.introTime);
+  TakeSliderPosition();
+  return true;
+}
+
+void OptionsDialog::ShowChecks(const OptionValues& v) {
+  const struct {
+    int id;
+    bool on;
+  } boxes[] = {{IDC_OPT_TOPMOST, v.alwaysOnTop},
+               {IDC_OPT_RESTORE_POSITION, v.restorePosition},
+               {IDC_OPT_AUTO_PLAY, v.autoPlay},
+               {IDC_OPT_STOP_ON_EXIT, v.stopOnExit}};
+  for (const auto& b : boxes) ::CheckDlgButton(hwnd(), b.id, b.on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void OptionsDialog::TakeSliderPosition() {
+  intro_ = static_cast<std::int32_t>(::SendMessageW(Item(IDC_OPT_INTRO_SLIDER), TBM_GETPOS, 0, 0));
+  ui::SetText(Item(IDC_OPT_INTRO_VALUE), Format(ui::LoadString932(IDS_INTRO_SECONDS).c_str(), intro_));
+}
+
+bool OptionsDialog::OnCommand(int id, int code, HWND control) {
+  switch (id) {
+    case IDC_OPT_RESET:
+      ::SendMessageW(Item(IDC_OPT_INTRO_SLIDER), TBM_SETPOS, TRUE, kDefaults.introTime);
+      TakeSliderPosition();
+      ShowChecks(kDefaults);
+      return true;
+    case IDOK:
+      values_.alwaysOnTop = ::IsDlgButtonChecked(hwnd(), IDC_OPT_TOPMOST) == BST_CHECKED;
+      values_.restorePosition = ::IsDlgButtonChecked(hwnd(), IDC_OPT_RESTORE_POSITION) == BST_CHECKED;
+      values_.autoPlay = ::IsDlgButtonChecked(hwnd(), IDC_OPT_AUTO_PLAY) == BST_CHECKED;
+      values_.stopOnExit = ::IsDlgButtonChecked(hwnd(), IDC_OPT_STOP_ON_EXIT) == BST_CHECKED;
+      values_.introTime = intro_;
+      End(IDOK);
+      return true;
+    default:
+      return Dialog::OnCommand(id, code, control);
+  }
+}
+
+bool OptionsDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
+  if (msg == WM_HSCROLL && reinterpret_cast<HWND>(lp) == Item(IDC_OPT_INTRO_SLIDER)) {
+    TakeSliderPosition();
+    result = 0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace deck

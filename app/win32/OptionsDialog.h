@@ -1,0 +1,31 @@
+#pragma once
+// The options dialog: four of the option bits and the intro time.
+
+#include <windows.h>
+
+#include "player/PlayerShell.h"
+#include "ui/win32/Dialog.h"
+
+namespace deck {
+
+class OptionsDialog : public ui::Dialog {
+ public:
+  // Shows the values; after OK they hold what the user chose.
+  explicit OptionsDialog(OptionValues& values) : values_(values) {}
+  bool Run(HWND owner);
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int id, int code, HWND control) override;
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) override;
+
+ private:
+  void ShowChecks(const OptionValues& v);
+  // The intro value and its label follow the slider, which keeps it within 5 to 30.
+  void TakeSliderPosition();
+
+  OptionValues& values_;
+  std::int32_t intro_ = 10;
+};
+
+}  // namespace deck

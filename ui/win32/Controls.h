@@ -1,0 +1,27 @@
+#pragma once
+// Texts of windows and of the dialogs' standard controls (list box, combo box, list
+// view) as code page 932 bytes, converted in this one place for every dialog.
+
+#include <windows.h>
+
+#include <string>
+
+namespace deck::ui {
+
+void SetText(HWND w, const std::string& text);
+std::string GetText(HWND w);
+// A string of the program's string table as code page 932 bytes; empty when there is none.
+std::string LoadString932(UINT id);
+
+// List boxes and combo boxes: the new line's index.
+int AddListLine(HWND listBox, const std::string& text, LPARAM data);
+int AddComboLine(HWND combo, const std::string& text, LPARAM data);
+
+// List views in report style.
+void AddColumn(HWND listView, int column, const std::string& title);
+int InsertRow(HWND listView, int row, const std::string& text, int image, LPARAM data);
+void SetCell(HWND listView, int row, int column, const std::string& text);
+// Width in pixels of a header text as the list view draws it.
+int TextWidth(HWND listView, const std::string& text);
+
+}  // namespace deck::ui
