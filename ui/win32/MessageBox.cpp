@@ -1,5 +1,8 @@
 #include "ui/win32/MessageBox.h"
 
+#include "platform/win32/SystemTextForm.h"
+#include "platform/win32/Text.h"
+
 namespace deck::ui {
 
 namespace {
@@ -10,6 +13,12 @@ MessageHook& Hook() {
 }  // namespace
 
 std::wstring LoadText(UINT id) {
+  if (!SystemIsWide()) {
+    // Windows 95/98 have only LoadStringA, which gives the texts in the system's code page.
+    char buf[1024];
+    int n = ::LoadStringA(::GetModuleHandleA(nullptr), id, buf, static_cast<int>(sizeof buf));
+    return n > 0 ? WideFrom932(std::string(buf, static_cast<std::size_t>(n))) : std::wstring();
+  }
   // With a zero length LoadStringW hands back a pointer into the resource itself, so texts
   // of any length come out whole (they are not terminated there).
   const wchar_t* p = nullptr;
