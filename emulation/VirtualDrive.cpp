@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <functional>
 
 #include "emulation/CdTextEncoder.h"
@@ -275,6 +276,9 @@ class VirtualDrive::Session {
   TargetReply Seek(const std::uint8_t* cdb);
   TargetReply ReadAudioSectors(std::uint32_t start, std::uint32_t count, bool withQ,
                                std::uint8_t* data, std::uint32_t length);
+  TargetReply ReadCdSectors(std::uint32_t start, std::uint32_t count, std::uint8_t sectorType,
+                            std::uint8_t fields, bool withQ, std::uint8_t* data, std::uint32_t length);
+  std::optional<TargetReply> InjectedFault(std::uint32_t start, std::uint32_t count, bool& shortTransfer);
   TargetReply ReadCd(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
   TargetReply ReadCdda(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
   void PutQ(std::uint32_t lba, std::uint8_t* q) const;
@@ -660,17 +664,8 @@ TargetReply VirtualDrive::Session::Seek(const std::uint8_t* cdb) {
   return Good();
 }
 
-TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::uint32_t count,
-                                                    bool withQ, std::uint8_t* data,
-                                                    std::uint32_t length) {
-  const DiscImage& disc = *s_.disc;
-  if (start > disc.leadOut || count > disc.leadOut - start) return Fail(kLbaOutOfRange);
-  for (std::uint32_t lba = start; lba < start + count;) {
-    const ImageTrack* t = disc.TrackAt(lba);
-    if (t && t->IsData()) return Fail(kIllegalModeForTrack);
-    lba = t ? std::max(lba + 1, t->End()) : lba + 1;
-  }
-  bool shortTransfer = false;
+std::optional<TargetReply> VirtualDrive::Session::InjectedFault(std::uint32_t start, std::uint32_t count,
+                                                               bool& shortTransfer) {
   for (ReadFault& f : s_.faults) {
     const bool overlaps = f.times > 0 && f.firstLba < start + count && start < f.firstLba + f.count;
     if (!overlaps) continue;
@@ -687,6 +682,98 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
     }
     return Fail(Sense{0x03, 0x11, 0x00, std::max(start, f.firstLba)});
   }
+  return std::nullopt;
+}
+
+namespace {
+
+// The bytes of a data sector (as kept raw, 2352 bytes) that READ CD's main-channel
+// selection picks, in the order the sector holds them: sync, header, sub-header (Mode 2),
+// user data, EDC/ECC. Mode 2 sectors are told apart by their form bit (sub-header byte 2,
+// bit 5); any other mode byte is taken as Mode 1, as a cue sheet's MODE1 track holds.
+struct SectorFields {
+  std::uint8_t mode;  // 1, or 2 for form 1 / 3 for form 2 of Mode 2
+  std::uint32_t ranges[5][2];
+};
+
+SectorFields FieldsOf(const std::uint8_t* raw) {
+  if (raw[15] == 2 && (raw[18] & 0x20)) return {3, {{0, 12}, {12, 16}, {16, 24}, {24, 2348}, {2348, 2352}}};
+  if (raw[15] == 2) return {2, {{0, 12}, {12, 16}, {16, 24}, {24, 2072}, {2072, 2352}}};
+  return {1, {{0, 12}, {12, 16}, {16, 16}, {16, 2064}, {2064, 2352}}};
+}
+
+// Expected sector types 2..5 (Mode 1, Mode 2 formless, form 1, form 2) against a sector.
+bool TypeMatches(std::uint8_t sectorType, std::uint8_t mode) {
+  switch (sectorType) {
+    case 0: return true;
+    case 2: return mode == 1;
+    case 3: return mode != 1;
+    case 4: return mode == 2;
+    case 5: return mode == 3;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+TargetReply VirtualDrive::Session::ReadCdSectors(std::uint32_t start, std::uint32_t count,
+                                                 std::uint8_t sectorType, std::uint8_t fields,
+                                                 bool withQ, std::uint8_t* data, std::uint32_t length) {
+  const DiscImage& disc = *s_.disc;
+  if (start > disc.leadOut || count > disc.leadOut - start) return Fail(kLbaOutOfRange);
+  bool shortTransfer = false;
+  if (auto fault = InjectedFault(start, count, shortTransfer)) return *fault;
+  if (shortTransfer) count /= 2;
+  constexpr std::uint8_t kBitOf[5] = {0x80, 0x20, 0x40, 0x10, 0x08};  // sync, header, sub-header, user, EDC/ECC
+  std::uint8_t raw[kSectorBytes];
+  std::uint64_t at = 0;
+  for (std::uint32_t lba = start; lba < start + count; ++lba) {
+    const ImageTrack* t = disc.TrackAt(lba);
+    const bool dataSector = t && t->IsData();
+    if (!disc.ReadSectors(lba, 1, raw)) return Fail(Sense{0x03, 0x11, 0x00, lba});
+    std::uint32_t pieces[5][2] = {};
+    std::size_t n = 0;
+    if (!dataSector) {
+      if (sectorType > 1) return Fail(kIllegalModeForTrack);
+      pieces[n][0] = 0, pieces[n++][1] = kSectorBytes;  // an audio sector is all user data
+    } else {
+      const SectorFields f = FieldsOf(raw);
+      if (!TypeMatches(sectorType, f.mode)) return Fail(kIllegalModeForTrack);
+      for (std::size_t i = 0; i < 5; ++i) {
+        if (fields & kBitOf[i]) pieces[n][0] = f.ranges[i][0], pieces[n++][1] = f.ranges[i][1];
+      }
+    }
+    std::uint64_t size = withQ ? kQBytes : 0;
+    for (std::size_t i = 0; i < n; ++i) size += pieces[i][1] - pieces[i][0];
+    if (!data || at + size > length) {
+      TargetReply r;
+      r.transportFailure = true;  // data overrun: the buffer cannot take the sectors
+      return r;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      std::memcpy(data + at, raw + pieces[i][0], pieces[i][1] - pieces[i][0]);
+      at += pieces[i][1] - pieces[i][0];
+    }
+    if (withQ) {
+      PutQ(lba, data + at);
+      at += kQBytes;
+    }
+  }
+  return Good(static_cast<std::uint32_t>(at));
+}
+
+TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::uint32_t count,
+                                                    bool withQ, std::uint8_t* data,
+                                                    std::uint32_t length) {
+  const DiscImage& disc = *s_.disc;
+  if (start > disc.leadOut || count > disc.leadOut - start) return Fail(kLbaOutOfRange);
+  for (std::uint32_t lba = start; lba < start + count;) {
+    const ImageTrack* t = disc.TrackAt(lba);
+    if (t && t->IsData()) return Fail(kIllegalModeForTrack);
+    lba = t ? std::max(lba + 1, t->End()) : lba + 1;
+  }
+  bool shortTransfer = false;
+  if (auto fault = InjectedFault(start, count, shortTransfer)) return *fault;
   const std::uint32_t stride = kSectorBytes + (withQ ? kQBytes : 0);
   const std::uint64_t needed = std::uint64_t{count} * stride;
   if (count == 0) return Good();
@@ -713,12 +800,20 @@ TargetReply VirtualDrive::Session::ReadCd(const std::uint8_t* cdb, std::uint8_t*
   const std::uint8_t sectorType = (cdb[1] >> 2) & 0x07;
   const std::uint8_t fields = cdb[9];
   const std::uint8_t sub = cdb[10] & 0x07;
-  if (sectorType > 1) return Fail(kIllegalModeForTrack);  // only audio is on these discs' audio tracks
   if (sub != 0 && sub != 2) return Fail(kInvalidField);   // raw P-W and R-W are not kept
   if (fields & 0x06) return Fail(kInvalidField);          // no C2 error pointers
   if (fields == 0 && sub == 0) return Good();
   if (fields == 0) return Fail(kInvalidField);
-  return ReadAudioSectors(Be32(cdb + 2), Be24(cdb + 6), sub == 2, data, length);
+  const std::uint32_t start = Be32(cdb + 2), count = Be24(cdb + 6);
+  // A data sector gives the fields asked for (2,048 bytes of user data for "any type",
+  // user data only), as an MMC drive does; audio-only ranges take the plain audio path.
+  for (std::uint32_t lba = start; lba - start < count && lba < s_.disc->leadOut;) {
+    const ImageTrack* t = s_.disc->TrackAt(lba);
+    if (t && t->IsData()) return ReadCdSectors(start, count, sectorType, fields, sub == 2, data, length);
+    lba = t ? std::max(lba + 1, t->End()) : lba + 1;
+  }
+  if (sectorType > 1) return Fail(kIllegalModeForTrack);  // only audio is on these discs' audio tracks
+  return ReadAudioSectors(start, count, sub == 2, data, length);
 }
 
 TargetReply VirtualDrive::Session::ReadCdda(const std::uint8_t* cdb, std::uint8_t* data,

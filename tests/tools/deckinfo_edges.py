@@ -90,6 +90,15 @@ def make_disc(folder, sectors=7200):
     return os.path.join(folder, "disc.cue")
 
 
+def make_data_disc(folder):
+    """A Mode 1 data track of 300 sectors, then an audio track."""
+    with open(os.path.join(folder, "data.bin"), "wb") as f:
+        f.truncate(600 * 2352)
+    with open(os.path.join(folder, "data.cue"), "w") as f:
+        f.write('FILE "data.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n'
+                '  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n')
+
+
 def make_database(path, title1):
     """One record by hand: two tracks, end 900, starts 0 and 450, program (1), album AB."""
     texts = [b"AB", b"", title1, b"", b"", b""]
@@ -108,6 +117,7 @@ class DeckInfo(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
         os.makedirs(cls.work)
         cls.cue = make_disc(cls.work)
+        make_data_disc(cls.work)
 
     def path(self, name):
         p = os.path.join(self.work, name)
@@ -151,6 +161,18 @@ class DeckInfo(unittest.TestCase):
                               r"disc \(sense 05/21/00\)\n$")
         self.assertFalse(os.path.exists(out_file))
         self.assertEqual([n for n in os.listdir(self.work) if n.startswith("past")], [])
+
+    def test_read_on_a_data_track_is_refused(self):
+        # The drive gives 2,048 bytes of user data for each of the 10 data sectors: not audio.
+        code, out, err = self.run_tool("read", "--image", self.path("data.cue"), "--lba", "290", "--count", "20",
+                                       "--out", self.path("data.raw"))
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "deckinfo: reading LBA 290-302: a data track, not audio (the drive gave 27536 of "
+                              "30576 bytes)\n")
+        self.assertFalse(os.path.exists(os.path.join(self.work, "data.raw")))
+        code, out, err = self.run_tool("read", "--image", self.path("data.cue"), "--lba", "300", "--count", "20",
+                                       "--out", self.path("audio.raw"))
+        self.assertEqual(code, 0, err)
 
     def test_failed_read_keeps_an_existing_file(self):
         out_file = os.path.join(self.work, "kept.raw")

@@ -267,10 +267,17 @@ std::string SenseText(const deck::SenseData& sense) {
   return std::string("sense ") + hex;
 }
 
-[[noreturn]] void ThrowReadFailure(deck::CdEngine& e, deck::CdResult r, std::uint32_t lba, std::uint32_t n) {
+[[noreturn]] void ThrowReadFailure(deck::CdEngine& e, deck::CdResult r, const deck::RawReadRequest& req) {
+  const std::uint32_t lba = req.startLba, n = req.sectorCount;
   const std::string where = "reading LBA " + std::to_string(lba) + (n > 1 ? "-" + std::to_string(lba + n - 1) : "");
   if (e.ReadMethod() == deck::ReadMethodNone) throw CommandError(where + ": this drive cannot read audio data");
   const deck::ScsiOutcome* last = e.LastScsiOutcome();
+  // On a data track a drive gives its 2,048-byte user data for READ CD's "any sector type"
+  // without an error; the engine refuses the short reply, which is not audio.
+  if (last && (last->sense[2] & 0x0F) == 0 && last->transferred < req.bufferSize) {
+    throw CommandError(where + ": a data track, not audio (the drive gave " + std::to_string(last->transferred) +
+                       " of " + std::to_string(req.bufferSize) + " bytes)");
+  }
   if (last && (last->sense[2] & 0x0F) != 0) {
     const int key = last->sense[2] & 0x0F, asc = last->sense[12];
     for (const SenseMeaning& m : kReadSense) {
@@ -308,14 +315,7 @@ int Read(Context& c) {
       r = e.ReadAudio(req);
       if (r == deck::CdSuccess) break;
     }
-    if (r != deck::CdSuccess) ThrowReadFailure(e, r, req.startLba, n);
-    // On a data track a drive gives its 2,048-byte user data for READ CD's "any sector";
-    // those bytes are not audio. Transports that cannot tell report the whole length.
-    const deck::ScsiOutcome* last = e.LastScsiOutcome();
-    if (last && last->transferred < req.bufferSize) {
-      throw CommandError("reading LBA " + std::to_string(req.startLba) + ": a data track, not audio (the drive gave " +
-                         std::to_string(last->transferred) + " of " + std::to_string(req.bufferSize) + " bytes)");
-    }
+    if (r != deck::CdSuccess) ThrowReadFailure(e, r, req);
     out.Write(buffer.data(), req.bufferSize);
     done += n;
   }

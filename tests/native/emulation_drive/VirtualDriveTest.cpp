@@ -57,6 +57,10 @@ Bytes ReadCddaCdb(std::uint32_t start, std::uint32_t count, std::uint8_t sub = 0
   c[10] = sub;
   return c;
 }
+Bytes WithSectorType(Bytes cdb, std::uint8_t type) {
+  cdb[1] = static_cast<std::uint8_t>(type << 2);
+  return cdb;
+}
 Bytes SubChannelCdb(bool msf) { return Cdb({0x42, msf ? 0x02 : 0x00, 0x40, 0x01, 0, 0, 0, 0, 16}, 10); }
 Bytes SeekCdb(std::uint32_t lba) {
   Bytes c = Cdb({0x2B}, 10);
@@ -127,7 +131,8 @@ TEST_F(DriveTest, RejectsWhatTheDriveCannotDoWithRealSense) {
       {"resume with nothing paused", kResume, 0, 0x05, 0x2C},
       {"seek to the lead-out", SeekCdb(4250), 0, 0x05, 0x21},
       {"read across the lead-out", ReadCdCdb(4249, 2), 2 * 2352, 0x05, 0x21},
-      {"read a data sector as audio", ReadCdCdb(3800, 1), 2352, 0x05, 0x64},
+      {"read a data sector expecting CD-DA", WithSectorType(ReadCdCdb(3800, 1), 1), 2352, 0x05, 0x64},
+      {"read an audio sector expecting Mode 1", WithSectorType(ReadCdCdb(10, 1), 2), 2352, 0x05, 0x64},
       {"raw P-W sub-channel", ReadCdCdb(0, 1, 0x01), 2448, 0x05, 0x24},
       {"MODE SELECT without page format", Cdb({0x15, 0x00, 0, 0, 16}, 6), 16, 0x05, 0x24},
   };
@@ -142,6 +147,37 @@ TEST_F(DriveTest, RejectsWhatTheDriveCannotDoWithRealSense) {
     EXPECT_EQ(r.reply.transferred, 0u);
   }
   EXPECT_EQ(Run(kTur).reply.status, 0x00);  // errors leave the drive usable
+}
+
+// As an MMC drive: READ CD of any sector type with user data selected gives a data
+// sector's 2,048 bytes of user data (after its 16 bytes of sync and header), and a range
+// across an audio and a data track gives each sector its own size.
+TEST_F(DriveTest, ReadCdOnADataTrackGivesItsUserData) {
+  Bytes raw(3 * 2352);
+  ASSERT_TRUE(disc->ReadSectors(3749, 3, raw.data()));
+  const auto sector = [&](int i, std::size_t from, std::size_t to) {
+    return Bytes(raw.begin() + i * 2352 + static_cast<std::ptrdiff_t>(from), raw.begin() + i * 2352 + static_cast<std::ptrdiff_t>(to));
+  };
+  Result user = Run(ReadCdCdb(3750, 2), 2 * 2352);
+  ASSERT_EQ(user.reply.status, 0x00);
+  Bytes want = sector(1, 16, 2064);
+  for (std::uint8_t b : sector(2, 16, 2064)) want.push_back(b);
+  EXPECT_EQ(user.data, want);
+
+  Result mixed = Run(ReadCdCdb(3749, 2), 2 * 2352);
+  ASSERT_EQ(mixed.reply.status, 0x00);
+  want = sector(0, 0, 2352);
+  for (std::uint8_t b : sector(1, 16, 2064)) want.push_back(b);
+  EXPECT_EQ(mixed.data, want);
+
+  Bytes all = ReadCdCdb(3750, 1);
+  all[9] = 0xF8;  // sync, headers, user data, EDC/ECC: the whole sector
+  EXPECT_EQ(Run(all, 2352).data, sector(1, 0, 2352));
+  Result withQ = Run(ReadCdCdb(3750, 1, 0x02), 2352 + 16);
+  ASSERT_EQ(withQ.reply.status, 0x00);
+  EXPECT_EQ(withQ.data.size(), 2048u + 16u);
+  EXPECT_EQ(Run(WithSectorType(ReadCdCdb(3750, 1), 2), 2352).data.size(), 2048u);  // Mode 1 asked and found
+  // PLAY AUDIO still refuses the data track (see the error cases): it is never heard.
 }
 
 TEST_F(DriveTest, TableOfContentsInBothAddressForms) {
