@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "emulation/EmulatedSystem.h"
 #include "emulation/MachineImpl.h"
@@ -50,11 +51,14 @@ int NumberOf(const MachineDescription& d, int target, TargetKind kind) {
   return n;
 }
 
+// A device number as the name spells it; a number too large for any device (it would
+// overflow an int) names none.
 bool ParseNumber(const std::string& s, std::size_t from, std::size_t stopBefore, int& n) {
   if (from >= stopBefore) return false;
   n = 0;
   for (std::size_t i = from; i < stopBefore; ++i) {
     if (s[i] < '0' || s[i] > '9') return false;
+    if (n > (std::numeric_limits<int>::max() - 9) / 10) return false;
     n = n * 10 + (s[i] - '0');
   }
   return true;

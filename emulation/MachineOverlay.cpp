@@ -1,6 +1,7 @@
 #include "emulation/MachineOverlay.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "emulation/EmulatedSystem.h"
 
@@ -22,12 +23,14 @@ class MachineOverlay::Host : public MachineHost {
 
 namespace {
 
-// The number after a prefix ("CdRom12" -> 12), -1 when the name is something else.
+// The number after a prefix ("CdRom12" -> 12), -1 when the name is something else or the
+// number is too large for any device (it would overflow an int).
 int NumberAfter(const std::string& name, const std::string& prefix) {
   if (FoldPath(name).rfind(FoldPath(prefix), 0) != 0 || name.size() == prefix.size()) return -1;
   int n = 0;
   for (std::size_t i = prefix.size(); i < name.size(); ++i) {
     if (name[i] < '0' || name[i] > '9') return -1;
+    if (n > (std::numeric_limits<int>::max() - 9) / 10) return -1;
     n = n * 10 + (name[i] - '0');
   }
   return n;

@@ -44,6 +44,12 @@ TEST_F(Overlay, ImagesComeAfterTheRealDrives) {
     EXPECT_NE(std::find(names.begin(), names.end(), want), names.end()) << want;
 }
 
+TEST_F(Overlay, DeviceNumbersPastAnIntNameNoImage) {
+  // Wrapped, 2^32 + 1 would be CdRom1 (the first image) and 2^32 + 1 Scsi port 1.
+  for (const char* huge : {"CdRom4294967297", "CdRom99999999999", "Scsi4294967297:"})
+    EXPECT_EQ(OpenDevice(sys, huge), kInvalidHandle) << huge;
+}
+
 TEST_F(Overlay, PortScanAndAddressesReachTheImage) {
   Handle port = OpenDevice(sys, "Scsi1:");
   ASSERT_NE(port, kInvalidHandle);

@@ -56,6 +56,9 @@ TEST_F(NtMachine, NamesLettersAndTypes) {
   EXPECT_EQ(sys.DriveType("G:\\"), kDriveNoRootDir);
   for (const char* missing : {"Scsi2:", "CdRom2", "PhysicalDrive1", "G:", "vwin32", "qsupport.vxd"})
     EXPECT_EQ(OpenDevice(sys, missing), kInvalidHandle) << missing;
+  // Numbers past an int name no device; wrapped, 2^32 would have opened CdRom0.
+  for (const char* huge : {"CdRom4294967296", "CdRom99999999999", "Scsi4294967296:", "PhysicalDrive4294967296"})
+    EXPECT_EQ(OpenDevice(sys, huge), kInvalidHandle) << huge;
 }
 
 TEST_F(NtMachine, PortInquiryDataWalksRecords) {
