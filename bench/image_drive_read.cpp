@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "emulation/CueSheet.h"
-#include "emulation/EmulatedSystem.h"
-#include "emulation/VirtualDrive.h"
+#include "imagedrive/CueSheet.h"
+#include "testmachine/EmulatedSystem.h"
+#include "imagedrive/VirtualDrive.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "discinfo/DiscDatabase.h"
-#include "emulation/EmulatedSystem.h"
+#include "testmachine/EmulatedSystem.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "emulation/CdTextEncoder.h"
-#include "emulation/VirtualDrive.h"
+#include "imagedrive/CdTextEncoder.h"
+#include "imagedrive/VirtualDrive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace deck::emu;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "player/Settings.h"
 #include "cdrom/CdEngine.h"
 #include "cdrom/CdTypes.h"
 #include "cdrom/DriveDiscovery.h"

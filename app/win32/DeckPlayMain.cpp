@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "app/win32/DeckPlayApp.h"
-#include "emulation/win32/ProductSystem.h"
+#include "imagedrive/win32/ProductSystem.h"
 
 // The ANSI entry point: Windows 95/98 start no other.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {

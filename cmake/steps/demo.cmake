@@ -1,4 +1,4 @@
-# Build steps of the emulation: the Unicode -> code page 932 table of the portable
+# Build steps of the image drives: the Unicode -> code page 932 table of the portable
 # converter (both trees), and the demo disc image (host tree only).
 
 find_program(DECK_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
@@ -10,11 +10,11 @@ set(deck_cp932_table ${CMAKE_BINARY_DIR}/generated/Cp932Table.cpp)
 add_custom_command(
   OUTPUT ${deck_cp932_table}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND ${DECK_PYTHON3} ${CMAKE_SOURCE_DIR}/emulation/tables/make_cp932_table.py ${deck_cp932_table}
-  DEPENDS ${CMAKE_SOURCE_DIR}/emulation/tables/make_cp932_table.py
+  COMMAND ${DECK_PYTHON3} ${CMAKE_SOURCE_DIR}/imagedrive/tables/make_cp932_table.py ${deck_cp932_table}
+  DEPENDS ${CMAKE_SOURCE_DIR}/imagedrive/tables/make_cp932_table.py
   COMMENT "Generating the code page 932 table"
   VERBATIM)
-target_sources(deck_core PRIVATE ${deck_cp932_table})
+target_sources(deck_imagedrive PRIVATE ${deck_cp932_table})
 
 if(NOT DECK_WIN32 AND TARGET demodisc)
   set(deck_demo_dir ${CMAKE_SOURCE_DIR}/build/demo)

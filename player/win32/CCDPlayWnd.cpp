@@ -1,6 +1,6 @@
 #include "player/win32/CCDPlayWnd.h"
 
-#include "app/win32/AboutBox.h"
+#include "player/win32/AboutBox.h"
 #include "platform/win32/Text.h"
 #include "player/CommandIds.h"
 #include "resources/resource.h"

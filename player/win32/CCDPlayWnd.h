@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/AutoPlayHandler.h"
-#include "app/Settings.h"
+#include "player/AutoPlayHandler.h"
+#include "player/Settings.h"
 #include "cdrom/CdEngine.h"
 #include "platform/System.h"
 #include "player/PlayerModel.h"

@@ -3,16 +3,16 @@
 
 #include "cdrom/AspiLibrary.h"
 #include "cdrom/DriveDiscovery.h"
-#include "emulation/CueSheet.h"
-#include "emulation/EmulatedSystem.h"
-#include "emulation/Machine.h"
-#include "emulation/VirtualDrive.h"
+#include "imagedrive/CueSheet.h"
+#include "testmachine/EmulatedSystem.h"
+#include "imagedrive/Machine.h"
+#include "imagedrive/VirtualDrive.h"
 #include "tools/deckinfo/DeckInfo.h"
 #include "tools/deckinfo/HostFiles.h"
 #include "tools/deckinfo/ToolSystem.h"
 
 #ifdef _WIN32
-#include "emulation/win32/ProductSystem.h"
+#include "imagedrive/win32/ProductSystem.h"
 #endif
 
 namespace deckinfo {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "emulation/DemoDisc.h"
+#include "testmachine/DemoDisc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/AutoPlayHandler.h"
+#include "player/AutoPlayHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "cdrom/ResultMapping.h"
 #include "cdrom/ScsiCommands.h"
 #include "cdrom/VendorDrive.h"
-#include "emulation/CdTextEncoder.h"
-#include "emulation/EmulatedSystem.h"
-#include "emulation/VirtualDrive.h"
+#include "imagedrive/CdTextEncoder.h"
+#include "testmachine/EmulatedSystem.h"
+#include "imagedrive/VirtualDrive.h"
 
 namespace deck {
 namespace {

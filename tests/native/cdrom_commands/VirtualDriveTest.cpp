@@ -7,8 +7,8 @@
 
 #include "cdrom/ResultMapping.h"
 #include "cdrom/ScsiCommands.h"
-#include "emulation/CdTextEncoder.h"
-#include "emulation/VirtualDrive.h"
+#include "imagedrive/CdTextEncoder.h"
+#include "imagedrive/VirtualDrive.h"
 
 namespace deck {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cdrom/CdText.h"
-#include "emulation/CdTextEncoder.h"
+#include "imagedrive/CdTextEncoder.h"
 
 #if defined(DECK_HAVE_LIBCDIO) && __has_include(<cdio/cdtext.h>)
 #include <cdio/cdtext.h>

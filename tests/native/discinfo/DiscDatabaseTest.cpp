@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emulation/EmulatedSystem.h"
+#include "testmachine/EmulatedSystem.h"
 #include "native/discinfo/DatabaseScenarios.h"
 
 namespace deck {

@@ -1,4 +1,4 @@
-#include "emulation/CdTextEncoder.h"
+#include "imagedrive/CdTextEncoder.h"
 
 #include <gtest/gtest.h>
 

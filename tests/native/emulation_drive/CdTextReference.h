@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "emulation/CdTextEncoder.h"
+#include "imagedrive/CdTextEncoder.h"
 
 namespace deck::emu::testing {
 

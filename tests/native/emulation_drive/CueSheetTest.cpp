@@ -1,4 +1,4 @@
-#include "emulation/CueSheet.h"
+#include "imagedrive/CueSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "cdrom/CdText.h"
-#include "emulation/CdTextEncoder.h"
-#include "emulation/Cp932.h"
+#include "imagedrive/CdTextEncoder.h"
+#include "imagedrive/Cp932.h"
 #include "CdTextReference.h"
-#include "emulation/EmulatedSystem.h"
+#include "testmachine/EmulatedSystem.h"
 
 namespace deck::emu {
 namespace {

@@ -1,12 +1,12 @@
-#include "emulation/DemoDisc.h"
+#include "testmachine/DemoDisc.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "cdrom/CdText.h"
-#include "emulation/CueSheet.h"
-#include "emulation/EmulatedSystem.h"
+#include "imagedrive/CueSheet.h"
+#include "testmachine/EmulatedSystem.h"
 
 namespace deck::emu {
 namespace {

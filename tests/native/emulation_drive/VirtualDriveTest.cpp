@@ -1,4 +1,4 @@
-#include "emulation/VirtualDrive.h"
+#include "imagedrive/VirtualDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "emulation/CdTextEncoder.h"
+#include "imagedrive/CdTextEncoder.h"
 
 namespace deck::emu {
 namespace {

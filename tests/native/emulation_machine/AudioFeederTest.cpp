@@ -1,4 +1,4 @@
-#include "emulation/MachineAudio.h"
+#include "imagedrive/MachineAudio.h"
 
 #include <gtest/gtest.h>
 

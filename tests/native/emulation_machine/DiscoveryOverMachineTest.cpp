@@ -4,7 +4,7 @@
 
 #include "cdrom/AspiLibrary.h"
 #include "cdrom/DriveDiscovery.h"
-#include "emulation/MachineOverlay.h"
+#include "imagedrive/MachineOverlay.h"
 #include "MachineFixture.h"
 
 namespace deck::emu::test {

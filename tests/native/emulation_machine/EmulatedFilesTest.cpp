@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "emulation/EmulatedSystem.h"
+#include "testmachine/EmulatedSystem.h"
 
 namespace deck::emu {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "emulation/EmulatedSystem.h"
+#include "testmachine/EmulatedSystem.h"
 
 namespace deck::emu {
 namespace {

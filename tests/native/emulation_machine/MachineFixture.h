@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "emulation/EmulatedSystem.h"
-#include "emulation/VirtualDrive.h"
+#include "testmachine/EmulatedSystem.h"
+#include "imagedrive/VirtualDrive.h"
 
 namespace deck::emu::test {
 

@@ -1,4 +1,4 @@
-#include "emulation/MachineOverlay.h"
+#include "imagedrive/MachineOverlay.h"
 
 #include <algorithm>
 

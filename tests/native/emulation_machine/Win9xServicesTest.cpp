@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "MachineFixture.h"
-#include "emulation/VxdDeviceList.h"
+#include "testmachine/VxdDeviceList.h"
 #include "platform/WireAddress.h"
 
 namespace deck::emu::test {

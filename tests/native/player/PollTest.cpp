@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "emulation/DiscImage.h"
-#include "emulation/EmulatedSystem.h"
-#include "emulation/VirtualDrive.h"
+#include "imagedrive/DiscImage.h"
+#include "testmachine/EmulatedSystem.h"
+#include "imagedrive/VirtualDrive.h"
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
 #include "player/PlayerModel.h"

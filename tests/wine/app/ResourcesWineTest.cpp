@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/win32/AboutBox.h"
+#include "player/win32/AboutBox.h"
 #include "resources/resource.h"
 #include "ui/win32/Dialog.h"
 #include "ui/win32/MessageBox.h"

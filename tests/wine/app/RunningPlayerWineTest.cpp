@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoPlayHandler.h"
-#include "app/Settings.h"
+#include "player/AutoPlayHandler.h"
+#include "player/Settings.h"
 #include "app/win32/DeckPlayApp.h"
-#include "emulation/DiscImage.h"
-#include "emulation/EmulatedSystem.h"
-#include "emulation/VirtualDrive.h"
+#include "imagedrive/DiscImage.h"
+#include "testmachine/EmulatedSystem.h"
+#include "imagedrive/VirtualDrive.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/Win32System.h"
 #include "player/CommandIds.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoPlayHandler.h"
+#include "player/AutoPlayHandler.h"
 #include "app/win32/DeckPlayApp.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/Win32System.h"

@@ -1,4 +1,4 @@
-#include "emulation/win32/ProductSystem.h"
+#include "imagedrive/win32/ProductSystem.h"
 
 #include <windows.h>
 

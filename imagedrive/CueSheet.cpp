@@ -1,0 +1,595 @@
+#include "imagedrive/CueSheet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "imagedrive/CdTextEncoder.h"
+#include "imagedrive/Cp932.h"
+#include "platform/Thread.h"
+
+namespace deck::emu {
+
+namespace {
+
+// --- Files through the seam -----------------------------------------------------------
+
+class OpenedFile {
+ public:
+  OpenedFile(System& system, const std::string& path) : system_(system) {
+    handle_ = system.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0)
+                  .handle;
+  }
+  ~OpenedFile() {
+    if (ok()) system_.Close(handle_);
+  }
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+  bool ok() const { return handle_ != kInvalidHandle; }
+  bool Size(std::uint64_t& size) {
+    std::uint32_t error = 0;
+    return system_.FileSize(handle_, size, error);
+  }
+  bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::uint32_t size) {
+    if (!system_.Seek(handle_, offset)) return false;
+    while (size > 0) {
+      SysResult r = system_.Read(handle_, out, size);
+      if (!r || r.bytes == 0) return false;
+      out += r.bytes;
+      size -= r.bytes;
+    }
+    return true;
+  }
+
+ private:
+  System& system_;
+  Handle handle_ = kInvalidHandle;
+};
+
+bool ReadWholeFile(System& system, const std::string& path, std::vector<std::uint8_t>& bytes) {
+  OpenedFile f(system, path);
+  std::uint64_t size = 0;
+  if (!f.ok() || !f.Size(size) || size > (64u << 20)) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  return size == 0 || f.ReadAt(0, bytes.data(), static_cast<std::uint32_t>(size));
+}
+
+// Lead-byte aware: a double-byte character's trail byte may be 5Ch.
+std::size_t LastSeparatorOf(const std::string& path) {
+  std::size_t last = std::string::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (IsCp932Lead(c)) {
+      ++i;
+    } else if (c == '\\' || c == '/') {
+      last = i;
+    }
+  }
+  return last;
+}
+
+std::string Beside(const std::string& sheetPath, const std::string& name) {
+  const bool absolute = (!name.empty() && (name[0] == '\\' || name[0] == '/')) ||
+                        (name.size() > 1 && name[1] == ':');
+  const std::size_t sep = LastSeparatorOf(sheetPath);
+  if (absolute || sep == std::string::npos) return name;
+  return sheetPath.substr(0, sep + 1) + name;
+}
+
+// --- The sectors of a loaded sheet --------------------------------------------------------
+
+enum class FileKind { Raw, Swapped };
+
+struct ImageFile {
+  std::string path;
+  FileKind kind = FileKind::Raw;
+  std::uint64_t dataOffset = 0;
+  std::uint64_t dataBytes = 0;
+  std::uint32_t Frames() const {
+    return static_cast<std::uint32_t>((dataBytes + kSectorBytes - 1) / kSectorBytes);
+  }
+};
+
+struct Extent {
+  std::uint32_t lba = 0, count = 0;
+  int file = -1;            // -1 = silence not held in any file
+  std::uint32_t frame = 0;  // first frame in the file
+};
+
+class FileSectors : public SectorSource {
+ public:
+  FileSectors(System& system, std::vector<ImageFile> files, std::vector<Extent> extents)
+      : system_(system), files_(std::move(files)), extents_(std::move(extents)) {
+    opened_.resize(files_.size());
+  }
+
+  bool Read(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) override {
+    Lock lock(mutex_);
+    while (count > 0) {
+      auto it = std::upper_bound(extents_.begin(), extents_.end(), lba,
+                                 [](std::uint32_t v, const Extent& e) { return v < e.lba; });
+      if (it == extents_.begin()) return false;
+      const Extent& e = *--it;
+      if (lba >= e.lba + e.count) return false;
+      const std::uint32_t n = std::min(count, e.lba + e.count - lba);
+      if (!ReadExtent(e, lba - e.lba, n, out)) return false;
+      lba += n;
+      count -= n;
+      out += std::size_t{n} * kSectorBytes;
+    }
+    return true;
+  }
+
+ private:
+  bool ReadExtent(const Extent& e, std::uint32_t skip, std::uint32_t n, std::uint8_t* out) {
+    const std::size_t bytes = std::size_t{n} * kSectorBytes;
+    std::memset(out, 0, bytes);
+    if (e.file < 0) return true;
+    const ImageFile& f = files_[static_cast<std::size_t>(e.file)];
+    auto& handle = opened_[static_cast<std::size_t>(e.file)];
+    if (!handle) handle = std::make_unique<OpenedFile>(system_, f.path);
+    if (!handle->ok()) return false;
+    const std::uint64_t from = std::uint64_t{e.frame + skip} * kSectorBytes;
+    if (from < f.dataBytes) {
+      // The last sector of a file that is not whole sectors long is padded with silence.
+      const std::uint64_t avail = std::min<std::uint64_t>(bytes, f.dataBytes - from);
+      if (!handle->ReadAt(f.dataOffset + from, out, static_cast<std::uint32_t>(avail))) return false;
+    }
+    if (f.kind == FileKind::Swapped) {
+      for (std::size_t i = 0; i + 1 < bytes; i += 2) std::swap(out[i], out[i + 1]);
+    }
+    return true;
+  }
+
+  System& system_;
+  std::vector<ImageFile> files_;
+  std::vector<Extent> extents_;
+  std::vector<std::unique_ptr<OpenedFile>> opened_;
+  Mutex mutex_;
+};
+
+// --- Sheet syntax -------------------------------------------------------------------------
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// Words separated by blanks; "quoted strings" keep their blanks. No escapes: the quote
+// never appears inside a code page 932 character.
+bool Tokenize(const std::string& line, std::vector<std::string>& words) {
+  words.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string w;
+    if (line[i] == '"') {
+      const std::size_t close = line.find('"', i + 1);
+      if (close == std::string::npos) return false;
+      w = line.substr(i + 1, close - i - 1);
+      i = close + 1;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') w.push_back(line[i++]);
+    }
+    words.push_back(std::move(w));
+  }
+  return true;
+}
+
+std::optional<std::uint32_t> ParseNumber(const std::string& s, std::size_t maxDigits) {
+  if (s.empty() || s.size() > maxDigits) return std::nullopt;
+  std::uint32_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return v;
+}
+
+// mm:ss:ff in frames.
+std::optional<std::uint32_t> ParseTime(const std::string& s) {
+  const std::size_t a = s.find(':');
+  const std::size_t b = a == std::string::npos ? a : s.find(':', a + 1);
+  if (b == std::string::npos) return std::nullopt;
+  auto m = ParseNumber(s.substr(0, a), 3);
+  auto sec = ParseNumber(s.substr(a + 1, b - a - 1), 2);
+  auto f = ParseNumber(s.substr(b + 1), 2);
+  if (!m || !sec || !f || *sec >= 60 || *f >= 75) return std::nullopt;
+  return *m * 4500 + *sec * 75 + *f;
+}
+
+const std::map<std::string, std::uint8_t>& TextCommands() {
+  static const std::map<std::string, std::uint8_t> commands = {
+      {"TITLE", 0x80},    {"PERFORMER", 0x81}, {"SONGWRITER", 0x82},
+      {"COMPOSER", 0x83}, {"ARRANGER", 0x84},  {"MESSAGE", 0x85},
+  };
+  return commands;
+}
+
+struct TrackBuild {
+  int line = 0;
+  ImageTrack track;
+  std::uint32_t pregapSilence = 0, postgapSilence = 0;
+  bool hasIndex0 = false, hasIndex1 = false, seenIndex = false;
+  int lastIndex = -1;
+  std::uint32_t indexStart = 0;  // LBA where the track's first index (or PREGAP) begins
+};
+
+class SheetLoader {
+ public:
+  SheetLoader(System& system, const std::string& cuePath) : system_(system), path_(cuePath) {}
+
+  CueLoad Run(std::string text);
+
+ private:
+  bool Fail(int line, const std::string& what) {
+    result_.line = line;
+    result_.error = path_ + (line ? " line " + std::to_string(line) : std::string()) + ": " + what;
+    return false;
+  }
+  bool Line(int number, const std::vector<std::string>& words);
+  bool OpenImageFile(int line, const std::string& name, const std::string& type);
+  bool Index(int line, std::uint32_t number, std::uint32_t frames);
+  bool FinishTrack();
+  bool Session(int line, const std::vector<std::string>& words);
+  void Emit(int file, std::uint32_t frame, std::uint32_t count) {
+    if (count == 0) return;
+    extents_.push_back({cursor_, count, file, frame});
+    cursor_ += count;
+  }
+  // File data up to `frame` of the current file goes on the disc.
+  void FlushTo(std::uint32_t frame) {
+    if (currentFile_ < 0) return;
+    Emit(currentFile_, filePos_, frame - filePos_);
+    filePos_ = frame;
+  }
+
+  System& system_;
+  std::string path_;
+  CueLoad result_;
+  std::vector<ImageFile> files_;
+  std::vector<Extent> extents_;
+  std::vector<TrackBuild> tracks_;
+  int currentFile_ = -1;
+  std::uint32_t filePos_ = 0;  // frames of the current file already on the disc
+  std::uint32_t cursor_ = 0;   // next LBA
+  std::uint32_t pendingPostgap_ = 0;
+  std::uint32_t session_ = 1;
+  bool sessionPending_ = false;  // the next track opens a new session
+  std::vector<std::uint32_t> sessionLeadOuts_;
+  std::string catalog_;
+  std::vector<CdTextPack> cdTextFile_;
+  bool hasCdTextFile_ = false;
+  CdTextBlock texts_;
+};
+
+bool SheetLoader::OpenImageFile(int line, const std::string& name, const std::string& type) {
+  ImageFile f;
+  f.path = Beside(path_, name);
+  // A sheet moved from another machine may name its files by a path that no longer
+  // exists; the file is then looked for beside the sheet.
+  if (const std::size_t sep = LastSeparatorOf(name); sep != std::string::npos) {
+    if (!OpenedFile(system_, f.path).ok()) {
+      const std::string beside = Beside(path_, name.substr(sep + 1));
+      if (OpenedFile(system_, beside).ok()) f.path = beside;
+    }
+  }
+  const std::string kind = Upper(type);
+  if (kind != "BINARY" && kind != "MOTOROLA" && kind != "WAVE") {
+    return Fail(line, "unsupported file type " + type + " (BINARY, MOTOROLA or WAVE)");
+  }
+  OpenedFile file(system_, f.path);
+  std::uint64_t size = 0;
+  if (!file.ok()) return Fail(line, "cannot open " + name);
+  if (!file.Size(size)) return Fail(line, "cannot read the size of " + name);
+  f.dataBytes = size;
+  f.kind = kind == "MOTOROLA" ? FileKind::Swapped : FileKind::Raw;
+
+  std::uint8_t head[12] = {};
+  if (kind == "WAVE" && size >= 12 && file.ReadAt(0, head, 12) && std::memcmp(head, "RIFF", 4) == 0 &&
+      std::memcmp(head + 8, "WAVE", 4) == 0) {
+    // Walk the chunks for the format and the samples.
+    std::uint64_t at = 12;
+    bool formatOk = false, found = false;
+    while (at + 8 <= size) {
+      std::uint8_t chunk[8];
+      if (!file.ReadAt(at, chunk, 8)) return Fail(line, "cannot read " + name);
+      const std::uint32_t len = chunk[4] | chunk[5] << 8 | chunk[6] << 16 |
+                                static_cast<std::uint32_t>(chunk[7]) << 24;
+      if (std::memcmp(chunk, "fmt ", 4) == 0 && len >= 16) {
+        std::uint8_t fmt[16];
+        if (!file.ReadAt(at + 8, fmt, 16)) return Fail(line, "cannot read " + name);
+        const unsigned tag = fmt[0] | fmt[1] << 8, channels = fmt[2] | fmt[3] << 8;
+        const std::uint32_t rate = fmt[4] | fmt[5] << 8 | fmt[6] << 16 |
+                                   static_cast<std::uint32_t>(fmt[7]) << 24;
+        const unsigned bits = fmt[14] | fmt[15] << 8;
+        formatOk = tag == 1 && channels == 2 && rate == 44100 && bits == 16;
+        if (!formatOk) return Fail(line, name + " is not 16-bit stereo 44.1 kHz PCM");
+      } else if (std::memcmp(chunk, "data", 4) == 0) {
+        if (!formatOk) return Fail(line, name + " has no format before its samples");
+        f.dataOffset = at + 8;
+        f.dataBytes = std::min<std::uint64_t>(len, size - f.dataOffset);
+        found = true;
+        break;
+      }
+      at += 8 + len + (len & 1);
+    }
+    if (!found) return Fail(line, name + " holds no samples");
+  }
+  // A "WAVE" file without a RIFF header is a raw image misnamed by its writer.
+
+  if (currentFile_ >= 0) FlushTo(files_[static_cast<std::size_t>(currentFile_)].Frames());
+  files_.push_back(f);
+  currentFile_ = static_cast<int>(files_.size() - 1);
+  filePos_ = 0;
+  return true;
+}
+
+bool SheetLoader::Index(int line, std::uint32_t number, std::uint32_t frames) {
+  TrackBuild& t = tracks_.back();
+  if (currentFile_ < 0) return Fail(line, "INDEX before FILE");
+  if (number > 99) return Fail(line, "index number out of range");
+  if (static_cast<int>(number) <= t.lastIndex) return Fail(line, "index numbers must increase");
+  if (number >= 2 && !t.hasIndex1) return Fail(line, "INDEX " + std::to_string(number) + " before INDEX 01");
+  if (frames < filePos_) return Fail(line, "index time goes backwards");
+  const ImageFile& f = files_[static_cast<std::size_t>(currentFile_)];
+  if (frames >= f.Frames()) return Fail(line, "index beyond the end of " + f.path);
+
+  FlushTo(frames);
+  if (!t.seenIndex) {
+    // The previous track ends here: its POSTGAP, the gap between sessions, then this
+    // track's PREGAP.
+    Emit(-1, 0, pendingPostgap_);
+    pendingPostgap_ = 0;
+    if (sessionPending_) {
+      sessionLeadOuts_.push_back(cursor_);
+      cursor_ += kSessionGap;  // no extent: unreadable
+      sessionPending_ = false;
+    }
+    t.indexStart = cursor_;
+    Emit(-1, 0, t.pregapSilence);
+    t.seenIndex = true;
+  }
+  if (number == 0) t.hasIndex0 = true;
+  if (number == 1) {
+    t.hasIndex1 = true;
+    t.track.start = cursor_;
+    t.track.pregap = cursor_ - t.indexStart;
+  }
+  t.lastIndex = static_cast<int>(number);
+  return true;
+}
+
+// "REM SESSION nn" as burners write it for discs of several sessions.
+bool SheetLoader::Session(int line, const std::vector<std::string>& w) {
+  auto number = w.size() == 3 ? ParseNumber(w[2], 2) : std::nullopt;
+  if (!number) return Fail(line, "REM SESSION needs a session number");
+  if (*number == session_) return true;
+  if (*number != session_ + 1u || tracks_.empty()) return Fail(line, "sessions must follow each other");
+  if (!tracks_.back().seenIndex) return Fail(line, "REM SESSION inside a track");
+  ++session_;
+  sessionPending_ = true;
+  return true;
+}
+
+bool SheetLoader::FinishTrack() {
+  if (tracks_.empty()) return true;
+  const TrackBuild& t = tracks_.back();
+  if (!t.hasIndex1) return Fail(t.line, "track " + std::to_string(t.track.number) + " has no INDEX 01");
+  return true;
+}
+
+bool SheetLoader::Line(int n, const std::vector<std::string>& w) {
+  std::string command = Upper(w[0]);
+  std::size_t arg = 1;
+  if (command == "REM") {
+    if (w.size() < 2) return true;
+    const std::string sub = Upper(w[1]);
+    if (sub == "SESSION") return Session(n, w);
+    if (!TextCommands().count(sub)) return true;  // comments and rippers' notes
+    command = sub;
+    arg = 2;
+  }
+  const std::size_t args = w.size() - arg;
+  TrackBuild* track = tracks_.empty() ? nullptr : &tracks_.back();
+
+  if (auto text = TextCommands().find(command); text != TextCommands().end()) {
+    if (args < 1) return Fail(n, command + " needs a text");
+    // Some writers leave a text of several words unquoted.
+    std::string value = w[arg];
+    for (std::size_t i = arg + 1; i < w.size(); ++i) value += " " + w[i];
+    texts_.Set(text->second, track ? track->track.number : 0, std::move(value));
+    return true;
+  }
+  if (command == "CATALOG") {
+    if (args != 1 || w[1].size() != 13 || !ParseNumber(w[1].substr(0, 7), 7) || !ParseNumber(w[1].substr(7), 6)) {
+      return Fail(n, "CATALOG needs 13 digits");
+    }
+    catalog_ = w[1];
+    return true;
+  }
+  if (command == "CDTEXTFILE") {
+    if (args != 1) return Fail(n, "CDTEXTFILE needs one file name");
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(system_, Beside(path_, w[1]), bytes)) return Fail(n, "cannot read " + w[1]);
+    std::string why;
+    if (!ParseCdTextFile(bytes, cdTextFile_, why)) return Fail(n, w[1] + ": " + why);
+    hasCdTextFile_ = true;
+    return true;
+  }
+  if (command == "FILE") {
+    if (args < 2) return Fail(n, "FILE needs a name and a type");
+    // An unquoted name with blanks in it: everything up to the type.
+    std::string name = w[1];
+    for (std::size_t i = 2; i + 1 < w.size(); ++i) name += " " + w[i];
+    return OpenImageFile(n, name, w.back());
+  }
+  if (command == "TRACK") {
+    if (args != 2) return Fail(n, "TRACK needs a number and a mode");
+    if (currentFile_ < 0) return Fail(n, "TRACK before FILE");
+    auto number = ParseNumber(w[1], 2);
+    if (!number || *number < 1 || *number > 99) return Fail(n, "track number must be 1 to 99");
+    if (track && *number != track->track.number + 1u) return Fail(n, "track numbers must follow each other");
+    if (!FinishTrack()) return false;
+    const std::string mode = Upper(w[2]);
+    TrackBuild t;
+    t.line = n;
+    t.track.number = static_cast<std::uint8_t>(*number);
+    t.track.session = static_cast<std::uint8_t>(session_);
+    if (mode == "AUDIO") {
+      t.track.controlAdr = 0x10;
+    } else if (mode == "MODE1/2352" || mode == "MODE2/2352") {
+      t.track.controlAdr = 0x10 | kControlData;
+    } else {
+      return Fail(n, "unsupported track mode " + w[2] + " (AUDIO, MODE1/2352 or MODE2/2352)");
+    }
+    tracks_.push_back(t);
+    return true;
+  }
+  if (!track) return Fail(n, command + " before the first TRACK");
+  if (command == "INDEX") {
+    if (args != 2) return Fail(n, "INDEX needs a number and a time");
+    auto number = ParseNumber(w[1], 2);
+    auto time = ParseTime(w[2]);
+    if (!number || !time) return Fail(n, "INDEX needs a number and a time mm:ss:ff");
+    return Index(n, *number, *time);
+  }
+  if (command == "PREGAP" || command == "POSTGAP") {
+    auto time = args == 1 ? ParseTime(w[1]) : std::nullopt;
+    if (!time) return Fail(n, command + " needs a time mm:ss:ff");
+    if (command == "PREGAP") {
+      if (track->seenIndex) return Fail(n, "PREGAP after INDEX");
+      track->pregapSilence = *time;
+    } else {
+      if (!track->hasIndex1) return Fail(n, "POSTGAP before INDEX 01");
+      pendingPostgap_ = *time;
+    }
+    return true;
+  }
+  if (command == "ISRC") {
+    if (args != 1 || w[1].size() != 12) return Fail(n, "ISRC needs 12 characters");
+    track->track.isrc = w[1];
+    return true;
+  }
+  if (command == "FLAGS") {
+    std::uint8_t control = track->track.controlAdr & kControlData;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      const std::string flag = Upper(w[i]);
+      if (flag == "DCP") {
+        control |= kControlCopy;
+      } else if (flag == "4CH") {
+        control |= kControlFourChannel;
+      } else if (flag == "PRE") {
+        control |= kControlPreEmphasis;
+      } else if (flag != "SCMS") {
+        return Fail(n, "unknown flag " + w[i]);
+      }
+    }
+    track->track.controlAdr = static_cast<std::uint8_t>(0x10 | control);
+    return true;
+  }
+  return Fail(n, "unknown command " + w[0]);
+}
+
+CueLoad SheetLoader::Run(std::string text) {
+  const bool utf8 = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if (utf8) text.erase(0, 3);
+
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  for (int n = 1; at < text.size() || n == 1; ++n) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\0') != std::string::npos) {
+      Fail(n, "not a cue sheet (binary data)");
+      return result_;
+    }
+    if (utf8) {
+      std::string converted;
+      std::size_t bad = 0;
+      if (!Utf8To932(line, converted, bad)) {
+        Fail(n, "character at column " + std::to_string(bad + 1) + " is not UTF-8 or has no code page 932 form");
+        return result_;
+      }
+      line = std::move(converted);
+    }
+    if (!Tokenize(line, words)) {
+      Fail(n, "unterminated quoted text");
+      return result_;
+    }
+    if (!words.empty() && !Line(n, words)) return result_;
+    if (end == text.size()) break;
+  }
+  if (!FinishTrack()) return result_;
+  if (tracks_.empty()) {
+    Fail(0, "no tracks");
+    return result_;
+  }
+  FlushTo(files_[static_cast<std::size_t>(currentFile_)].Frames());
+  Emit(-1, 0, pendingPostgap_);
+
+  auto disc = std::make_shared<DiscImage>();
+  for (const TrackBuild& t : tracks_) disc->tracks.push_back(t.track);
+  disc->leadOut = cursor_;
+  disc->ComputeLengths();
+  for (const ImageTrack& t : disc->tracks) {
+    if (t.length == 0) {
+      Fail(0, "track " + std::to_string(t.number) + " is empty");
+      return result_;
+    }
+  }
+  disc->catalog = catalog_;
+  disc->sessionCount = static_cast<std::uint8_t>(session_);
+  disc->sessionLeadOuts = sessionLeadOuts_;
+  if (hasCdTextFile_) {
+    disc->cdText = cdTextFile_;
+  } else if (!texts_.Empty()) {
+    // Texts with double-byte characters make a Japanese MS-JIS block.
+    for (const auto& [type, byTrack] : texts_.texts) {
+      for (const auto& [number, s] : byTrack) {
+        if (std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+          texts_.characterCode = kCharMsJis;
+          texts_.language = kLanguageJapanese;
+        }
+      }
+    }
+    CdTextEncoding encoded = EncodeCdText({texts_}, disc->FirstTrack(), disc->LastTrack());
+    if (!encoded.ok()) {
+      Fail(0, encoded.error);
+      return result_;
+    }
+    disc->cdText = std::move(encoded.packs);
+  }
+  disc->sectors = std::make_shared<FileSectors>(system_, std::move(files_), std::move(extents_));
+  result_.disc = std::move(disc);
+  return result_;
+}
+
+}  // namespace
+
+CueLoad ParseCueSheet(System& system, std::string text, const std::string& cuePath) {
+  SheetLoader loader(system, cuePath);
+  return loader.Run(std::move(text));
+}
+
+CueLoad LoadCueSheet(System& system, const std::string& cuePath) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(system, cuePath, bytes)) {
+    CueLoad r;
+    r.error = cuePath + ": cannot read the cue sheet";
+    return r;
+  }
+  return ParseCueSheet(system, std::string(bytes.begin(), bytes.end()), cuePath);
+}
+
+}  // namespace deck::emu

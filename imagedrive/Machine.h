@@ -1,0 +1,178 @@
+#pragma once
+// A machine description (system family, host adapters and the targets on them, drive
+// letters, DOS device names, which libraries and drivers are installed, fixed disks) and
+// the Machine that serves the device files and libraries of that description.
+//
+//   auto m = MachineBuilder().Nt()
+//                .ScsiPort(0).Target(1, drive).Letter('D')
+//                .FixedDisk('C', 2'000'000'000)
+//                .Build();
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imagedrive/ScsiTarget.h"
+#include "platform/System.h"
+
+namespace deck::emu {
+
+class Clock;
+
+enum class Family { Win9x, Nt };
+
+struct AdapterSpec {
+  std::uint8_t scsiId = 7;                 // the adapter's own target id
+  std::uint8_t targetCount = 8;            // byte 3 of the ASPI unique parameters
+  std::string managerId = "ASPI for WIN32";
+  std::string identifier = "ESDI_506";     // ASPI adapter identifier (16 bytes, NUL padded)
+  std::string supervisorName = "ESDI_506"; // 95/98: the supervisor's adapter record name
+  bool scsiPort = true;                    // 95/98: the supervisor shows its devices on a SCSI port
+};
+
+enum class TargetKind { CdRom, Disk };
+
+struct TargetSpec {
+  int adapter = 0;
+  std::uint8_t targetId = 0;
+  std::uint8_t lun = 0;
+  TargetKind kind = TargetKind::CdRom;
+  std::shared_ptr<ScsiTarget> target;  // answers the command blocks
+  std::string letters;                 // drive letters of the target's volumes
+  int deviceNumber = -1;               // N of "CdRomN" / "PhysicalDriveN"; -1: next free
+  // 95/98 supervisor record.
+  std::uint16_t supervisorType = 5;    // 5 CD-ROM, 0 disk
+  std::uint16_t flags2 = 0;            // second flag word
+  bool visibleToAspi = true;           // false: only the supervisor knows it (ATAPI behind ESDI_506)
+};
+
+struct FixedDiskSpec {
+  char letter = 'C';
+  std::uint64_t freeBytes = 0;
+  std::uint64_t totalBytes = 0;
+  std::uint8_t partitionType = 0x07;
+  std::uint32_t driveType = win::kDriveFixed;  // kDriveRemovable for a floppy-like letter
+};
+
+struct MachineDescription {
+  Family family = Family::Nt;
+  VersionInfo version{5, 0, 2195, win::kPlatformNt};
+  std::vector<AdapterSpec> adapters;
+  std::vector<TargetSpec> targets;
+  std::vector<FixedDiskSpec> disks;
+  bool aspi = false;                 // "WNASPI32.DLL" installed
+  std::string aspiMissingExport;     // name of an ASPI export the library lacks
+  bool aspiCompletesLater = false;   // SCSI commands stay pending until the caller waits
+  bool vendor = false;               // "DECKEX32.DLL" installed
+  std::string vendorLetters;         // letters the vendor library serves
+  std::string vendorMissingExport;
+  bool supportDriver = false;        // "qsupport.vxd" beside the program (95/98)
+  std::uint32_t supportDriverVersion = 0x0100;
+  bool wine = false;                 // Wine's view of the same hardware (see MachineBuilder::Wine)
+  // A file system is mounted on the CD volumes: the class driver fails the request that
+  // meets a medium change with verify-required instead of counting it and retrying.
+  bool verifyAfterChange = false;
+};
+
+class MachineBuilder {
+ public:
+  MachineBuilder();
+  MachineBuilder& Nt();                     // Windows 2000, SP-less
+  MachineBuilder& Win98();                  // Windows 98 SE, build 2222
+  MachineBuilder& Version(VersionInfo v);
+  // Wine 8 on Linux: a real drive is reached only through "\\.\D:"; "\\.\ScsiN:" does
+  // not exist, "\\.\CdRomN" answers no audio or SCSI codes, ASPI reports no adapters,
+  // CHECK_VERIFY fails with 87 when given an output buffer, READ_Q_CHANNEL wants exactly
+  // a 24-byte output, pass-through reads its block from the output buffer, raw audio
+  // reads fail with 5 (no root), SET CD SPEED and MODE SELECT need a writable handle.
+  MachineBuilder& Wine();
+  // Starts a host adapter (an NT SCSI port or an ASPI host adapter); targets go on the last.
+  MachineBuilder& ScsiPort(int number, AdapterSpec adapter = {});
+  MachineBuilder& Adapter(AdapterSpec adapter = {});
+  MachineBuilder& Target(std::uint8_t id, ScsiTarget& drive, std::uint8_t lun = 0);
+  MachineBuilder& Target(std::uint8_t id, std::shared_ptr<ScsiTarget> drive, std::uint8_t lun = 0);
+  // A hard disk target answering INQUIRY as peripheral type 0 (no media commands).
+  MachineBuilder& DiskTarget(std::uint8_t id, std::uint8_t lun = 0);
+  // Adjusts the last target.
+  MachineBuilder& Letter(char letter);
+  MachineBuilder& DeviceNumber(int n);
+  MachineBuilder& Supervisor(std::uint16_t type, std::uint16_t flags2 = 0);
+  MachineBuilder& HiddenFromAspi();
+  MachineBuilder& FixedDisk(char letter, std::uint64_t freeBytes, std::uint64_t totalBytes = 0);
+  MachineBuilder& RemovableLetter(char letter);
+  MachineBuilder& Aspi(bool completesLater = false);
+  MachineBuilder& AspiWithout(std::string exportName);
+  MachineBuilder& Vendor(std::string letters);
+  MachineBuilder& VendorWithout(std::string exportName);
+  MachineBuilder& SupportDriver(std::uint32_t version = 0x0100);
+  MachineBuilder& VerifyAfterChange();
+  MachineDescription Build() const { return d_; }
+
+ private:
+  MachineDescription d_;
+  bool customDisks_ = false;
+  int current_ = 0;
+};
+
+// An open device file ("\\.\..."): answers control calls.
+class DeviceFile {
+ public:
+  virtual ~DeviceFile() = default;
+  virtual SysResult IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
+                              std::uint32_t outSize) = 0;
+};
+
+// A loaded emulated library: named exports called with 32-bit arguments.
+struct LibraryExport {
+  std::string name;
+  CallConv conv = CallConv::Stdcall;
+  std::size_t argCount = 0;
+  std::function<std::uint32_t(const std::uintptr_t* args)> call;
+};
+
+// What the machine needs from the system it lives in (events for ASPI posting, the clock
+// for the drives' own timing).
+class MachineHost {
+ public:
+  virtual ~MachineHost() = default;
+  virtual bool SignalEvent(Handle h) = 0;
+  virtual std::string CurrentDirectory() = 0;
+  virtual std::string ModulePath() = 0;
+  // Free and total bytes of a disk letter, false when the machine has no such disk.
+  virtual bool DiskBytes(char letter, std::uint64_t& freeBytes, std::uint64_t& totalBytes) = 0;
+  virtual Clock& clock() = 0;
+};
+
+class Machine {
+ public:
+  Machine(MachineDescription d, MachineHost& host);
+  ~Machine();
+  const MachineDescription& description() const { return d_; }
+
+  // "\\.\name" opens; error is a Win32 error code when null.
+  std::unique_ptr<DeviceFile> OpenDevice(const std::string& name, std::uint32_t access,
+                                         std::uint32_t share, std::uint32_t disposition,
+                                         std::uint32_t flags, std::uint32_t& error);
+  // Exports of an installed library ("WNASPI32.DLL", "DECKEX32.DLL"); empty when absent.
+  bool LoadLibrary(const std::string& name, std::vector<LibraryExport>& exports);
+  // ASPI commands left pending (aspiCompletesLater) complete when their event is waited on.
+  void CompletePending(Handle event);
+
+  std::vector<std::string> DosDeviceNames() const;
+  std::uint32_t LogicalDrives() const;
+  std::uint32_t DriveType(char letter) const;
+  const FixedDiskSpec* Disk(char letter) const;
+  // Index of the target serving a drive letter, -1 when none.
+  int TargetOfLetter(char letter) const;
+
+  struct Impl;
+
+ private:
+  MachineDescription d_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace deck::emu

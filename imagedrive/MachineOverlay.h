@@ -1,0 +1,137 @@
+#pragma once
+// Image drives over a real machine: a System that passes every call to the real one
+// except what belongs to its virtual drives. On the NT family the drives sit on one extra
+// SCSI port after the real ones ("\\.\ScsiK:" with K the first port the real machine
+// lacks), as the next CD-ROM devices ("\\.\CdRomN" after the real ones) and under drive
+// letters no real drive uses, so discovery and the engine reach them on exactly the paths
+// of a real NT drive (port scan, class driver, pass-through). On the 95/98 family they are
+// one more ASPI host adapter after the real ones, without drive letters. Portable: the
+// tests lay it over an emulated machine.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imagedrive/Machine.h"
+#include "imagedrive/VirtualDrive.h"
+#include "platform/System.h"
+#include "platform/Thread.h"
+
+namespace deck::emu {
+
+// A clock reading the system's tick count.
+class SystemClock : public Clock {
+ public:
+  explicit SystemClock(System& sys) : sys_(sys) {}
+  std::uint32_t NowMs() override { return sys_.TickCount(); }
+  void SleepMs(std::uint32_t ms) override { sys_.SleepMs(ms); }
+
+ private:
+  System& sys_;
+};
+
+class MachineOverlay : public System {
+ public:
+  struct ImageDrive {
+    std::shared_ptr<VirtualDrive> drive;
+    std::string source;  // what it was made from (the image path), for messages
+  };
+
+  // The real system must outlive the overlay. Drives that find no free letter (D: to Z:)
+  // are left out.
+  MachineOverlay(System& real, std::vector<ImageDrive> drives);
+  ~MachineOverlay() override;
+
+  struct Placed {
+    char letter;
+    int port, target, cdromNumber;
+    std::string source;
+  };
+  const std::vector<Placed>& placed() const { return placed_; }
+
+  OpenResult OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
+                      std::uint32_t disposition, std::uint32_t flags) override;
+  bool Close(Handle h) override;
+  SysResult IoControl(Handle h, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
+                      std::uint32_t outSize) override;
+  SysResult Read(Handle h, void* buffer, std::uint32_t size) override;
+  SysResult Write(Handle h, const void* data, std::uint32_t size) override;
+  SysResult Seek(Handle h, std::uint64_t offset) override;
+  SysResult SetEnd(Handle h) override;
+  SysResult Flush(Handle h) override;
+  bool FileSize(Handle h, std::uint64_t& size, std::uint32_t& error) override;
+  SysResult RemoveFile(const std::string& path) override;
+  SysResult RenameFile(const std::string& from, const std::string& to, bool replace) override;
+  SysResult MakeDirectory(const std::string& path) override;
+  std::uint32_t FileAttributes(const std::string& path) override;
+  bool FindFiles(const std::string& pattern, std::vector<FindEntry>& out) override;
+
+  bool DosDeviceNames(std::vector<std::string>& names) override;
+  std::uint32_t LogicalDrives() override;
+  std::uint32_t DriveType(const std::string& root) override;
+  bool DiskFree(const std::string& root, DiskFreeSpace& out) override;
+
+  VersionInfo Version() override { return real_.Version(); }
+  std::uint32_t TickCount() override { return real_.TickCount(); }
+  void SleepMs(std::uint32_t ms) override { real_.SleepMs(ms); }
+  std::string ModulePath() override { return real_.ModulePath(); }
+  std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
+  bool ChangeDirectory(const std::string& path) override { return real_.ChangeDirectory(path); }
+
+  Handle NewEvent(bool manualReset, bool initialState) override { return real_.NewEvent(manualReset, initialState); }
+  bool SignalEvent(Handle h) override { return real_.SignalEvent(h); }
+  bool ClearEvent(Handle h) override { return real_.ClearEvent(h); }
+  std::uint32_t WaitEvent(Handle h, std::uint32_t ms) override { return real_.WaitEvent(h, ms); }
+
+  Handle OpenLibrary(const std::string& name) override;
+  ProcAddress FindExport(Handle lib, const std::string& name) override;
+  bool CloseLibrary(Handle lib) override;
+  std::uint32_t CallExport(ProcAddress proc, CallConv conv, const std::uintptr_t* args,
+                           std::size_t count) override;
+
+  OpenResult RegOpen(RegRoot root, const std::string& subKey, bool write, bool create,
+                     bool volatileKey) override {
+    return real_.RegOpen(root, subKey, write, create, volatileKey);
+  }
+  SysResult RegQuery(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
+                     std::uint32_t size) override {
+    return real_.RegQuery(key, name, type, buffer, size);
+  }
+  SysResult RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
+                   std::uint32_t size) override {
+    return real_.RegSet(key, name, type, data, size);
+  }
+  bool RegClose(Handle key) override { return real_.RegClose(key); }
+
+ private:
+  class Host;
+  void PlaceOnAspi();
+  std::uint32_t AspiSupport();
+  std::uint32_t AspiSend(std::uintptr_t block);
+  bool IsAspiHandle(Handle lib);
+  bool IsImageLetter(char letter) const;
+  bool OnImageLetter(const std::string& path) const;
+  std::shared_ptr<DeviceFile> Own(Handle h);
+
+  System& real_;
+  std::vector<ImageDrive> drives_;
+  std::vector<Placed> placed_;
+  std::uint32_t imageLetters_ = 0;
+  int port_ = 0;  // NT: the extra SCSI port; 95/98: the extra ASPI host adapter
+  bool win9x_ = false;
+  Handle realAspi_ = 0;
+  ProcAddress realSupport_ = 0, realSend_ = 0;
+  std::vector<LibraryExport> aspiExports_;
+  std::vector<Handle> aspiHandles_;
+  static constexpr ProcAddress kAspiSupportProc = 0x7FE00010u, kAspiSendProc = 0x7FE00020u;
+  std::unique_ptr<Host> host_;
+  MachineDescription description_;
+  std::unique_ptr<Machine> machine_;
+  Mutex lock_;
+  std::map<Handle, std::shared_ptr<DeviceFile>> open_;  // shared: a call in progress outlives Close
+  Handle next_ = kFirstHandle;
+  static constexpr Handle kFirstHandle = 0x7FF00000u;  // far above the platform's handle values
+};
+
+}  // namespace deck::emu

@@ -1,0 +1,948 @@
+#include "imagedrive/VirtualDrive.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <functional>
+
+#include "imagedrive/CdTextEncoder.h"
+
+namespace deck::emu {
+
+namespace {
+
+constexpr DriveModel kModels[] = {
+    {.key = "mmc", .vendor = "CORVEMU", .product = "CD-ROM MMC", .revision = "1.00"},
+    {.key = "vendor-cdda", .vendor = "CORVEMU", .product = "CD-ROM CDDA", .revision = "1.00",
+     .readCd = false, .readCdda = true, .setCdSpeed = false, .speedPage31 = true,
+     .cdText = false},
+    {.key = "no-audio", .vendor = "CORVEMU", .product = "CD-ROM NODA", .revision = "1.00",
+     .readCd = false, .setCdSpeed = false, .cdText = false},
+    {.key = "no-speed", .vendor = "CORVEMU", .product = "CD-ROM NOSPEED", .revision = "1.00",
+     .setCdSpeed = false},
+    {.key = "scsi1", .ansiVersion = 1, .vendor = "CORVEMU", .product = "CD-ROM SCSI-1",
+     .revision = "1.00", .readCd = false, .readCdda = true, .setCdSpeed = false,
+     .speedPage31 = true, .cdText = false},
+    {.key = "scsi1-ansi0", .ansiVersion = 0, .vendor = "CORVEMU", .product = "CD-ROM SCSI-1 V0",
+     .revision = "1.00", .readCd = false, .readCdda = true, .setCdSpeed = false,
+     .speedPage31 = true, .cdText = false},
+    {.key = "nec-odx658", .peripheralType = 7, .vendor = "NEC", .product = "ODX658",
+     .revision = "1.00", .readCd = false, .setCdSpeed = false, .cdText = false},
+    {.key = "teac-cd-p520e", .vendor = "TEAC", .product = "CD-P520E", .revision = "1.00",
+     .cdText = false},
+    {.key = "pd-1", .peripheralType = 7, .vendor = "CORVEMU", .product = "PD-1 DRIVE",
+     .revision = "1.00", .readCd = false, .setCdSpeed = false, .cdText = false},
+    {.key = "pd-2", .peripheralType = 7, .vendor = "CORVEMU", .product = "PD-2 DRIVE",
+     .revision = "1.00", .readCd = false, .setCdSpeed = false, .cdText = false},
+    {.key = "pd-2-lf-cd", .vendor = "CORVEMU", .product = "PD-2 LF", .revision = "1.00",
+     .readCd = false, .readCdda = true, .setCdSpeed = false, .speedPage31 = true,
+     .cdText = false, .page0 = true, .page0Byte14 = 0x00},
+    {.key = "pd-2-lf-pd", .vendor = "CORVEMU", .product = "PD-2 LF", .revision = "1.00",
+     .readCd = false, .readCdda = true, .setCdSpeed = false, .speedPage31 = true,
+     .cdText = false, .page0 = true, .page0Byte14 = 0x05},
+};
+
+// Opcodes.
+constexpr std::uint8_t kTestUnitReady = 0x00, kRequestSense = 0x03, kInquiry = 0x12,
+                       kModeSelect6 = 0x15, kModeSense6 = 0x1A, kStartStop = 0x1B,
+                       kPreventAllow = 0x1E, kSeek10 = 0x2B, kReadSubChannel = 0x42,
+                       kReadToc = 0x43, kPauseResume = 0x4B, kPlayAudio12 = 0xA5,
+                       kSetCdSpeed = 0xBB, kReadCd = 0xBE, kReadCdda = 0xD8;
+
+std::uint32_t Be32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+std::uint32_t Be24(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+}
+std::uint16_t Be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+void Put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 8);
+  p[1] = static_cast<std::uint8_t>(v);
+}
+std::uint8_t Bcd(std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); }
+
+// 0, M, S, F of a frame count: MSF address fields of TOC and sub-channel replies.
+void PutMsf(std::uint8_t* p, std::uint32_t frames) {
+  p[0] = 0;
+  p[1] = static_cast<std::uint8_t>(frames / 4500);
+  p[2] = static_cast<std::uint8_t>(frames / 75 % 60);
+  p[3] = static_cast<std::uint8_t>(frames % 75);
+}
+void PutAddress(std::uint8_t* p, bool msf, std::uint32_t lba) {
+  if (msf) {
+    PutMsf(p, lba + 150);
+  } else {
+    Put32(p, lba);
+  }
+}
+
+void PutPadded(std::uint8_t* p, std::string_view s, std::size_t width) {
+  std::memset(p, ' ', width);
+  std::memcpy(p, s.data(), std::min(s.size(), width));
+}
+
+struct Sense {
+  constexpr Sense(std::uint8_t k, std::uint8_t a, std::uint8_t q,
+                  std::optional<std::uint32_t> info = std::nullopt)
+      : key(k), asc(a), ascq(q), information(info) {}
+  std::uint8_t key, asc, ascq;
+  std::optional<std::uint32_t> information;  // the failing LBA of a medium error
+};
+constexpr Sense kInvalidOpcode{0x05, 0x20, 0x00};
+constexpr Sense kInvalidField{0x05, 0x24, 0x00};
+constexpr Sense kInvalidParameter{0x05, 0x26, 0x00};
+constexpr Sense kLbaOutOfRange{0x05, 0x21, 0x00};
+constexpr Sense kLunNotSupported{0x05, 0x25, 0x00};
+constexpr Sense kSequenceError{0x05, 0x2C, 0x00};
+constexpr Sense kSavingNotSupported{0x05, 0x39, 0x00};
+constexpr Sense kIllegalModeForTrack{0x05, 0x64, 0x00};
+constexpr Sense kRemovalPrevented{0x05, 0x53, 0x02};
+constexpr Sense kMediumChanged{0x06, 0x28, 0x00};
+constexpr Sense kNoMediumTrayClosed{0x02, 0x3A, 0x01};
+constexpr Sense kNoMediumTrayOpen{0x02, 0x3A, 0x02};
+constexpr Sense kBecomingReady{0x02, 0x04, 0x01};
+
+enum class PlayState { Idle, Playing, Paused };
+
+}  // namespace
+
+std::span<const DriveModel> DriveModels() { return kModels; }
+
+const DriveModel* FindDriveModel(std::string_view key) {
+  for (const DriveModel& m : kModels) {
+    if (m.key == key) return &m;
+  }
+  return nullptr;
+}
+
+const DriveModel& DriveModelOrDie(std::string_view key) {
+  const DriveModel* m = FindDriveModel(key);
+  if (!m) std::abort();
+  return *m;
+}
+
+struct VirtualDrive::State {
+  std::shared_ptr<const DiscImage> disc;
+  bool trayOpen = false;
+  bool locked = false;
+  std::uint32_t loadedAtMs = 0;
+  bool unitAttention = false;
+  std::uint32_t mediaChanges = 0;
+
+  PlayState play = PlayState::Idle;
+  std::uint32_t playFrom = 0;   // LBA at which the current stretch of play began
+  std::uint32_t playEnd = 0;    // one past the last sector to play
+  std::uint32_t playSinceMs = 0;
+  std::uint32_t head = 0;
+  bool completed = false;       // reported once as 13h
+
+  std::vector<ReadFault> faults;
+  bool answering = true;
+  std::uint16_t readSpeed = 0xFFFF;
+  std::uint8_t page31Speed = 0xFF;
+  std::uint32_t commands = 0;
+  std::array<std::uint8_t, 18> lastSense{};
+
+  std::vector<std::function<void(AudioSink&)>> sinkEvents;  // delivered after unlocking
+};
+
+VirtualDrive::VirtualDrive(const DriveModel& model, Clock& clock, VirtualDriveOptions options)
+    : model_(model), clock_(clock), options_(options), state_(std::make_unique<State>()) {}
+
+VirtualDrive::~VirtualDrive() = default;
+
+class VirtualDrive::Session {
+ public:
+  Session(VirtualDrive& d) : d_(d), s_(*d.state_), lock_(d.mutex_), now_(d.clock_.NowMs()) {
+    Advance();
+  }
+  ~Session() {
+    auto events = std::move(s_.sinkEvents);
+    s_.sinkEvents.clear();
+    lock_.Release();
+    if (events.empty()) return;
+    Lock delivering(d_.sinkMutex_);
+    if (d_.sink_) {
+      for (auto& e : events) e(*d_.sink_);
+    }
+  }
+
+  // Brings the play position up to the clock. Play that ran past its end becomes
+  // "completed"; the head rests on the last sector played.
+  void Advance() {
+    if (s_.play != PlayState::Playing) return;
+    std::uint64_t elapsed = static_cast<std::uint32_t>(now_ - s_.playSinceMs);
+    std::uint64_t pos = s_.playFrom + elapsed * 75 / 1000;
+    if (pos >= s_.playEnd) {
+      s_.play = PlayState::Idle;
+      s_.head = s_.playEnd > s_.playFrom ? s_.playEnd - 1 : s_.playFrom;
+      s_.completed = true;
+    } else {
+      s_.head = static_cast<std::uint32_t>(pos);
+    }
+  }
+
+  void StopPlay() {
+    if (s_.play != PlayState::Idle) s_.sinkEvents.push_back([](AudioSink& k) { k.OnStop(); });
+    s_.play = PlayState::Idle;
+    s_.completed = false;
+  }
+
+  void OpenTray() {
+    StopPlay();
+    s_.trayOpen = true;
+  }
+
+  void CloseTray() {
+    if (!s_.trayOpen) return;
+    s_.trayOpen = false;
+    if (s_.disc) {
+      s_.loadedAtMs = now_;
+      s_.unitAttention = true;
+      ++s_.mediaChanges;
+      s_.head = s_.disc->tracks.empty() ? 0 : s_.disc->tracks.front().start;
+      s_.completed = false;
+    }
+  }
+
+  bool Ready() const {
+    return !s_.trayOpen && s_.disc &&
+           static_cast<std::uint32_t>(now_ - s_.loadedAtMs) >= d_.options_.spinUpMs;
+  }
+
+  std::optional<Sense> NotReadySense() const {
+    if (s_.trayOpen) return kNoMediumTrayOpen;
+    if (!s_.disc) return kNoMediumTrayClosed;
+    if (!Ready()) return kBecomingReady;
+    return std::nullopt;
+  }
+
+  AudioStatus Status(bool consume) {
+    switch (s_.play) {
+      case PlayState::Playing: return AudioStatus::Playing;
+      case PlayState::Paused: return AudioStatus::Paused;
+      case PlayState::Idle: break;
+    }
+    if (s_.completed) {
+      if (consume) s_.completed = false;
+      return AudioStatus::Completed;
+    }
+    return AudioStatus::NoStatus;
+  }
+
+  TargetReply Execute(const std::uint8_t* cdb, std::size_t cdbLength, std::uint8_t* data,
+                      std::uint32_t length, DataDir dir);
+
+  VirtualDrive& d_;
+  State& s_;
+  Lock lock_;
+  std::uint32_t now_;
+
+ private:
+  TargetReply Fail(const Sense& sense);
+  TargetReply Good(std::uint32_t transferred = 0) {
+    TargetReply r;
+    r.transferred = transferred;
+    s_.lastSense = {};
+    return r;
+  }
+  // Copies a reply of `size` bytes, cut to the allocation length and the buffer.
+  TargetReply Reply(const std::uint8_t* bytes, std::size_t size, std::uint32_t allocation,
+                    std::uint8_t* data, std::uint32_t length) {
+    std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(size, allocation));
+    n = std::min(n, length);
+    if (n && data) std::memcpy(data, bytes, n);
+    return Good(data ? n : 0);
+  }
+
+  bool SupportsOpcode(std::uint8_t op) const;
+  TargetReply Inquiry(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
+  TargetReply ModeSense(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
+  TargetReply ModeSelect(const std::uint8_t* cdb, const std::uint8_t* data, std::uint32_t length);
+  TargetReply StartStop(const std::uint8_t* cdb);
+  TargetReply ReadToc(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
+  TargetReply ReadSubChannel(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
+  TargetReply PlayAudio(const std::uint8_t* cdb);
+  TargetReply PauseResume(const std::uint8_t* cdb);
+  TargetReply Seek(const std::uint8_t* cdb);
+  TargetReply ReadAudioSectors(std::uint32_t start, std::uint32_t count, bool withQ,
+                               std::uint8_t* data, std::uint32_t length);
+  TargetReply ReadCdSectors(std::uint32_t start, std::uint32_t count, std::uint8_t sectorType,
+                            std::uint8_t fields, bool withQ, std::uint8_t* data, std::uint32_t length);
+  std::optional<TargetReply> InjectedFault(std::uint32_t start, std::uint32_t count, bool& shortTransfer);
+  TargetReply ReadCd(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
+  TargetReply ReadCdda(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
+  void PutQ(std::uint32_t lba, std::uint8_t* q) const;
+};
+
+TargetReply VirtualDrive::Session::Fail(const Sense& sense) {
+  TargetReply r;
+  r.status = 0x02;
+  r.sense[0] = 0x70;
+  if (sense.information) {
+    r.sense[0] |= 0x80;
+    Put32(&r.sense[3], *sense.information);
+  }
+  r.sense[2] = sense.key;
+  r.sense[7] = 10;
+  r.sense[12] = sense.asc;
+  r.sense[13] = sense.ascq;
+  s_.lastSense = r.sense;
+  return r;
+}
+
+bool VirtualDrive::Session::SupportsOpcode(std::uint8_t op) const {
+  const DriveModel& m = d_.model_;
+  switch (op) {
+    case kTestUnitReady: case kRequestSense: case kInquiry: case kModeSelect6:
+    case kModeSense6: case kStartStop: case kPreventAllow: case kSeek10:
+    case kReadSubChannel: case kReadToc: case kPauseResume: case kPlayAudio12:
+      return true;
+    case kSetCdSpeed: return m.setCdSpeed;
+    case kReadCd: return m.readCd;
+    case kReadCdda: return m.readCdda;
+    default: return false;
+  }
+}
+
+TargetReply VirtualDrive::Session::Execute(const std::uint8_t* cdb, std::size_t cdbLength,
+                                           std::uint8_t* data, std::uint32_t length,
+                                           DataDir dir) {
+  ++s_.commands;
+  if (!s_.answering) {
+    TargetReply r;
+    r.answered = false;
+    return r;
+  }
+  if (!cdb || cdbLength < 6) return Fail(kInvalidOpcode);
+  const std::uint8_t op = cdb[0];
+  const std::size_t wanted = op < 0x20 ? 6 : op < 0x60 ? 10 : 12;
+  if (cdbLength < wanted) return Fail(kInvalidOpcode);
+
+  // A SCSI-1 target decodes the LUN from the command block itself.
+  if (d_.model_.ansiVersion <= 1 && (cdb[1] >> 5) != d_.options_.lun) return Fail(kLunNotSupported);
+  if (!SupportsOpcode(op)) return Fail(kInvalidOpcode);
+
+  if (op == kRequestSense) {
+    std::array<std::uint8_t, 18> sense = s_.lastSense;
+    if (s_.unitAttention && Ready()) {
+      s_.unitAttention = false;
+      sense = Fail(kMediumChanged).sense;
+    } else if (auto nr = NotReadySense()) {
+      sense = Fail(*nr).sense;
+    }
+    if (sense[0] == 0) {
+      sense[0] = 0x70;
+      sense[7] = 10;
+    }
+    TargetReply r = Reply(sense.data(), sense.size(), cdb[4], data, length);
+    s_.lastSense = {};
+    return r;
+  }
+  if (op == kInquiry) return Inquiry(cdb, data, length);
+
+  // The change is reported once the new medium can be used; before that the drive is
+  // simply not ready.
+  if (s_.unitAttention && Ready()) {
+    s_.unitAttention = false;
+    return Fail(kMediumChanged);
+  }
+
+  switch (op) {
+    case kTestUnitReady:
+      if (auto nr = NotReadySense()) return Fail(*nr);
+      return Good();
+    case kModeSense6: return ModeSense(cdb, data, length);
+    case kModeSelect6:
+      if (dir != DataDir::Out && cdb[4] != 0) return Fail(kInvalidField);
+      return ModeSelect(cdb, data, length);
+    case kStartStop: return StartStop(cdb);
+    case kPreventAllow:
+      s_.locked = (cdb[4] & 1) != 0;
+      return Good();
+    case kSetCdSpeed:
+      s_.readSpeed = Be16(cdb + 2);
+      return Good();
+    default: break;
+  }
+
+  // Everything below needs a disc.
+  if (auto nr = NotReadySense()) return Fail(*nr);
+  switch (op) {
+    case kReadToc: return ReadToc(cdb, data, length);
+    case kReadSubChannel: return ReadSubChannel(cdb, data, length);
+    case kPlayAudio12: return PlayAudio(cdb);
+    case kPauseResume: return PauseResume(cdb);
+    case kSeek10: return Seek(cdb);
+    case kReadCd: return ReadCd(cdb, data, length);
+    case kReadCdda: return ReadCdda(cdb, data, length);
+    default: return Fail(kInvalidOpcode);
+  }
+}
+
+TargetReply VirtualDrive::Session::Inquiry(const std::uint8_t* cdb, std::uint8_t* data,
+                                           std::uint32_t length) {
+  if ((cdb[1] & 0x01) || cdb[2] != 0) return Fail(kInvalidField);  // no vital product data
+  const DriveModel& m = d_.model_;
+  std::array<std::uint8_t, 56> r{};
+  r[0] = m.peripheralType & 0x1F;
+  r[1] = m.removable ? 0x80 : 0x00;
+  r[2] = m.ansiVersion & 0x07;
+  r[3] = m.ansiVersion >= 2 ? 0x02 : m.ansiVersion;  // response data format
+  r[4] = static_cast<std::uint8_t>(r.size() - 5);
+  PutPadded(&r[8], m.vendor, 8);
+  PutPadded(&r[16], m.product, 16);
+  PutPadded(&r[32], m.revision, 4);
+  return Reply(r.data(), r.size(), cdb[4], data, length);
+}
+
+TargetReply VirtualDrive::Session::ModeSense(const std::uint8_t* cdb, std::uint8_t* data,
+                                             std::uint32_t length) {
+  const std::uint8_t pageControl = cdb[2] >> 6;
+  const std::uint8_t page = cdb[2] & 0x3F;
+  if (pageControl == 3) return Fail(kSavingNotSupported);
+  const DriveModel& m = d_.model_;
+  if (page == 0x31 && m.speedPage31) {
+    // 4-byte header, no block descriptor, the page from byte 4; speed in page byte 10.
+    std::array<std::uint8_t, 16> r{};
+    r[0] = static_cast<std::uint8_t>(r.size() - 1);
+    r[4] = 0x31;
+    r[5] = 0x0A;
+    r[14] = pageControl == 0 ? s_.page31Speed : 0xFF;
+    return Reply(r.data(), r.size(), cdb[4], data, length);
+  }
+  if (page == 0x00 && m.page0) {
+    // Header, one block descriptor, then the vendor page; its byte 2 (reply byte 14)
+    // carries the PD/CD mode in bits 2..0.
+    std::array<std::uint8_t, 20> r{};
+    r[0] = static_cast<std::uint8_t>(r.size() - 1);
+    r[3] = 8;
+    Put32(&r[8], 2048);
+    r[12] = 0x00;
+    r[13] = 0x06;
+    r[14] = pageControl == 1 ? 0x00 : m.page0Byte14;
+    return Reply(r.data(), r.size(), cdb[4], data, length);
+  }
+  return Fail(kInvalidField);
+}
+
+TargetReply VirtualDrive::Session::ModeSelect(const std::uint8_t* cdb, const std::uint8_t* data,
+                                              std::uint32_t length) {
+  const std::uint32_t n = cdb[4];
+  if (!(cdb[1] & 0x10)) return Fail(kInvalidField);  // only page format is understood
+  if (n == 0) return Good();
+  if (!data || length < n) {
+    TargetReply r;
+    r.transportFailure = true;  // the adapter cannot deliver the parameter list
+    return r;
+  }
+  if (n < 4 || data[0] != 0) return Fail(kInvalidParameter);  // mode data length is reserved
+  const std::uint32_t pageAt = 4u + data[3];
+  if (pageAt + 2 > n) return Fail(kInvalidParameter);
+  const std::uint8_t page = data[pageAt] & 0x3F;
+  if (page == 0x31 && d_.model_.speedPage31 && pageAt + 11 <= n) {
+    s_.page31Speed = data[pageAt + 10];
+    return Good(n);
+  }
+  if (page == 0x00 && d_.model_.page0) return Good(n);
+  return Fail(kInvalidParameter);
+}
+
+TargetReply VirtualDrive::Session::StartStop(const std::uint8_t* cdb) {
+  const bool start = cdb[4] & 0x01;
+  const bool loadEject = cdb[4] & 0x02;
+  if (loadEject && !start) {
+    if (s_.locked) return Fail(kRemovalPrevented);
+    OpenTray();
+    return Good();
+  }
+  if (loadEject && start) {
+    CloseTray();
+    return Good();
+  }
+  if (!start) {
+    StopPlay();
+    return Good();
+  }
+  if (auto nr = NotReadySense(); nr && nr->asc == 0x3A) return Fail(*nr);
+  return Good();
+}
+
+TargetReply VirtualDrive::Session::ReadToc(const std::uint8_t* cdb, std::uint8_t* data,
+                                           std::uint32_t length) {
+  const DiscImage& disc = *s_.disc;
+  const bool msf = cdb[1] & 0x02;
+  std::uint8_t format = cdb[2] & 0x0F;
+  if (format == 0) format = cdb[9] >> 6;  // the older place of the format field
+  const std::uint8_t startTrack = cdb[6];
+  const std::uint32_t allocation = Be16(cdb + 7);
+  std::vector<std::uint8_t> r(4);
+
+  if (format == 0) {
+    if (startTrack > disc.LastTrack() && startTrack != kLeadOutTrack) return Fail(kInvalidField);
+    r[2] = disc.FirstTrack();
+    r[3] = disc.LastTrack();
+    auto descriptor = [&](std::uint8_t controlAdr, std::uint8_t number, std::uint32_t lba) {
+      std::uint8_t d[8] = {0, controlAdr, number, 0};
+      PutAddress(d + 4, msf, lba);
+      r.insert(r.end(), d, d + 8);
+    };
+    for (const ImageTrack& t : disc.tracks) {
+      if (startTrack != kLeadOutTrack && t.number >= startTrack) descriptor(t.controlAdr, t.number, t.start);
+    }
+    std::uint8_t leadOutControl = disc.tracks.empty() ? 0x10 : disc.tracks.back().controlAdr;
+    descriptor(leadOutControl, kLeadOutTrack, disc.leadOut);
+  } else if (format == 1) {
+    r[2] = 1;
+    r[3] = disc.sessionCount;
+    const ImageTrack* first = nullptr;
+    for (const ImageTrack& t : disc.tracks) {
+      if (t.session == disc.sessionCount) {
+        first = &t;
+        break;
+      }
+    }
+    std::uint8_t d[8] = {0, first ? first->controlAdr : std::uint8_t{0x10},
+                         first ? first->number : std::uint8_t{0}, 0};
+    PutAddress(d + 4, msf, first ? first->start : 0);
+    r.insert(r.end(), d, d + 8);
+  } else if (format == 5 && d_.model_.cdText) {
+    for (const CdTextPack& p : disc.cdText) r.insert(r.end(), p.begin(), p.end());
+  } else {
+    return Fail(kInvalidField);
+  }
+  Put16(r.data(), static_cast<std::uint32_t>(r.size() - 2));
+  return Reply(r.data(), r.size(), allocation, data, length);
+}
+
+void VirtualDrive::Session::PutQ(std::uint32_t lba, std::uint8_t* q) const {
+  // Formatted Q of a position frame: control in the high nibble as on the disc.
+  const DiscImage& disc = *s_.disc;
+  std::memset(q, 0, kQBytes);
+  const ImageTrack* t = disc.TrackAt(lba);
+  const std::uint8_t controlAdr = t ? t->controlAdr : 0x10;
+  q[0] = static_cast<std::uint8_t>((controlAdr & 0x0F) << 4 | controlAdr >> 4);
+  std::uint32_t relative = 0;
+  if (t) {
+    q[1] = Bcd(t->number);
+    q[2] = lba < t->start ? 0x00 : 0x01;
+    relative = lba < t->start ? t->start - lba : lba - t->start;
+  } else {
+    q[1] = kLeadOutTrack;
+    q[2] = 0x01;
+    relative = lba - disc.leadOut;
+  }
+  const std::uint32_t absolute = lba + 150;
+  q[3] = Bcd(relative / 4500);
+  q[4] = Bcd(relative / 75 % 60);
+  q[5] = Bcd(relative % 75);
+  q[7] = Bcd(absolute / 4500);
+  q[8] = Bcd(absolute / 75 % 60);
+  q[9] = Bcd(absolute % 75);
+  const std::uint16_t crc = CdTextCrc(q, 10);
+  q[10] = static_cast<std::uint8_t>(crc >> 8);
+  q[11] = static_cast<std::uint8_t>(crc);
+}
+
+TargetReply VirtualDrive::Session::ReadSubChannel(const std::uint8_t* cdb, std::uint8_t* data,
+                                                  std::uint32_t length) {
+  const DiscImage& disc = *s_.disc;
+  const bool msf = cdb[1] & 0x02;
+  const bool subQ = cdb[2] & 0x40;
+  const std::uint8_t format = cdb[3];
+  const std::uint32_t allocation = Be16(cdb + 7);
+  if (subQ && (format < 1 || format > 3)) return Fail(kInvalidField);
+  if (subQ && format == 3 && !disc.Track(cdb[6])) return Fail(kInvalidField);
+
+  std::vector<std::uint8_t> r(4);
+  r[1] = static_cast<std::uint8_t>(Status(true));
+  if (subQ && format == 1) {
+    r.resize(16);
+    const std::uint32_t head = s_.head;
+    const ImageTrack* t = disc.TrackAt(head);
+    r[4] = 0x01;
+    r[5] = t ? t->controlAdr : 0x10;
+    r[6] = t ? t->number : kLeadOutTrack;
+    r[7] = t && head < t->start ? 0x00 : 0x01;
+    const std::int32_t relative =
+        static_cast<std::int32_t>(head) - static_cast<std::int32_t>(t ? t->start : disc.leadOut);
+    if (msf) {
+      PutMsf(&r[8], head + 150);
+      PutMsf(&r[12], static_cast<std::uint32_t>(std::abs(relative)));
+    } else {
+      Put32(&r[8], head);
+      Put32(&r[12], static_cast<std::uint32_t>(relative));
+    }
+  } else if (subQ && format == 2) {
+    r.resize(24);
+    r[4] = 0x02;
+    if (disc.catalog.size() == 13) {
+      r[8] = 0x80;
+      std::memcpy(&r[9], disc.catalog.data(), 13);
+    }
+  } else if (subQ && format == 3) {
+    r.resize(24);
+    const ImageTrack* t = disc.Track(cdb[6]);
+    r[4] = 0x03;
+    r[5] = t->controlAdr;
+    r[6] = t->number;
+    if (t->isrc.size() == 12) {
+      r[8] = 0x80;
+      std::memcpy(&r[9], t->isrc.data(), 12);
+    }
+  }
+  Put16(&r[2], static_cast<std::uint32_t>(r.size() - 4));
+  return Reply(r.data(), r.size(), allocation, data, length);
+}
+
+TargetReply VirtualDrive::Session::PlayAudio(const std::uint8_t* cdb) {
+  const DiscImage& disc = *s_.disc;
+  if (cdb[1] & 0x01) return Fail(kInvalidField);  // relative addressing
+  std::uint32_t start = Be32(cdb + 2);
+  const std::uint32_t count = Be32(cdb + 6);
+  if (start == 0xFFFFFFFFu) start = s_.head;  // from the current position
+  if (count == 0) return Good();               // no play, not an error
+  if (start >= disc.leadOut || count > disc.leadOut - start) return Fail(kLbaOutOfRange);
+  const ImageTrack* t = disc.TrackAt(start);
+  if (t && t->IsData()) return Fail(kIllegalModeForTrack);
+  if (s_.play != PlayState::Idle) s_.sinkEvents.push_back([](AudioSink& k) { k.OnStop(); });
+  // Play stops where a data track begins or the session ends, as a drive's audio output
+  // does.
+  std::uint32_t end = start + count;
+  for (const ImageTrack& d : disc.tracks) {
+    const std::uint32_t begins = d.start - std::min(d.pregap, d.start);
+    if (d.IsData() && begins > start && begins < end) end = begins;
+  }
+  for (std::uint32_t leadOut : disc.sessionLeadOuts) {
+    if (leadOut > start && leadOut < end) end = leadOut;
+  }
+  s_.play = PlayState::Playing;
+  s_.playFrom = start;
+  s_.playEnd = end;
+  s_.playSinceMs = now_;
+  s_.head = start;
+  s_.completed = false;
+  VirtualDrive* drive = &d_;
+  s_.sinkEvents.push_back([drive, start, end](AudioSink& k) { k.OnPlay(*drive, start, end); });
+  return Good();
+}
+
+TargetReply VirtualDrive::Session::PauseResume(const std::uint8_t* cdb) {
+  const bool resume = cdb[8] & 0x01;
+  if (resume) {
+    if (s_.play == PlayState::Paused) {
+      s_.play = PlayState::Playing;
+      s_.playFrom = s_.head;
+      s_.playSinceMs = now_;
+      s_.sinkEvents.push_back([](AudioSink& k) { k.OnResume(); });
+      return Good();
+    }
+    return s_.play == PlayState::Playing ? Good() : Fail(kSequenceError);
+  }
+  if (s_.play == PlayState::Playing) {
+    s_.play = PlayState::Paused;
+    s_.sinkEvents.push_back([](AudioSink& k) { k.OnPause(); });
+    return Good();
+  }
+  return s_.play == PlayState::Paused ? Good() : Fail(kSequenceError);
+}
+
+TargetReply VirtualDrive::Session::Seek(const std::uint8_t* cdb) {
+  const std::uint32_t lba = Be32(cdb + 2);
+  if (lba >= s_.disc->leadOut) return Fail(kLbaOutOfRange);
+  StopPlay();
+  s_.head = lba;
+  return Good();
+}
+
+std::optional<TargetReply> VirtualDrive::Session::InjectedFault(std::uint32_t start, std::uint32_t count,
+                                                               bool& shortTransfer) {
+  for (ReadFault& f : s_.faults) {
+    const bool overlaps = f.times > 0 && f.firstLba < start + count && start < f.firstLba + f.count;
+    if (!overlaps) continue;
+    --f.times;
+    if (f.kind == FaultKind::ShortTransfer) {
+      shortTransfer = true;
+      break;
+    }
+    if (f.kind != FaultKind::MediumError) {
+      TargetReply r;
+      r.transportFailure = f.kind == FaultKind::TransportFailure;
+      r.answered = f.kind != FaultKind::NoAnswer;
+      return r;
+    }
+    return Fail(Sense{0x03, 0x11, 0x00, std::max(start, f.firstLba)});
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The bytes of a data sector (as kept raw, 2352 bytes) that READ CD's main-channel
+// selection picks, in the order the sector holds them: sync, header, sub-header (Mode 2),
+// user data, EDC/ECC. Mode 2 sectors are told apart by their form bit (sub-header byte 2,
+// bit 5); any other mode byte is taken as Mode 1, as a cue sheet's MODE1 track holds.
+struct SectorFields {
+  std::uint8_t mode;  // 1, or 2 for form 1 / 3 for form 2 of Mode 2
+  std::uint32_t ranges[5][2];
+};
+
+SectorFields FieldsOf(const std::uint8_t* raw) {
+  if (raw[15] == 2 && (raw[18] & 0x20)) return {3, {{0, 12}, {12, 16}, {16, 24}, {24, 2348}, {2348, 2352}}};
+  if (raw[15] == 2) return {2, {{0, 12}, {12, 16}, {16, 24}, {24, 2072}, {2072, 2352}}};
+  return {1, {{0, 12}, {12, 16}, {16, 16}, {16, 2064}, {2064, 2352}}};
+}
+
+// Expected sector types 2..5 (Mode 1, Mode 2 formless, form 1, form 2) against a sector.
+bool TypeMatches(std::uint8_t sectorType, std::uint8_t mode) {
+  switch (sectorType) {
+    case 0: return true;
+    case 2: return mode == 1;
+    case 3: return mode != 1;
+    case 4: return mode == 2;
+    case 5: return mode == 3;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+TargetReply VirtualDrive::Session::ReadCdSectors(std::uint32_t start, std::uint32_t count,
+                                                 std::uint8_t sectorType, std::uint8_t fields,
+                                                 bool withQ, std::uint8_t* data, std::uint32_t length) {
+  const DiscImage& disc = *s_.disc;
+  if (start > disc.leadOut || count > disc.leadOut - start) return Fail(kLbaOutOfRange);
+  bool shortTransfer = false;
+  if (auto fault = InjectedFault(start, count, shortTransfer)) return *fault;
+  if (shortTransfer) count /= 2;
+  constexpr std::uint8_t kBitOf[5] = {0x80, 0x20, 0x40, 0x10, 0x08};  // sync, header, sub-header, user, EDC/ECC
+  std::uint8_t raw[kSectorBytes];
+  std::uint64_t at = 0;
+  for (std::uint32_t lba = start; lba < start + count; ++lba) {
+    const ImageTrack* t = disc.TrackAt(lba);
+    const bool dataSector = t && t->IsData();
+    if (!disc.ReadSectors(lba, 1, raw)) return Fail(Sense{0x03, 0x11, 0x00, lba});
+    std::uint32_t pieces[5][2] = {};
+    std::size_t n = 0;
+    if (!dataSector) {
+      if (sectorType > 1) return Fail(kIllegalModeForTrack);
+      pieces[n][0] = 0, pieces[n++][1] = kSectorBytes;  // an audio sector is all user data
+    } else {
+      const SectorFields f = FieldsOf(raw);
+      if (!TypeMatches(sectorType, f.mode)) return Fail(kIllegalModeForTrack);
+      for (std::size_t i = 0; i < 5; ++i) {
+        if (fields & kBitOf[i]) pieces[n][0] = f.ranges[i][0], pieces[n++][1] = f.ranges[i][1];
+      }
+    }
+    std::uint64_t size = withQ ? kQBytes : 0;
+    for (std::size_t i = 0; i < n; ++i) size += pieces[i][1] - pieces[i][0];
+    if (!data || at + size > length) {
+      TargetReply r;
+      r.transportFailure = true;  // data overrun: the buffer cannot take the sectors
+      return r;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      std::memcpy(data + at, raw + pieces[i][0], pieces[i][1] - pieces[i][0]);
+      at += pieces[i][1] - pieces[i][0];
+    }
+    if (withQ) {
+      PutQ(lba, data + at);
+      at += kQBytes;
+    }
+  }
+  return Good(static_cast<std::uint32_t>(at));
+}
+
+TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::uint32_t count,
+                                                    bool withQ, std::uint8_t* data,
+                                                    std::uint32_t length) {
+  const DiscImage& disc = *s_.disc;
+  if (start > disc.leadOut || count > disc.leadOut - start) return Fail(kLbaOutOfRange);
+  for (std::uint32_t lba = start; lba < start + count;) {
+    const ImageTrack* t = disc.TrackAt(lba);
+    if (t && t->IsData()) return Fail(kIllegalModeForTrack);
+    lba = t ? std::max(lba + 1, t->End()) : lba + 1;
+  }
+  bool shortTransfer = false;
+  if (auto fault = InjectedFault(start, count, shortTransfer)) return *fault;
+  const std::uint32_t stride = kSectorBytes + (withQ ? kQBytes : 0);
+  const std::uint64_t needed = std::uint64_t{count} * stride;
+  if (count == 0) return Good();
+  if (!data || length < needed) {
+    TargetReply r;
+    r.transportFailure = true;  // data overrun: the buffer cannot take the sectors
+    return r;
+  }
+  if (shortTransfer) count /= 2;
+  if (!withQ) {
+    if (!disc.ReadSectors(start, count, data)) return Fail(Sense{0x03, 0x11, 0x00, start});
+  } else {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint8_t* p = data + std::size_t{i} * stride;
+      if (!disc.ReadSectors(start + i, 1, p)) return Fail(Sense{0x03, 0x11, 0x00, start + i});
+      PutQ(start + i, p + kSectorBytes);
+    }
+  }
+  return Good(static_cast<std::uint32_t>(std::uint64_t{count} * stride));
+}
+
+TargetReply VirtualDrive::Session::ReadCd(const std::uint8_t* cdb, std::uint8_t* data,
+                                          std::uint32_t length) {
+  const std::uint8_t sectorType = (cdb[1] >> 2) & 0x07;
+  const std::uint8_t fields = cdb[9];
+  const std::uint8_t sub = cdb[10] & 0x07;
+  if (sub != 0 && sub != 2) return Fail(kInvalidField);   // raw P-W and R-W are not kept
+  if (fields & 0x06) return Fail(kInvalidField);          // no C2 error pointers
+  if (fields == 0 && sub == 0) return Good();
+  if (fields == 0) return Fail(kInvalidField);
+  const std::uint32_t start = Be32(cdb + 2), count = Be24(cdb + 6);
+  // A data sector gives the fields asked for (2,048 bytes of user data for "any type",
+  // user data only), as an MMC drive does; audio-only ranges take the plain audio path.
+  for (std::uint32_t lba = start; lba - start < count && lba < s_.disc->leadOut;) {
+    const ImageTrack* t = s_.disc->TrackAt(lba);
+    if (t && t->IsData()) return ReadCdSectors(start, count, sectorType, fields, sub == 2, data, length);
+    lba = t ? std::max(lba + 1, t->End()) : lba + 1;
+  }
+  if (sectorType > 1) return Fail(kIllegalModeForTrack);  // only audio is on these discs' audio tracks
+  return ReadAudioSectors(start, count, sub == 2, data, length);
+}
+
+TargetReply VirtualDrive::Session::ReadCdda(const std::uint8_t* cdb, std::uint8_t* data,
+                                            std::uint32_t length) {
+  const std::uint8_t sub = cdb[10];
+  if (sub > 1) return Fail(kInvalidField);
+  return ReadAudioSectors(Be32(cdb + 2), Be32(cdb + 6), sub == 1, data, length);
+}
+
+// --- VirtualDrive ---------------------------------------------------------------------
+
+TargetReply VirtualDrive::Execute(const std::uint8_t* cdb, std::size_t cdbLength,
+                                  std::uint8_t* data, std::uint32_t length, DataDir dir) {
+  Session s(*this);
+  return s.Execute(cdb, cdbLength, data, length, dir);
+}
+
+bool VirtualDrive::ReadAudio(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
+  std::shared_ptr<const DiscImage> disc;
+  {
+    Session s(*this);
+    if (!s.Ready()) return false;
+    disc = state_->disc;
+  }
+  if (lba > disc->leadOut || count > disc->leadOut - lba) return false;
+  return disc->ReadSectors(lba, count, out);
+}
+
+void VirtualDrive::OpenTray() {
+  Session s(*this);
+  s.OpenTray();
+}
+
+void VirtualDrive::CloseTray() {
+  Session s(*this);
+  s.CloseTray();
+}
+
+void VirtualDrive::InsertDisc(std::shared_ptr<const DiscImage> disc) {
+  Session s(*this);
+  s.OpenTray();
+  state_->disc = std::move(disc);
+  s.CloseTray();
+}
+
+void VirtualDrive::LoadAtPowerOn(std::shared_ptr<const DiscImage> disc) {
+  Session s(*this);
+  s.StopPlay();
+  state_->disc = std::move(disc);
+  state_->trayOpen = false;
+  state_->unitAttention = false;
+  state_->loadedAtMs = s.now_ - options_.spinUpMs;
+  state_->head = state_->disc && !state_->disc->tracks.empty() ? state_->disc->tracks.front().start : 0;
+}
+
+void VirtualDrive::RemoveDisc() {
+  Session s(*this);
+  s.OpenTray();
+  state_->disc.reset();
+}
+
+bool VirtualDrive::TrayOpen() const {
+  Lock lock(mutex_);
+  return state_->trayOpen;
+}
+
+bool VirtualDrive::HasDisc() const {
+  Lock lock(mutex_);
+  return state_->disc != nullptr;
+}
+
+bool VirtualDrive::Ready() const {
+  Session s(const_cast<VirtualDrive&>(*this));
+  return s.Ready();
+}
+
+std::shared_ptr<const DiscImage> VirtualDrive::Disc() const {
+  Lock lock(mutex_);
+  return state_->disc;
+}
+
+std::uint32_t VirtualDrive::MediaChangeCount() const {
+  Lock lock(mutex_);
+  return state_->mediaChanges;
+}
+
+void VirtualDrive::AddReadFault(const ReadFault& fault) {
+  Lock lock(mutex_);
+  state_->faults.push_back(fault);
+}
+
+void VirtualDrive::ClearFaults() {
+  Lock lock(mutex_);
+  state_->faults.clear();
+}
+
+void VirtualDrive::SetAnswering(bool answering) {
+  Lock lock(mutex_);
+  state_->answering = answering;
+}
+
+void VirtualDrive::SetAudioSink(AudioSink* sink) {
+  Lock delivering(sinkMutex_);
+  sink_ = sink;
+}
+
+AudioStatus VirtualDrive::PeekAudioStatus() const {
+  Session s(const_cast<VirtualDrive&>(*this));
+  return s.Status(false);
+}
+
+std::uint32_t VirtualDrive::HeadLba() const {
+  Session s(const_cast<VirtualDrive&>(*this));
+  return state_->head;
+}
+
+std::uint16_t VirtualDrive::ReadSpeed() const {
+  Lock lock(mutex_);
+  return state_->readSpeed;
+}
+
+std::uint8_t VirtualDrive::Page31Speed() const {
+  Lock lock(mutex_);
+  return state_->page31Speed;
+}
+
+std::uint32_t VirtualDrive::CommandCount() const {
+  Lock lock(mutex_);
+  return state_->commands;
+}
+
+}  // namespace deck::emu

@@ -1,0 +1,129 @@
+#include "imagedrive/win32/ProductSystem.h"
+
+#include <windows.h>
+
+#include "imagedrive/CueSheet.h"
+#include "imagedrive/MachineAudio.h"
+#include "imagedrive/MachineOverlay.h"
+#include "imagedrive/VirtualDrive.h"
+#include "imagedrive/win32/WaveOutput.h"
+#include "platform/win32/SystemTextForm.h"
+#include "platform/win32/Text.h"
+#include "platform/win32/Win32System.h"
+
+namespace deck::emu {
+
+namespace {
+
+// One image drive and what makes it audible.
+struct Audible {
+  std::shared_ptr<VirtualDrive> drive;
+  std::unique_ptr<AudioFeeder> feeder;
+  std::unique_ptr<WaveOutput> output;
+  std::unique_ptr<PcmOutput> proxy;  // the feeder's way to the output, made before it
+};
+
+// Lets the feeder be built before the output it talks to.
+class LateOutput : public PcmOutput {
+ public:
+  PcmOutput* target = nullptr;
+  void Start() override { if (target) target->Start(); }
+  void Pause() override { if (target) target->Pause(); }
+  void Resume() override { if (target) target->Resume(); }
+  void Reset() override { if (target) target->Reset(); }
+};
+
+// The real system and the clock must outlive the overlay and its drives: as the first
+// base they are made first and destroyed last.
+struct ProductParts {
+  std::unique_ptr<Win32System> real;
+  std::unique_ptr<SystemClock> clock;
+};
+
+class ProductSystem : private ProductParts, public MachineOverlay {
+ public:
+  ProductSystem(ProductParts parts, std::vector<Audible> audible, std::vector<ImageDrive> drives)
+      : ProductParts(std::move(parts)), MachineOverlay(*real, std::move(drives)), audible_(std::move(audible)) {}
+
+  ~ProductSystem() override {
+    for (Audible& a : audible_) {
+      a.drive->SetAudioSink(nullptr);
+      a.output.reset();  // stops its feeding thread before the feeder goes
+    }
+  }
+
+ private:
+  std::vector<Audible> audible_;
+};
+
+}  // namespace
+
+std::vector<std::string> SplitImageList(const std::string& value) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find(';', start);
+    if (end == std::string::npos) end = value.size();
+    std::string item = value.substr(start, end - start);
+    std::size_t a = item.find_first_not_of(" \t\"");
+    std::size_t b = item.find_last_not_of(" \t\"");
+    if (a != std::string::npos) out.push_back(item.substr(a, b - a + 1));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string ImageListFromEnvironment() {
+  if (!SystemIsWide()) {
+    DWORD n = ::GetEnvironmentVariableA("DECKPLAY_IMAGES", nullptr, 0);
+    if (n == 0) return {};
+    std::string a(n, '\0');
+    a.resize(::GetEnvironmentVariableA("DECKPLAY_IMAGES", a.data(), n));
+    return a;
+  }
+  DWORD n = ::GetEnvironmentVariableW(L"DECKPLAY_IMAGES", nullptr, 0);
+  if (n == 0) return {};
+  std::wstring w(n, L'\0');
+  n = ::GetEnvironmentVariableW(L"DECKPLAY_IMAGES", w.data(), n);
+  w.resize(n);
+  return To932(w);
+}
+
+std::unique_ptr<System> MakeProductSystem() {
+  ProductOptions o;
+  o.images = SplitImageList(ImageListFromEnvironment());
+  return MakeProductSystem(o);
+}
+
+std::unique_ptr<System> MakeProductSystem(const ProductOptions& options) {
+  auto real = std::make_unique<Win32System>();
+  if (options.images.empty()) return real;
+  auto clock = std::make_unique<SystemClock>(*real);
+  std::vector<Audible> audible;
+  std::vector<MachineOverlay::ImageDrive> drives;
+  for (const std::string& path : options.images) {
+    auto drive = std::make_shared<VirtualDrive>(DriveModelOrDie("mmc"), *clock);
+    // An image that does not load gives an empty drive: the user sees the drive and no disc.
+    CueLoad load = LoadCueSheet(*real, path);
+    if (load.ok()) drive->InsertDisc(load.disc);
+    Audible a;
+    a.drive = drive;
+    if (options.sound) {
+      auto late = std::make_unique<LateOutput>();
+      VirtualDrive* d = drive.get();
+      a.feeder = std::make_unique<AudioFeeder>(*late, [d] { return d->HeadLba(); });
+      AudioFeeder* f = a.feeder.get();
+      a.output = std::make_unique<WaveOutput>(
+          [f](std::uint8_t* out, std::uint32_t sectors, std::uint32_t queued) { return f->Fill(out, sectors, queued); });
+      late->target = a.output.get();
+      a.proxy = std::move(late);
+      if (a.output->HasDevice()) drive->SetAudioSink(a.feeder.get());
+    }
+    drives.push_back(MachineOverlay::ImageDrive{drive, path});
+    audible.push_back(std::move(a));
+  }
+  ProductParts parts{std::move(real), std::move(clock)};
+  return std::make_unique<ProductSystem>(std::move(parts), std::move(audible), std::move(drives));
+}
+
+}  // namespace deck::emu

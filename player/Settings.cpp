@@ -1,0 +1,67 @@
+#include "player/Settings.h"
+
+#include <array>
+#include <cstring>
+
+namespace deck {
+
+namespace {
+constexpr const char* kSavePath = "SAVEPATH";
+constexpr const char* kModeData = "MODEDATA";
+constexpr const char* kFlagData = "FLAGDATA";
+constexpr const char* kIntroTime = "INTROTIME";
+constexpr const char* kWinPos = "WinPos";
+
+// The stored type is not examined: whatever the store hands back in four bytes replaces
+// the value, so a shorter value overwrites only its own bytes.
+template <typename T>
+void Read32(System& sys, Handle key, const char* name, T& value) {
+  static_assert(sizeof(T) == 4);
+  std::uint32_t type = 0;
+  unsigned char buf[4];
+  std::memcpy(buf, &value, 4);
+  SysResult r = sys.RegQuery(key, name, type, buf, 4);
+  if (r.ok) std::memcpy(&value, buf, 4);
+}
+
+bool Write32(System& sys, Handle key, const char* name, std::uint32_t value) {
+  return sys.RegSet(key, name, win::kRegDword, &value, 4).ok;
+}
+}  // namespace
+
+Settings::Settings(System& sys) : sys_(sys) {
+  LoadSettings();
+  loaded_ = values_;
+}
+
+Settings::~Settings() { SaveIfChanged(); }
+
+void Settings::LoadSettings() {
+  OpenResult key = sys_.RegOpen(RegRoot::LocalMachine, kSettingsKey, false, false, false);
+  if (!key.ok()) return;
+  std::array<char, kSavePathMax + 1> path{};
+  std::uint32_t type = 0;
+  if (sys_.RegQuery(key.handle, kSavePath, type, path.data(), kSavePathMax).ok)
+    values_.savePath.assign(path.data(), strnlen(path.data(), kSavePathMax));
+  Read32(sys_, key.handle, kModeData, values_.modeData);
+  Read32(sys_, key.handle, kFlagData, values_.flagData);
+  Read32(sys_, key.handle, kIntroTime, values_.introTime);
+  Read32(sys_, key.handle, kWinPos, values_.windowPosition);
+  sys_.RegClose(key.handle);
+}
+
+bool Settings::SaveSettings() {
+  OpenResult key = sys_.RegOpen(RegRoot::LocalMachine, kSettingsKey, true, true, false);
+  if (!key.ok()) return false;
+  const Handle k = key.handle;
+  const bool ok =
+      sys_.RegSet(k, kSavePath, win::kRegSz, values_.savePath.data(),
+                  static_cast<std::uint32_t>(values_.savePath.size())).ok &&
+      Write32(sys_, k, kModeData, values_.modeData) && Write32(sys_, k, kFlagData, values_.flagData) &&
+      Write32(sys_, k, kIntroTime, static_cast<std::uint32_t>(values_.introTime)) &&
+      Write32(sys_, k, kWinPos, values_.windowPosition);
+  sys_.RegClose(k);
+  return ok;
+}
+
+}  // namespace deck
