@@ -2,30 +2,17 @@
 // CD-TEXT packs (READ TOC format 5) decoded into texts. The bytes are kept as stored on
 // the disc; how they are shown is the disc information's business.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "cdrom/CdTypes.h"
+#include "discinfo/DiscInfo.h"
 
 namespace deck {
 
 inline constexpr std::size_t kCdTextPackSize = 18;
-
-// Character codes of the size information (pack 8Fh, first byte of its first pack).
-inline constexpr std::uint8_t kCdTextIso8859_1 = 0x00;
-inline constexpr std::uint8_t kCdTextAscii = 0x01;
-inline constexpr std::uint8_t kCdTextMsJis = 0x80;
-inline constexpr std::uint8_t kCdTextKorean = 0x81;
-inline constexpr std::uint8_t kCdTextMandarin = 0x82;
-inline constexpr std::uint8_t kCdTextUndeclared = 0xFF;  // a block without size information
-
-using CdTextCharacterCodes = std::array<std::uint8_t, 8>;  // per block 0..7
-inline constexpr CdTextCharacterCodes kUndeclaredCharacterCodes = {
-    kCdTextUndeclared, kCdTextUndeclared, kCdTextUndeclared, kCdTextUndeclared,
-    kCdTextUndeclared, kCdTextUndeclared, kCdTextUndeclared, kCdTextUndeclared};
 
 // Genre texts (87h) of the album start with a two-byte genre code, kept in the entry's
 // text ahead of the words.

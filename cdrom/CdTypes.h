@@ -87,14 +87,4 @@ struct RawReadRequest {
   std::uint8_t subChannel = 0;  // non-zero: 16 bytes of Q sub-channel follow every sector
 };
 
-// One decoded CD-TEXT string.
-struct CdTextEntry {
-  std::uint8_t packType = 0;
-  std::uint8_t track = 0;  // 0 = the album
-  std::uint8_t block = 0;  // 0..7
-  int doubleByte = 0;
-  std::string text;  // code page 932 bytes as on the disc
-  bool operator==(const CdTextEntry&) const = default;
-};
-
 }  // namespace deck

@@ -2,16 +2,37 @@
 // The description of the disc in the current drive: its tracks, the user's titles, the
 // disc's CD-TEXT and the three play orders. All strings are code page 932 bytes.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "cdrom/CdText.h"
-#include "cdrom/CdTypes.h"
-
 namespace deck {
 
 using PlayList = std::vector<std::int32_t>;
+
+// Character codes of the size information (pack 8Fh, first byte of its first pack).
+inline constexpr std::uint8_t kCdTextIso8859_1 = 0x00;
+inline constexpr std::uint8_t kCdTextAscii = 0x01;
+inline constexpr std::uint8_t kCdTextMsJis = 0x80;
+inline constexpr std::uint8_t kCdTextKorean = 0x81;
+inline constexpr std::uint8_t kCdTextMandarin = 0x82;
+inline constexpr std::uint8_t kCdTextUndeclared = 0xFF;  // a block without size information
+
+using CdTextCharacterCodes = std::array<std::uint8_t, 8>;  // per block 0..7
+inline constexpr CdTextCharacterCodes kUndeclaredCharacterCodes = {
+    kCdTextUndeclared, kCdTextUndeclared, kCdTextUndeclared, kCdTextUndeclared,
+    kCdTextUndeclared, kCdTextUndeclared, kCdTextUndeclared, kCdTextUndeclared};
+
+// One decoded CD-TEXT string.
+struct CdTextEntry {
+  std::uint8_t packType = 0;
+  std::uint8_t track = 0;  // 0 = the album
+  std::uint8_t block = 0;  // 0..7
+  int doubleByte = 0;
+  std::string text;  // code page 932 bytes as on the disc
+  bool operator==(const CdTextEntry&) const = default;
+};
 
 struct CdTextFields {
   std::string title;       // 0x80

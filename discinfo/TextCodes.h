@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cdrom/CdText.h"
+#include "discinfo/DiscInfo.h"
 
 namespace deck {
 

@@ -4,8 +4,8 @@
 
 namespace deck::emu {
 
-Machine::Machine(MachineDescription d, MachineHost& host)
-    : d_(std::move(d)), impl_(std::make_unique<Impl>(d_, host)) {}
+Machine::Machine(MachineDescription d, MachineHost& host, MachineExtras* extras)
+    : d_(std::move(d)), impl_(std::make_unique<Impl>(d_, host, extras)) {}
 
 Machine::~Machine() = default;
 

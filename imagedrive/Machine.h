@@ -1,12 +1,8 @@
 #pragma once
 // A machine description (system family, host adapters and the targets on them, drive
 // letters, DOS device names, which libraries and drivers are installed, fixed disks) and
-// the Machine that serves the device files and libraries of that description.
-//
-//   auto m = MachineBuilder().Nt()
-//                .ScsiPort(0).Target(1, drive).Letter('D')
-//                .FixedDisk('C', 2'000'000'000)
-//                .Build();
+// the Machine that serves the device files and libraries of that description. The image
+// drives' overlay describes its machine itself; tests use testmachine's MachineBuilder.
 
 #include <cstdint>
 #include <functional>
@@ -77,46 +73,6 @@ struct MachineDescription {
   bool verifyAfterChange = false;
 };
 
-class MachineBuilder {
- public:
-  MachineBuilder();
-  MachineBuilder& Nt();                     // Windows 2000, SP-less
-  MachineBuilder& Win98();                  // Windows 98 SE, build 2222
-  MachineBuilder& Version(VersionInfo v);
-  // Wine 8 on Linux: a real drive is reached only through "\\.\D:"; "\\.\ScsiN:" does
-  // not exist, "\\.\CdRomN" answers no audio or SCSI codes, ASPI reports no adapters,
-  // CHECK_VERIFY fails with 87 when given an output buffer, READ_Q_CHANNEL wants exactly
-  // a 24-byte output, pass-through reads its block from the output buffer, raw audio
-  // reads fail with 5 (no root), SET CD SPEED and MODE SELECT need a writable handle.
-  MachineBuilder& Wine();
-  // Starts a host adapter (an NT SCSI port or an ASPI host adapter); targets go on the last.
-  MachineBuilder& ScsiPort(int number, AdapterSpec adapter = {});
-  MachineBuilder& Adapter(AdapterSpec adapter = {});
-  MachineBuilder& Target(std::uint8_t id, ScsiTarget& drive, std::uint8_t lun = 0);
-  MachineBuilder& Target(std::uint8_t id, std::shared_ptr<ScsiTarget> drive, std::uint8_t lun = 0);
-  // A hard disk target answering INQUIRY as peripheral type 0 (no media commands).
-  MachineBuilder& DiskTarget(std::uint8_t id, std::uint8_t lun = 0);
-  // Adjusts the last target.
-  MachineBuilder& Letter(char letter);
-  MachineBuilder& DeviceNumber(int n);
-  MachineBuilder& Supervisor(std::uint16_t type, std::uint16_t flags2 = 0);
-  MachineBuilder& HiddenFromAspi();
-  MachineBuilder& FixedDisk(char letter, std::uint64_t freeBytes, std::uint64_t totalBytes = 0);
-  MachineBuilder& RemovableLetter(char letter);
-  MachineBuilder& Aspi(bool completesLater = false);
-  MachineBuilder& AspiWithout(std::string exportName);
-  MachineBuilder& Vendor(std::string letters);
-  MachineBuilder& VendorWithout(std::string exportName);
-  MachineBuilder& SupportDriver(std::uint32_t version = 0x0100);
-  MachineBuilder& VerifyAfterChange();
-  MachineDescription Build() const { return d_; }
-
- private:
-  MachineDescription d_;
-  bool customDisks_ = false;
-  int current_ = 0;
-};
-
 // An open device file ("\\.\..."): answers control calls.
 class DeviceFile {
  public:
@@ -146,9 +102,13 @@ class MachineHost {
   virtual Clock& clock() = 0;
 };
 
+class MachineExtras;
+
 class Machine {
  public:
-  Machine(MachineDescription d, MachineHost& host);
+  // Without extras the machine serves the drives' own paths only (SCSI ports, class
+  // devices, drive letters, ASPI), which is all image drives need.
+  Machine(MachineDescription d, MachineHost& host, MachineExtras* extras = nullptr);
   ~Machine();
   const MachineDescription& description() const { return d_; }
 
@@ -173,6 +133,17 @@ class Machine {
  private:
   MachineDescription d_;
   std::unique_ptr<Impl> impl_;
+};
+
+// What an emulated test machine adds: the 95/98 drivers and the vendor library.
+class MachineExtras {
+ public:
+  virtual ~MachineExtras() = default;
+  // A 95/98 device file by its folded name; null (error set) when it is not there.
+  virtual std::unique_ptr<DeviceFile> OpenWin9xDevice(Machine::Impl& m, const std::string& name,
+                                                      std::uint32_t& error) = 0;
+  // Exports of a library other than ASPI by its folded file name; false when absent.
+  virtual bool LoadLibrary(Machine::Impl& m, const std::string& name, std::vector<LibraryExport>& exports) = 0;
 };
 
 }  // namespace deck::emu

@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <limits>
 
-#include "testmachine/EmulatedSystem.h"
+#include "imagedrive/Paths.h"
 #include "imagedrive/MachineImpl.h"
 
 namespace deck::emu {
 
-Machine::Impl::Impl(const MachineDescription& desc, MachineHost& h)
-    : d(desc), host(h), inquiryCache(desc.targets.size()), inquiryKnown(desc.targets.size(), false) {}
+Machine::Impl::Impl(const MachineDescription& desc, MachineHost& h, MachineExtras* x)
+    : d(desc), host(h), extras(x), inquiryCache(desc.targets.size()), inquiryKnown(desc.targets.size(), false) {}
 
 Machine::Impl::~Impl() = default;
 
@@ -73,17 +73,7 @@ std::unique_ptr<DeviceFile> Machine::Impl::OpenDevice(const std::string& rawName
                                                       std::uint32_t& error) {
   std::string name = FoldPath(rawName);
   error = win::kErrorFileNotFound;
-  if (Win9x()) {
-    if (name == "VWIN32") return MakeVwin32(*this);
-    if (name == "QSUPPORT.VXD") {
-      // A dynamic driver is looked for in the current directory.
-      std::string module = FoldPath(host.ModulePath());
-      std::string folder = module.substr(0, LastSeparator(module));
-      if (!d.supportDriver || FoldPath(host.CurrentDirectory()) != FoldPath(folder)) return nullptr;
-      return MakeSupportDriver(*this);
-    }
-    return nullptr;
-  }
+  if (Win9x()) return extras ? extras->OpenWin9xDevice(*this, name, error) : nullptr;
   int n = 0;
   if (name.rfind("SCSI", 0) == 0 && name.size() > 5 && name.back() == ':' && ParseNumber(name, 4, name.size() - 1, n)) {
     if (d.wine || n >= static_cast<int>(d.adapters.size())) return nullptr;
@@ -123,13 +113,7 @@ bool Machine::Impl::LoadLibrary(const std::string& rawName, std::vector<LibraryE
     std::erase_if(exports, [&](const LibraryExport& e) { return e.name == d.aspiMissingExport; });
     return true;
   }
-  if (name == "DECKEX32.DLL" || name == "DECKEX32") {
-    if (!d.vendor) return false;
-    VendorExports(*this, exports);
-    std::erase_if(exports, [&](const LibraryExport& e) { return e.name == d.vendorMissingExport; });
-    return true;
-  }
-  return false;
+  return extras && extras->LoadLibrary(*this, name, exports);
 }
 
 void Machine::Impl::CompletePending(Handle event) {

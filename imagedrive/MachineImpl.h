@@ -49,7 +49,7 @@ inline SenseCode SenseOf(const TargetReply& r) {
 }
 
 struct Machine::Impl {
-  Impl(const MachineDescription& d, MachineHost& host);
+  Impl(const MachineDescription& d, MachineHost& host, MachineExtras* extras);
   ~Impl();
 
   std::unique_ptr<DeviceFile> OpenDevice(const std::string& name, std::uint32_t access, std::uint32_t share,
@@ -88,6 +88,7 @@ struct Machine::Impl {
 
   const MachineDescription& d;
   MachineHost& host;
+  MachineExtras* extras;
   Mutex lock;
   std::vector<std::vector<std::uint8_t>> inquiryCache;  // per target, filled on first use
   std::vector<bool> inquiryKnown;
@@ -98,10 +99,7 @@ std::unique_ptr<DeviceFile> MakeScsiPortDevice(Machine::Impl& m, int port, std::
 // A CD-ROM or disk target opened as "\\.\CdRomN", "\\.\PhysicalDriveN" or "\\.\X:";
 // target -1 for a letter without a SCSI target (a plain fixed or removable disk).
 std::unique_ptr<DeviceFile> MakeClassDevice(Machine::Impl& m, int target, char letter, std::uint32_t access);
-std::unique_ptr<DeviceFile> MakeSupportDriver(Machine::Impl& m);
-std::unique_ptr<DeviceFile> MakeVwin32(Machine::Impl& m);
 void AspiExports(Machine::Impl& m, std::vector<LibraryExport>& out);
-void VendorExports(Machine::Impl& m, std::vector<LibraryExport>& out);
 
 // The pass-through request: shared by the port, class and letter devices.
 SysResult ServePassThrough(Machine::Impl& m, int target, bool writable, const void* in, std::uint32_t inSize,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "testmachine/EmulatedSystem.h"
+#include "imagedrive/Paths.h"
 
 namespace deck::emu {
 

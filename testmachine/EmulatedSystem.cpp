@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "testmachine/TestMachineParts.h"
+
 namespace deck::emu {
 
 namespace {
@@ -34,39 +36,6 @@ std::string ParentOf(const std::string& folded) {
 bool IsRoot(const std::string& folded) { return folded.size() == 3 && folded[1] == ':' && folded[2] == '\\'; }
 
 }  // namespace
-
-std::string FoldPath(const std::string& path) {
-  std::string out;
-  out.reserve(path.size());
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsLeadByte(c) && i + 1 < path.size()) {
-      out.push_back(path[i]);
-      out.push_back(path[++i]);
-      continue;
-    }
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    out.push_back(static_cast<char>(c));
-  }
-  // Trailing separators name the same folder, except for a root.
-  while (out.size() > 3 && out.back() == '\\' && LastSeparator(out) == out.size() - 1) out.pop_back();
-  if (out.size() == 2 && out[1] == ':') out.push_back('\\');
-  return out;
-}
-
-std::size_t LastSeparator(const std::string& path) {
-  std::size_t last = std::string::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsLeadByte(c)) {
-      ++i;
-      continue;
-    }
-    if (c == '\\' || c == '/') last = i;
-  }
-  return last;
-}
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
   std::string p = FoldPath(pattern), n = FoldPath(name);
@@ -175,7 +144,7 @@ EmulatedSystem::EmulatedSystem(Clock& clock, MachineDescription machine)
     nodes_[root] = std::move(n);
     freeBytes_[root[0]] = d.freeBytes;
   }
-  machine_ = std::make_unique<Machine>(std::move(machine), *host_);
+  machine_ = std::make_unique<Machine>(std::move(machine), *host_, &TestMachineExtras());
 }
 
 EmulatedSystem::~EmulatedSystem() {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "imagedrive/Machine.h"
+#include "testmachine/MachineBuilder.h"
+#include "imagedrive/Paths.h"
 #include "imagedrive/ScsiTarget.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
@@ -145,11 +147,6 @@ class EmulatedSystem : public System {
   Handle nextHandle_ = 0x100;
 };
 
-// Folds a code page 932 path for comparison: ASCII letters upper-cased, '/' read as '\',
-// double-byte characters (whose trail byte may look like a letter or '\') left alone.
-std::string FoldPath(const std::string& path);
-// Splits at the last '\' that is not the trail byte of a double-byte character.
-std::size_t LastSeparator(const std::string& path);
 // DOS wildcard match ('*', '?'; "*.*" matches names without a dot too), case-insensitive.
 bool WildcardMatch(const std::string& pattern, const std::string& name);
 

@@ -1,4 +1,4 @@
-#include "imagedrive/Machine.h"
+#include "testmachine/MachineBuilder.h"
 
 #include <algorithm>
 #include <cstring>

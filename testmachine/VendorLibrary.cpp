@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "imagedrive/MachineImpl.h"
+#include "testmachine/TestMachineParts.h"
 
 namespace deck::emu {
 

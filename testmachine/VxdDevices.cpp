@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "imagedrive/MachineImpl.h"
+#include "testmachine/TestMachineParts.h"
 #include "testmachine/VxdDeviceList.h"
 #include "platform/WireAddress.h"
 

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "emulation/EmulatedSystem.h"
+#include "testmachine/EmulatedSystem.h"
 #include "resources/resource.h"
 #include "wavexport/DestinationRules.h"
 

@@ -10,10 +10,10 @@
 #include "cdrom/AspiLibrary.h"
 #include "cdrom/CdEngine.h"
 #include "cdrom/DriveDiscovery.h"
-#include "emulation/DiscImage.h"
-#include "emulation/EmulatedSystem.h"
-#include "emulation/Machine.h"
-#include "emulation/VirtualDrive.h"
+#include "imagedrive/DiscImage.h"
+#include "testmachine/EmulatedSystem.h"
+#include "imagedrive/Machine.h"
+#include "imagedrive/VirtualDrive.h"
 #include "wavexport/RipWorker.h"
 
 namespace deck::test {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "emulation/EmulatedSystem.h"
+#include "testmachine/EmulatedSystem.h"
 #include "wavexport/WavNaming.h"
 
 namespace deck::test {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "emulation/EmulatedSystem.h"
+#include "testmachine/EmulatedSystem.h"
 #include "wavexport/WavWriter.h"
 
 namespace deck::test {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogScript.h"
-#include "emulation/EmulatedSystem.h"
+#include "testmachine/EmulatedSystem.h"
 #include "resources/resource.h"
 #include "wavexport/win32/DestinationDialog.h"
 
