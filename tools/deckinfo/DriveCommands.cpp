@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "cdrom/CdText.h"
 #include "cdrom/RawRead.h"
 #include "cdrom/ScsiRequest.h"
 #include "discinfo/DiscInfo.h"
