@@ -1,6 +1,6 @@
 // The player window's dialogs: each runs modally over the window on what the model
 // handed it.
-#include "app/win32/OptionsDialog.h"
+#include "player/win32/OptionsDialog.h"
 #include "player/win32/CCDPlayWnd.h"
 
 namespace deck {

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/win32/OptionsDialog.h"
+#include "player/win32/OptionsDialog.h"
 #include "resources/resource.h"
 #include "wine/DialogHarness.h"
 

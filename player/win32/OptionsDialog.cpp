@@ -1,4 +1,4 @@
-#include "app/win32/OptionsDialog.h"
+#include "player/win32/OptionsDialog.h"
 
 #include <commctrl.h>
 
