@@ -1,5 +1,7 @@
 #include "app/win32/DeckPlayApp.h"
 
+#include "ui/win32/Calls.h"
+
 #include <commctrl.h>
 
 namespace deck {
@@ -7,7 +9,7 @@ namespace deck {
 namespace {
 BOOL CALLBACK SendHandOver(HWND w, LPARAM) {
   // Synchronous: a window that does not answer holds the second start until it does.
-  ::SendMessageW(w, kMsgDeckPlayer, 0, 0);
+  ui::Send(w, kMsgDeckPlayer, 0, 0);
   return TRUE;
 }
 }  // namespace
@@ -24,13 +26,13 @@ bool DeckPlayApp::InitInstance(int showCommand) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
 
-  if (HANDLE running = ::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName)) {
+  if (HANDLE running = ::OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName)) {
     ::CloseHandle(running);
     HandOverToRunningPlayer();
     return false;
   }
   // Not owned and never waited on: its existence alone marks a running player.
-  mutex_ = ::CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+  mutex_ = ::CreateMutexA(nullptr, FALSE, kInstanceMutexName);
 
   window_ = std::make_unique<CCDPlayWnd>(sys_);
   if (!window_->created() || !window_->InitPlayer()) {
@@ -45,9 +47,9 @@ bool DeckPlayApp::InitInstance(int showCommand) {
 
 int DeckPlayApp::Run() {
   MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  while (ui::NextMessage(msg)) {
     ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
+    ui::DispatchOne(msg);
   }
   window_.reset();
   return static_cast<int>(msg.wParam);

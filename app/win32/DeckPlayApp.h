@@ -11,7 +11,7 @@
 
 namespace deck {
 
-inline constexpr const wchar_t* kInstanceMutexName = L"CorvaneDeckPlayer";
+inline constexpr const char* kInstanceMutexName = "CorvaneDeckPlayer";
 
 class DeckPlayApp {
  public:

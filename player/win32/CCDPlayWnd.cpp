@@ -4,15 +4,15 @@
 #include "platform/win32/Text.h"
 #include "player/CommandIds.h"
 #include "resources/resource.h"
+#include "ui/win32/Calls.h"
+#include "ui/win32/Controls.h"
 #include "ui/win32/MessageBox.h"
 
 namespace deck {
 
-const UINT kMsgDeckPlayer = ::RegisterWindowMessageW(L"MsgDeckPlayer");
+const UINT kMsgDeckPlayer = ui::RegisterMessage("MsgDeckPlayer");
 
 namespace {
-
-HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
 
 // The buttons whose popups open at them.
 constexpr int kDriveButtonId = 1334, kDisplayModeButtonId = 1344, kIntroButtonId = 1354, kRepeatButtonId = 1364,
@@ -20,10 +20,10 @@ constexpr int kDriveButtonId = 1334, kDisplayModeButtonId = 1344, kIntroButtonId
 
 SIZE FrameSize() {
   SIZE size{328, 175};
-  HBITMAP bmp = static_cast<HBITMAP>(::LoadImageW(Instance(), L"MAINFRAMEBMP", IMAGE_BITMAP, 0, 0, 0));
+  HBITMAP bmp = static_cast<HBITMAP>(ui::LoadNamedImage("MAINFRAMEBMP", IMAGE_BITMAP, 0, 0, 0));
   if (bmp) {
     BITMAP info{};
-    if (::GetObjectW(bmp, sizeof info, &info)) size = SIZE{info.bmWidth, info.bmHeight};
+    if (::GetObjectA(bmp, sizeof info, &info)) size = SIZE{info.bmWidth, info.bmHeight};
     ::DeleteObject(bmp);
   }
   return size;
@@ -49,13 +49,13 @@ CCDPlayWnd::CCDPlayWnd(System& sys)
       autoPlay_(std::make_unique<AutoPlayHandler>(sys, sys.ModulePath())),
       model_(sys, settings_, engine_, *this) {
   model_.SetShell(this);
-  icon_ = static_cast<HICON>(::LoadImageW(Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+  icon_ = static_cast<HICON>(ui::LoadImageResource(IDR_MAINFRAME, IMAGE_ICON,
                                           ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
-  smallIcon_ = static_cast<HICON>(::LoadImageW(Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+  smallIcon_ = static_cast<HICON>(ui::LoadImageResource(IDR_MAINFRAME, IMAGE_ICON,
                                                ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
   ui::Window::Register(ui::WindowClass{.name = kPlayerClassName,
                                        .style = CS_DBLCLKS,
-                                       .cursor = ::LoadCursorW(nullptr, IDC_ARROW),
+                                       .cursor = ui::LoadSystemCursor(IDC_ARROW),
                                        .icon = icon_,
                                        .smallIcon = smallIcon_});
   const SIZE size = FrameSize();
@@ -88,13 +88,13 @@ bool CCDPlayWnd::InitPlayer() {
   if (sys) {
     ::DeleteMenu(sys, SC_SIZE, MF_BYCOMMAND);
     ::DeleteMenu(sys, SC_MAXIMIZE, MF_BYCOMMAND);
-    ::AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(sys, MF_STRING, cmd::SysHelpTopics, ui::LoadText(IDS_SYSMENU_HELP).c_str());
-    ::AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(sys, MF_STRING, cmd::SysAbout, ui::LoadText(IDS_SYSMENU_ABOUT).c_str());
+    ui::AppendMenuItem(sys, MF_SEPARATOR, 0);
+    ui::AppendMenuText(sys, MF_STRING, cmd::SysHelpTopics, ui::LoadText(IDS_SYSMENU_HELP));
+    ui::AppendMenuItem(sys, MF_SEPARATOR, 0);
+    ui::AppendMenuText(sys, MF_STRING, cmd::SysAbout, ui::LoadText(IDS_SYSMENU_ABOUT));
   }
-  ::SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  ::SendMessageW(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  ui::Send(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  ui::Send(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
   if (model_.BuildDriveList() == 0) {
     ui::ShowMessage(w, IDS_NO_DRIVE, IDS_CAPTION, MB_OK | MB_ICONEXCLAMATION);
@@ -103,7 +103,7 @@ bool CCDPlayWnd::InitPlayer() {
 
   driveMenu_ = ::CreatePopupMenu();
   trackMenu_ = ::CreatePopupMenu();
-  modeMenu_ = ::LoadMenuW(Instance(), MAKEINTRESOURCEW(IDR_MODE_MENU));
+  modeMenu_ = ui::LoadMenuResource(IDR_MODE_MENU);
   model_.CheckModeCommands();
 
   PlaceWindow();
@@ -167,7 +167,7 @@ LRESULT CCDPlayWnd::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return Default(msg, wp, lp);
     case WM_SETCURSOR:
       if (waitDepth_ > 0) {
-        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        ::SetCursor(ui::LoadSystemCursor(IDC_WAIT));
         return TRUE;
       }
       if (face_.OnSetCursor(model_.menuOpen != 0)) return TRUE;
@@ -237,7 +237,7 @@ void CCDPlayWnd::OnCommand(int id) { model_.RunCommand(id); }
 void CCDPlayWnd::ShowAbout() { ShowAboutBox(hwnd()); }
 void CCDPlayWnd::SwitchLayout(bool mini) { face_.SwitchLayout(mini); }
 void CCDPlayWnd::Minimise() { ::ShowWindow(hwnd(), SW_MINIMIZE); }
-void CCDPlayWnd::Close() { ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
+void CCDPlayWnd::Close() { ui::Post(hwnd(), WM_CLOSE, 0, 0); }
 void CCDPlayWnd::SetTopmost(bool on) {
   ::SetWindowPos(hwnd(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -300,8 +300,7 @@ void EmptyMenu(HMENU m) {
 void CCDPlayWnd::FillDriveMenu() {
   EmptyMenu(driveMenu_);
   for (const MenuItem& item : model_.DriveMenu())
-    ::AppendMenuW(driveMenu_, MF_STRING | (item.checked ? MF_CHECKED : 0), item.command,
-                  WideFrom932(item.text).c_str());
+    ui::AppendMenuLine(driveMenu_, MF_STRING | (item.checked ? MF_CHECKED : 0), item.command, item.text);
 }
 
 void CCDPlayWnd::FillTrackMenu() {
@@ -310,11 +309,10 @@ void CCDPlayWnd::FillTrackMenu() {
     HMENU into = trackMenu_;
     if (!group.title.empty()) {
       into = ::CreatePopupMenu();
-      ::AppendMenuW(trackMenu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(into),
-                    WideFrom932(group.title).c_str());
+      ui::AppendMenuLine(trackMenu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(into), group.title);
     }
     for (const MenuItem& item : group.items)
-      ::AppendMenuW(into, MF_STRING, item.command, WideFrom932(item.text).c_str());
+      ui::AppendMenuLine(into, MF_STRING, item.command, item.text);
   }
 }
 
@@ -325,7 +323,7 @@ void CCDPlayWnd::ShowHelp() {
   std::size_t slash = path.find_last_of(L"\\/");
   if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) path.erase(dot);
   path += L".HLP";
-  ::WinHelpW(hwnd(), path.c_str(), HELP_FINDER, 0);
+  ui::ShowHelp(hwnd(), path, HELP_FINDER, 0);
 }
 
 void CCDPlayWnd::SetIndicator(ModeIndicator which, const std::string& bitmapName) {
@@ -360,7 +358,7 @@ void CCDPlayWnd::SetBarPos(std::int32_t value) { face_.SetBarPos(value); }
 void CCDPlayWnd::CancelBarDrag() { face_.CancelBarDrag(); }
 void CCDPlayWnd::ScrollLines() { face_.ScrollLines(); }
 bool CCDPlayWnd::IsMinimised() { return ::IsIconic(hwnd()) != FALSE; }
-void CCDPlayWnd::SetCaption(const std::string& text) { ::SetWindowTextW(hwnd(), WideFrom932(text).c_str()); }
+void CCDPlayWnd::SetCaption(const std::string& text) { ui::SetText(hwnd(), text); }
 
 void CCDPlayWnd::StartPollTimer() {
   if (timer_ == 0 && hwnd()) timer_ = ::SetTimer(hwnd(), cmd::PollTimerId, cmd::PollIntervalMs, nullptr);
@@ -374,7 +372,7 @@ void CCDPlayWnd::StopPollTimer() {
 
 void CCDPlayWnd::SetWaitCursor(bool on) {
   if (on) {
-    if (waitDepth_++ == 0) cursorBeforeWait_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    if (waitDepth_++ == 0) cursorBeforeWait_ = ::SetCursor(ui::LoadSystemCursor(IDC_WAIT));
   } else if (waitDepth_ > 0 && --waitDepth_ == 0) {
     ::SetCursor(cursorBeforeWait_);
   }

@@ -4,6 +4,7 @@
 
 #include "resources/resource.h"
 #include "ui/TextFormat.h"
+#include "ui/win32/Calls.h"
 #include "ui/win32/Controls.h"
 
 namespace deck {
@@ -18,10 +19,10 @@ bool OptionsDialog::Run(HWND owner) { return RunModal(owner, IDD_OPTIONS) == IDO
 bool OptionsDialog::OnInitDialog() {
   ShowChecks(values_);
   HWND slider = Item(IDC_OPT_INTRO_SLIDER);
-  ::SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kIntroMin, kIntroMax));
-  ::SendMessageW(slider, TBM_SETTICFREQ, 5, 0);
-  ::SendMessageW(slider, TBM_SETPAGESIZE, 0, 5);
-  ::SendMessageW(slider, TBM_SETPOS, TRUE, values_.introTime);
+  ui::Send(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kIntroMin, kIntroMax));
+  ui::Send(slider, TBM_SETTICFREQ, 5, 0);
+  ui::Send(slider, TBM_SETPAGESIZE, 0, 5);
+  ui::Send(slider, TBM_SETPOS, TRUE, values_.introTime);
   TakeSliderPosition();
   return true;
 }
@@ -38,14 +39,14 @@ void OptionsDialog::ShowChecks(const OptionValues& v) {
 }
 
 void OptionsDialog::TakeSliderPosition() {
-  intro_ = static_cast<std::int32_t>(::SendMessageW(Item(IDC_OPT_INTRO_SLIDER), TBM_GETPOS, 0, 0));
+  intro_ = static_cast<std::int32_t>(ui::Send(Item(IDC_OPT_INTRO_SLIDER), TBM_GETPOS, 0, 0));
   ui::SetText(Item(IDC_OPT_INTRO_VALUE), Format(ui::LoadString932(IDS_INTRO_SECONDS).c_str(), intro_));
 }
 
 bool OptionsDialog::OnCommand(int id, int code, HWND control) {
   switch (id) {
     case IDC_OPT_RESET:
-      ::SendMessageW(Item(IDC_OPT_INTRO_SLIDER), TBM_SETPOS, TRUE, kDefaults.introTime);
+      ui::Send(Item(IDC_OPT_INTRO_SLIDER), TBM_SETPOS, TRUE, kDefaults.introTime);
       TakeSliderPosition();
       ShowChecks(kDefaults);
       return true;

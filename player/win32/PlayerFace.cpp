@@ -7,6 +7,7 @@
 
 #include "player/CommandIds.h"
 #include "player/win32/PlayerFaceControls.h"
+#include "ui/win32/Calls.h"
 
 namespace deck::player {
 
@@ -69,7 +70,7 @@ std::string TimeText(int minutes, int seconds) {
 
 void PrintChild(HDC dc, HWND child, HWND window) {
   // By style, not IsWindowVisible: the player window itself may be hidden.
-  if (!child || !(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) return;
+  if (!child || !(ui::GetLong(child, GWL_STYLE) & WS_VISIBLE)) return;
   RECT r;
   GetWindowRect(child, &r);
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
@@ -81,7 +82,7 @@ void PrintChild(HDC dc, HWND child, HWND window) {
   HBITMAP pic = CreateCompatibleBitmap(dc, w, h);
   HGDIOBJ old = SelectObject(mem, pic);
   BitBlt(mem, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
-  SendMessageW(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+  ui::Send(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
   BitBlt(dc, r.left, r.top, w, h, mem, 0, 0, SRCCOPY);
   SelectObject(mem, old);
   DeleteObject(pic);
@@ -203,7 +204,7 @@ bool PlayerFace::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
     case WM_NCLBUTTONDBLCLK:
       if (wp != HTCAPTION) return false;
       OnNcLButtonDblClk();
-      result = DefWindowProcW(h, msg, wp, lp);
+      result = ui::DefProc(h, msg, wp, lp);
       return true;
     case WM_ACTIVATE:
       OnActivate(LOWORD(wp) != WA_INACTIVE);
@@ -227,12 +228,12 @@ bool PlayerFace::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
       result = 0;
       return true;
     case WM_PALETTECHANGED:
-      result = DefWindowProcW(h, msg, wp, lp);
+      result = ui::DefProc(h, msg, wp, lp);
       OnPaletteChanged(reinterpret_cast<HWND>(wp));
       return true;
     case WM_QUERYNEWPALETTE:
       OnQueryNewPalette();
-      result = DefWindowProcW(h, msg, wp, lp);
+      result = ui::DefProc(h, msg, wp, lp);
       return true;
     case WM_COMMAND:
       if (lp && HIWORD(wp) != BN_CLICKED) return false;
@@ -247,7 +248,7 @@ bool PlayerFace::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
           ShowWindow(h, SW_MINIMIZE);
           break;
         case cmd::Exit:
-          PostMessageW(h, WM_CLOSE, 0, 0);
+          ui::Post(h, WM_CLOSE, 0, 0);
           break;
         default:
           return false;
@@ -272,7 +273,7 @@ void PlayerFace::RelayToLabelTips(UINT ncMsg, LPARAM screenPoint) {
   ScreenToClient(c.window, &pt);
   MSG relayed{c.window, msg, 0, MAKELPARAM(pt.x, pt.y), static_cast<DWORD>(GetMessageTime()), pt};
   auto relay = [&](const SkinToolTip& tip) {
-    if (tip) SendMessageW(tip.hwnd(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    if (tip) ui::Send(tip.hwnd(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
   };
   relay(c.title.tip());
   relay(c.driveLabel.tip());
@@ -292,7 +293,7 @@ bool PlayerFace::OnSize(UINT sizeType) {
   if (sizeType == SIZE_MINIMIZED) return true;
   if (sizeType == SIZE_RESTORED || sizeType == SIZE_MAXIMIZED) {
     std::wstring caption = LoadResString(L::kStringCaption);
-    if (!caption.empty() && c_->window) SetWindowTextW(c_->window, caption.c_str());
+    if (!caption.empty() && c_->window) ui::SetTitle(c_->window, caption);
   }
   return false;
 }
@@ -304,7 +305,7 @@ void PlayerFace::OnPaint() {
   if (IsIconic(c.window)) {
     RECT r;
     GetClientRect(c.window, &r);
-    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIcon));
+    HICON icon = ui::LoadIconResource(kMainIcon);
     int x = (r.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
     int y = (r.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
     if (icon) DrawIcon(dc, x, y, icon);

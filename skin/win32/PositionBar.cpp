@@ -1,5 +1,7 @@
 #include "skin/win32/PositionBar.h"
 
+#include "ui/win32/Calls.h"
+
 #include <windowsx.h>
 
 namespace deck::skin {
@@ -60,7 +62,7 @@ void PositionBar::Redraw() {
 }
 
 void PositionBar::Post(WPARAM phase) {
-  if (notifyMessage) PostMessageW(GetParent(hwnd()), notifyMessage, phase, GetPos());
+  if (notifyMessage) ui::Post(GetParent(hwnd()), notifyMessage, phase, GetPos());
 }
 
 void PositionBar::ThumbFromPointer(LPARAM lp) {

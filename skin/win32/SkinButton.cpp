@@ -1,5 +1,7 @@
 #include "skin/win32/SkinButton.h"
 
+#include "ui/win32/Calls.h"
+
 #include <windowsx.h>
 
 namespace deck::skin {
@@ -82,7 +84,7 @@ void SkinButton::SetTracking(int t) {
 }
 
 void SkinButton::Post(WPARAM code) {
-  if (notifyTarget) PostMessageW(notifyTarget, notifyMessage, code, 0);
+  if (notifyTarget) ui::Post(notifyTarget, notifyMessage, code, 0);
 }
 
 // A press that loses the mouse (another window took the capture, or the button was

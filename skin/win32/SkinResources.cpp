@@ -4,6 +4,8 @@
 
 #include "skin/FontRule.h"
 #include "skin/Palette.h"
+#include "ui/win32/Calls.h"
+#include "ui/win32/MessageBox.h"
 
 namespace deck::skin {
 
@@ -14,8 +16,6 @@ BitmapSource& Source() {
   return source;
 }
 
-HINSTANCE Module() { return GetModuleHandleW(nullptr); }
-
 }  // namespace
 
 void SetBitmapSource(BitmapSource source) { Source() = std::move(source); }
@@ -23,23 +23,20 @@ void SetBitmapSource(BitmapSource source) { Source() = std::move(source); }
 HBITMAP LoadSkinBitmap(const std::string& name) {
   if (name.empty()) return nullptr;
   if (Source()) return Source()(name);
-  std::wstring w(name.begin(), name.end());  // resource names are ASCII
-  return static_cast<HBITMAP>(LoadImageW(Module(), w.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  return static_cast<HBITMAP>(ui::LoadNamedImage(name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 SIZE BitmapSize(HBITMAP bitmap) {
   BITMAP bm{};
-  if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm)) return {0, 0};
+  if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return {0, 0};
   return {bm.bmWidth, bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight};
 }
 
 std::wstring LoadResString(int id) {
-  const wchar_t* p = nullptr;
-  int n = LoadStringW(Module(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&p), 0);
-  return n > 0 && p ? std::wstring(p, static_cast<size_t>(n)) : std::wstring();
+  return ui::LoadText(static_cast<UINT>(id));
 }
 
-HCURSOR LoadResCursor(int id) { return LoadCursorW(Module(), MAKEINTRESOURCEW(id)); }
+HCURSOR LoadResCursor(int id) { return ui::LoadCursorResource(static_cast<UINT>(id)); }
 
 bool ScreenHasPalette() {
   HDC dc = GetDC(nullptr);
@@ -52,11 +49,11 @@ HPALETTE BuildPalette(HBITMAP bitmap) {
   if (!bitmap || !ScreenHasPalette()) return nullptr;
   DIBSECTION ds{};
   long colours = 0;
-  if (GetObjectW(bitmap, sizeof ds, &ds) == sizeof ds)
+  if (GetObjectA(bitmap, sizeof ds, &ds) == sizeof ds)
     colours = ColourTableSize(ds.dsBmih.biClrUsed, ds.dsBmih.biBitCount);
   else {
     BITMAP bm{};
-    GetObjectW(bitmap, sizeof bm, &bm);
+    GetObjectA(bitmap, sizeof bm, &bm);
     colours = ColourTableSize(0, bm.bmBitsPixel);
   }
   HDC screen = GetDC(nullptr);
@@ -93,8 +90,8 @@ HFONT CreateRuleFont(const std::wstring& face, int heightPixels, bool bold) {
   lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   lf.lfCharSet = SHIFTJIS_CHARSET;
   lf.lfQuality = DEFAULT_QUALITY;
-  lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
-  return CreateFontIndirectW(&lf);
+  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+  return ui::CreateFontFrom(lf);
 }
 
 std::wstring DisplayFontFace() {

@@ -1,5 +1,7 @@
 #include "skin/win32/SkinToolTip.h"
 
+#include "ui/win32/Calls.h"
+
 #include <commctrl.h>
 
 namespace deck::skin {
@@ -26,9 +28,7 @@ bool SkinToolTip::Create(HWND owner) {
     return InitCommonControlsEx(&icc) != FALSE;
   }();
   (void)init;
-  hwnd_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr),
-                          nullptr);
+  hwnd_ = ui::CreateSystemWindow(WS_EX_TOPMOST, TOOLTIPS_CLASSW, WS_POPUP | TTS_ALWAYSTIP, owner);
   return hwnd_ != nullptr;
 }
 
@@ -39,7 +39,7 @@ bool SkinToolTip::AddWindowTool(HWND control, const std::wstring& text) {
   ti.hwnd = GetParent(control);
   ti.uId = reinterpret_cast<UINT_PTR>(control);
   ti.lpszText = const_cast<wchar_t*>(text.c_str());
-  return SendMessageW(hwnd_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
+  return ui::AddTool(hwnd_, ti);
 }
 
 bool SkinToolTip::AddRectTool(HWND window, const std::wstring& text, const RECT& rect, UINT_PTR toolId) {
@@ -50,7 +50,7 @@ bool SkinToolTip::AddRectTool(HWND window, const std::wstring& text, const RECT&
   ti.uId = toolId;
   ti.rect = rect;
   ti.lpszText = const_cast<wchar_t*>(text.c_str());
-  return SendMessageW(hwnd_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
+  return ui::AddTool(hwnd_, ti);
 }
 
 }  // namespace deck::skin

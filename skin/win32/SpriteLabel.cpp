@@ -1,6 +1,7 @@
 #include "skin/win32/SpriteLabel.h"
 
 #include "platform/win32/Text.h"
+#include "ui/win32/Calls.h"
 
 namespace deck::skin {
 
@@ -59,7 +60,7 @@ bool SpriteLabel::Create(HWND parent, int x, int y, const std::string& bitmapNam
                        .id = id}))
     return false;
   if (bitmap) {
-    SendMessageW(hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    ui::Send(hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     palette.reset(BuildPalette(bitmap));
   }
   AddParentRectTool(toolTip, parent, hwnd(), id, toolTipId);
@@ -70,7 +71,7 @@ bool SpriteLabel::Create(HWND parent, int x, int y, const std::string& bitmapNam
 void SpriteLabel::SetImage(const std::string& bitmapName) {
   HBITMAP next = LoadSkinBitmap(bitmapName);
   name_ = bitmapName;
-  if (hwnd()) SendMessageW(hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(next));
+  if (hwnd()) ui::Send(hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(next));
   if (bitmap) DeleteObject(bitmap);
   bitmap = next;
   palette.reset(BuildPalette(bitmap));

@@ -2,14 +2,34 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/SystemTextForm.h"
 #include "platform/win32/Text.h"
+#include "ui/win32/Calls.h"
 #include "ui/win32/MessageBox.h"
 
 namespace deck::ui {
 
-void SetText(HWND w, const std::string& text) { ::SetWindowTextW(w, WideFrom932(text).c_str()); }
+// On Windows 95/98 the controls are ANSI and take the bytes as they are; on the NT family
+// the texts go in as UTF-16.
+namespace {
+bool Wide() { return SystemIsWide(); }
+LPARAM Bytes(const std::string& s) { return reinterpret_cast<LPARAM>(s.c_str()); }
+}  // namespace
+
+void SetText(HWND w, const std::string& text) {
+  if (Wide()) {
+    ::SetWindowTextW(w, WideFrom932(text).c_str());
+  } else {
+    ::SetWindowTextA(w, text.c_str());
+  }
+}
 
 std::string GetText(HWND w) {
+  if (!Wide()) {
+    std::string s(static_cast<std::size_t>(::GetWindowTextLengthA(w)) + 1, '\0');
+    s.resize(static_cast<std::size_t>(::GetWindowTextA(w, s.data(), static_cast<int>(s.size()))));
+    return s;
+  }
   std::wstring s(static_cast<std::size_t>(::GetWindowTextLengthW(w)) + 1, L'\0');
   s.resize(static_cast<std::size_t>(::GetWindowTextW(w, s.data(), static_cast<int>(s.size()))));
   return To932(s);
@@ -17,42 +37,84 @@ std::string GetText(HWND w) {
 
 std::string LoadString932(UINT id) { return To932(LoadText(id)); }
 
-int AddListLine(HWND listBox, const std::string& text, LPARAM data) {
-  const int i = static_cast<int>(
-      ::SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom932(text).c_str())));
-  if (i >= 0) ::SendMessageW(listBox, LB_SETITEMDATA, i, data);
+BOOL AppendMenuLine(HMENU menu, UINT flags, UINT_PTR id, const std::string& text) {
+  if (Wide()) return ::AppendMenuW(menu, flags, id, WideFrom932(text).c_str());
+  return ::AppendMenuA(menu, flags, id, text.c_str());
+}
+
+namespace {
+int AddLine(HWND control, UINT add, UINT setData, const std::string& text, LPARAM data) {
+  const int i = static_cast<int>(Wide() ? ::SendMessageW(control, add, 0, reinterpret_cast<LPARAM>(WideFrom932(text).c_str()))
+                                        : ::SendMessageA(control, add, 0, Bytes(text)));
+  if (i >= 0) Send(control, setData, i, data);
   return i;
+}
+}  // namespace
+
+int AddListLine(HWND listBox, const std::string& text, LPARAM data) {
+  return AddLine(listBox, LB_ADDSTRING, LB_SETITEMDATA, text, data);
 }
 
 int AddComboLine(HWND combo, const std::string& text, LPARAM data) {
-  const int i =
-      static_cast<int>(::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom932(text).c_str())));
-  if (i >= 0) ::SendMessageW(combo, CB_SETITEMDATA, i, data);
-  return i;
+  return AddLine(combo, CB_ADDSTRING, CB_SETITEMDATA, text, data);
+}
+
+// The list-view structures differ only in the text pointer's type; Fill sets the rest.
+template <typename Column>
+void FillColumn(Column& col, int column) {
+  col.mask = LVCF_TEXT | LVCF_SUBITEM | LVCF_FMT;
+  col.fmt = LVCFMT_LEFT;
+  col.iSubItem = column;
 }
 
 void AddColumn(HWND listView, int column, const std::string& title) {
+  if (!Wide()) {
+    std::string a = title;
+    LVCOLUMNA col{};
+    FillColumn(col, column);
+    col.pszText = a.data();
+    ::SendMessageA(listView, LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&col));
+    return;
+  }
   std::wstring w = WideFrom932(title);
   LVCOLUMNW col{};
-  col.mask = LVCF_TEXT | LVCF_SUBITEM | LVCF_FMT;
-  col.fmt = LVCFMT_LEFT;
+  FillColumn(col, column);
   col.pszText = w.data();
-  col.iSubItem = column;
   ::SendMessageW(listView, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&col));
 }
 
-int InsertRow(HWND listView, int row, const std::string& text, int image, LPARAM data) {
-  std::wstring w = WideFrom932(text);
-  LVITEMW item{};
+template <typename Item>
+void FillRow(Item& item, int row, int image, LPARAM data) {
   item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   item.iItem = row;
-  item.pszText = w.data();
   item.iImage = image;
   item.lParam = data;
+}
+
+int InsertRow(HWND listView, int row, const std::string& text, int image, LPARAM data) {
+  if (!Wide()) {
+    std::string a = text;
+    LVITEMA item{};
+    FillRow(item, row, image, data);
+    item.pszText = a.data();
+    return static_cast<int>(::SendMessageA(listView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  }
+  std::wstring w = WideFrom932(text);
+  LVITEMW item{};
+  FillRow(item, row, image, data);
+  item.pszText = w.data();
   return static_cast<int>(::SendMessageW(listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 void SetCell(HWND listView, int row, int column, const std::string& text) {
+  if (!Wide()) {
+    std::string a = text;
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = a.data();
+    ::SendMessageA(listView, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return;
+  }
   std::wstring w = WideFrom932(text);
   LVITEMW item{};
   item.iSubItem = column;
@@ -61,6 +123,7 @@ void SetCell(HWND listView, int row, int column, const std::string& text) {
 }
 
 int TextWidth(HWND listView, const std::string& text) {
+  if (!Wide()) return static_cast<int>(::SendMessageA(listView, LVM_GETSTRINGWIDTHA, 0, Bytes(text)));
   return static_cast<int>(
       ::SendMessageW(listView, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(WideFrom932(text).c_str())));
 }

@@ -13,6 +13,9 @@ std::string GetText(HWND w);
 // A string of the program's string table as code page 932 bytes; empty when there is none.
 std::string LoadString932(UINT id);
 
+// A menu item whose text is code page 932 bytes.
+BOOL AppendMenuLine(HMENU menu, UINT flags, UINT_PTR id, const std::string& text);
+
 // List boxes and combo boxes: the new line's index.
 int AddListLine(HWND listBox, const std::string& text, LPARAM data);
 int AddComboLine(HWND combo, const std::string& text, LPARAM data);

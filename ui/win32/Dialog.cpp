@@ -1,5 +1,7 @@
 #include "ui/win32/Dialog.h"
 
+#include "platform/win32/SystemTextForm.h"
+#include "ui/win32/Calls.h"
 #include "ui/win32/Window.h"
 
 namespace deck::ui {
@@ -19,8 +21,10 @@ void NotifyDialogHook(HWND dialog, int templateId) {
 
 INT_PTR Dialog::RunModal(HWND owner, int templateId) {
   templateId_ = templateId;
-  return ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, &Dialog::Proc,
-                           reinterpret_cast<LPARAM>(this));
+  // An ANSI dialog on Windows 95/98: its controls then take the texts of Controls.h there.
+  LPARAM self = reinterpret_cast<LPARAM>(this);
+  if (!SystemIsWide()) return ::DialogBoxParamA(Module(), MAKEINTRESOURCEA(templateId), owner, &Dialog::Proc, self);
+  return ::DialogBoxParamW(Module(), MAKEINTRESOURCEW(templateId), owner, &Dialog::Proc, self);
 }
 
 bool Dialog::OnCommand(int id, int, HWND) {
@@ -36,24 +40,24 @@ INT_PTR CALLBACK Dialog::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
     self = reinterpret_cast<Dialog*>(lp);
     self->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, DWLP_USER, lp);
+    SetLong(hwnd, DWLP_USER, lp);
     INT_PTR focus = self->OnInitDialog() ? TRUE : FALSE;
     if (Hook()) Hook()(hwnd, self->templateId_);
     return focus;
   }
-  self = reinterpret_cast<Dialog*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
+  self = reinterpret_cast<Dialog*>(GetLong(hwnd, DWLP_USER));
   if (!self) return FALSE;
   // Skinned or owner-drawn controls of the dialog get their notifications first.
   LRESULT reflected = 0;
   if (Window::ReflectToChild(hwnd, msg, wp, lp, reflected)) {
-    ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, reflected);
+    SetLong(hwnd, DWLP_MSGRESULT, reflected);
     return TRUE;
   }
   if (msg == WM_COMMAND) return self->OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
   INT_PTR result = 0;
   if (self->OnMessage(msg, wp, lp, result)) {
     if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) return result;
-    ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
+    SetLong(hwnd, DWLP_MSGRESULT, result);
     return TRUE;
   }
   return FALSE;

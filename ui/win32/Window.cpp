@@ -1,15 +1,31 @@
 #include "ui/win32/Window.h"
 
+#include "platform/win32/SystemTextForm.h"
+#include "platform/win32/Text.h"
+#include "ui/win32/Calls.h"
+
 namespace deck::ui {
 
 namespace {
 
 // Properties rather than GWLP_USERDATA for subclassed controls: a foreign control may use
 // its user data itself, and the lookup must never mistake that for one of our objects.
-constexpr wchar_t kObjectProp[] = L"deck.Window";
-constexpr wchar_t kOldProcProp[] = L"deck.OldProc";
+constexpr char kObjectProp[] = "deck.Window";
+constexpr char kOldProcProp[] = "deck.OldProc";
 
-HINSTANCE ModuleInstance() { return GetModuleHandleW(nullptr); }
+HINSTANCE ModuleInstance() { return Module(); }
+
+// The class's procedure, or null when the class is not registered.
+WNDPROC ClassProc(const wchar_t* name) {
+  if (SystemIsWide()) {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    return GetClassInfoExW(ModuleInstance(), name, &c) ? c.lpfnWndProc : nullptr;
+  }
+  WNDCLASSEXA c{};
+  c.cbSize = sizeof c;
+  return GetClassInfoExA(ModuleInstance(), To932(name).c_str(), &c) ? c.lpfnWndProc : nullptr;
+}
 
 }  // namespace
 
@@ -22,10 +38,22 @@ Window::~Window() {
 }
 
 bool Window::Register(const WindowClass& wc) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(ModuleInstance(), wc.name, &existing)) return existing.lpfnWndProc == &Window::Proc;
-  WNDCLASSEXW c{};
+  if (WNDPROC existing = ClassProc(wc.name)) return existing == &Window::Proc;
+  if (SystemIsWide()) {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.style = wc.style;
+    c.lpfnWndProc = &Window::Proc;
+    c.hInstance = ModuleInstance();
+    c.hCursor = wc.cursor;
+    c.hbrBackground = wc.background;
+    c.hIcon = wc.icon;
+    c.hIconSm = wc.smallIcon;
+    c.lpszClassName = wc.name;
+    return RegisterClassExW(&c) != 0;
+  }
+  std::string name = To932(wc.name);
+  WNDCLASSEXA c{};
   c.cbSize = sizeof c;
   c.style = wc.style;
   c.lpfnWndProc = &Window::Proc;
@@ -34,18 +62,20 @@ bool Window::Register(const WindowClass& wc) {
   c.hbrBackground = wc.background;
   c.hIcon = wc.icon;
   c.hIconSm = wc.smallIcon;
-  c.lpszClassName = wc.name;
-  return RegisterClassExW(&c) != 0;
+  c.lpszClassName = name.c_str();
+  return RegisterClassExA(&c) != 0;
 }
 
 bool Window::Create(const CreateParams& p) {
   if (hwnd_) return false;
-  WNDCLASSEXW info{};
-  info.cbSize = sizeof info;
-  bool ours = GetClassInfoExW(ModuleInstance(), p.className, &info) && info.lpfnWndProc == &Window::Proc;
+  bool ours = ClassProc(p.className) == &Window::Proc;
   HMENU menu = (p.style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(p.id)) : p.menu;
-  HWND h = CreateWindowExW(p.exStyle, p.className, p.title, p.style, p.x, p.y, p.width, p.height, p.parent,
-                           menu, ModuleInstance(), ours ? this : nullptr);
+  void* param = ours ? this : nullptr;
+  HWND h = SystemIsWide()
+               ? CreateWindowExW(p.exStyle, p.className, p.title, p.style, p.x, p.y, p.width, p.height, p.parent,
+                                 menu, ModuleInstance(), param)
+               : CreateWindowExA(p.exStyle, To932(p.className).c_str(), To932(p.title ? p.title : L"").c_str(),
+                                 p.style, p.x, p.y, p.width, p.height, p.parent, menu, ModuleInstance(), param);
   if (!h) {
     hwnd_ = nullptr;
     return false;
@@ -61,10 +91,10 @@ bool Window::Create(const CreateParams& p) {
 bool Window::Subclass(HWND hwnd) {
   if (hwnd_ || !hwnd || FromHandle(hwnd)) return false;
   hwnd_ = hwnd;
-  SetPropW(hwnd, kObjectProp, this);
+  SetProperty(hwnd, kObjectProp, this);
   oldProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Window::SubclassProc)));
-  SetPropW(hwnd, kOldProcProp, reinterpret_cast<HANDLE>(oldProc_));
+      SetLong(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Window::SubclassProc)));
+  SetProperty(hwnd, kOldProcProp, reinterpret_cast<HANDLE>(oldProc_));
   return true;
 }
 
@@ -74,16 +104,16 @@ void Window::Unsubclass() {
 
 void Window::Detach() {
   if (!hwnd_) return;
-  RemovePropW(hwnd_, kObjectProp);
+  RemoveProperty(hwnd_, kObjectProp);
   if (oldProc_) {
     // Someone may have subclassed on top of us (tooltips do); then our procedure stays in
     // the chain and passes everything to the old one it finds in the property.
-    if (GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Window::SubclassProc)) {
-      SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc_));
-      RemovePropW(hwnd_, kOldProcProp);
+    if (GetLong(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Window::SubclassProc)) {
+      SetLong(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc_));
+      RemoveProperty(hwnd_, kOldProcProp);
     }
   } else {
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    SetLong(hwnd_, GWLP_USERDATA, 0);
   }
   hwnd_ = nullptr;
   oldProc_ = nullptr;
@@ -94,12 +124,12 @@ void Window::Destroy() {
 }
 
 Window* Window::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<Window*>(GetPropW(hwnd, kObjectProp)) : nullptr;
+  return hwnd ? static_cast<Window*>(GetProperty(hwnd, kObjectProp)) : nullptr;
 }
 
 LRESULT Window::Default(UINT msg, WPARAM wp, LPARAM lp) {
-  if (oldProc_) return CallWindowProcW(oldProc_, hwnd_, msg, wp, lp);
-  return DefWindowProcW(hwnd_, msg, wp, lp);
+  if (oldProc_) return CallProc(oldProc_, hwnd_, msg, wp, lp);
+  return DefProc(hwnd_, msg, wp, lp);
 }
 
 bool Window::ReflectToChild(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -146,24 +176,24 @@ LRESULT Window::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT CALLBACK Window::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Window* w = nullptr;
   if (msg == WM_NCCREATE) {
-    w = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    w = static_cast<Window*>(reinterpret_cast<CREATESTRUCT*>(lp)->lpCreateParams);
     if (w) {
       w->hwnd_ = hwnd;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
-      SetPropW(hwnd, kObjectProp, w);
+      SetLong(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+      SetProperty(hwnd, kObjectProp, w);
     }
   } else {
-    w = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    w = reinterpret_cast<Window*>(GetLong(hwnd, GWLP_USERDATA));
   }
-  if (!w) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (!w) return DefProc(hwnd, msg, wp, lp);
   return w->Dispatch(msg, wp, lp);
 }
 
 LRESULT CALLBACK Window::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (Window* w = FromHandle(hwnd)) return w->Dispatch(msg, wp, lp);
-  auto old = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kOldProcProp));
-  if (msg == WM_NCDESTROY) RemovePropW(hwnd, kOldProcProp);
-  return old ? CallWindowProcW(old, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+  auto old = reinterpret_cast<WNDPROC>(GetProperty(hwnd, kOldProcProp));
+  if (msg == WM_NCDESTROY) RemoveProperty(hwnd, kOldProcProp);
+  return old ? CallProc(old, hwnd, msg, wp, lp) : DefProc(hwnd, msg, wp, lp);
 }
 
 }  // namespace deck::ui

@@ -61,7 +61,7 @@ struct Listener {
 TEST(Startup, SecondStartHandsOverAndShowsNothing) {
   test::RegistryGuard keep;
   SetPlayCommand(L"previous.exe /play");
-  HANDLE running = ::CreateMutexW(nullptr, FALSE, kInstanceMutexName);  // a player runs
+  HANDLE running = ::CreateMutexA(nullptr, FALSE, kInstanceMutexName);  // a player runs
   Listener listener;
   Win32System sys;
   {
@@ -103,7 +103,7 @@ TEST(Startup, WithoutADriveTellsTheUserAndPutsThePlayCommandBack) {
   EXPECT_EQ(commandWhileShown, ours);  // registered while the player was starting
   EXPECT_EQ(PlayCommand(), L"previous.exe /play");
   // The single-instance marker went with the process's application object.
-  HANDLE m = ::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName);
+  HANDLE m = ::OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName);
   EXPECT_EQ(m, nullptr);
   if (m) ::CloseHandle(m);
 }
