@@ -3,7 +3,7 @@
 
 #include "FuzzInput.h"
 #include "cdrom/ScsiCommands.h"
-#include "tests/native/cdrom_commands/FakeScsiDevice.h"
+#include "tests/native/cdrom/FakeScsiDevice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   deck::fuzz::Split in(data, size);

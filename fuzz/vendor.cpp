@@ -5,7 +5,7 @@
 
 #include "cdrom/ResultMapping.h"
 #include "cdrom/VendorDrive.h"
-#include "tests/native/cdrom_commands/FakeSystem.h"
+#include "tests/native/cdrom/FakeSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::size_t pos = 0;

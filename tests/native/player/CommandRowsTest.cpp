@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "native/app/RegistrySystem.h"
+#include "native/player/RegistrySystem.h"
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
 #include "player/PlayerModel.h"

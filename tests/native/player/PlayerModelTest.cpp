@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "native/app/RegistrySystem.h"
+#include "native/player/RegistrySystem.h"
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
 

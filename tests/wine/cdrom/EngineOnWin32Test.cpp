@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "native/cdrom_engine/Rig.h"
+#include "native/cdrom/Rig.h"
 
 namespace deck::test {
 namespace {

@@ -1,2 +1,2 @@
 // The recorder of the native engine tests, built here too.
-#include "native/cdrom_engine/Recorder.cpp"
+#include "native/cdrom/Recorder.cpp"

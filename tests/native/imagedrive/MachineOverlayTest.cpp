@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "MachineFixture.h"
+#include "native/testmachine/MachineFixture.h"
 
 namespace deck::emu::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "cdrom/AspiLibrary.h"
 #include "cdrom/DriveDiscovery.h"
 #include "imagedrive/MachineOverlay.h"
-#include "MachineFixture.h"
+#include "native/testmachine/MachineFixture.h"
 
 namespace deck::emu::test {
 namespace {

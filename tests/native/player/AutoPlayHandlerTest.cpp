@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "native/app/RegistrySystem.h"
+#include "native/player/RegistrySystem.h"
 
 namespace deck {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MachineFixture.h"
+#include "native/testmachine/MachineFixture.h"
 
 namespace deck::emu::test {
 namespace {
