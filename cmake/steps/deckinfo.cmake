@@ -2,7 +2,7 @@
 
 # The demo disc is made by the build (demo.cmake) before any test runs.
 if(NOT DECK_WIN32 AND TARGET deckinfo)
-  set(deck_demo_cue ${CMAKE_SOURCE_DIR}/build/demo/demo.cue)
+  set(deck_demo_cue ${DECK_DEMO_DIR}/demo.cue)
   set(deck_info_out ${CMAKE_BINARY_DIR}/deckinfo-test)
   file(MAKE_DIRECTORY ${deck_info_out})
   function(deck_info_test name regex)

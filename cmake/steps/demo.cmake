@@ -17,7 +17,7 @@ add_custom_command(
 target_sources(deck_imagedrive PRIVATE ${deck_cp932_table})
 
 if(NOT DECK_WIN32 AND TARGET demodisc)
-  set(deck_demo_dir ${CMAKE_SOURCE_DIR}/build/demo)
+  set(deck_demo_dir ${DECK_DEMO_DIR})
   add_custom_command(
     OUTPUT ${deck_demo_dir}/demo.cue ${deck_demo_dir}/demo.bin ${deck_demo_dir}/demo.cdt
     COMMAND ${CMAKE_COMMAND} -E make_directory ${deck_demo_dir}

@@ -2,6 +2,6 @@
 if(DECK_WIN32)
   add_test(NAME windows_families
            COMMAND ${CMAKE_SOURCE_DIR}/tests/families/run-families ${CMAKE_BINARY_DIR}
-                   ${CMAKE_SOURCE_DIR}/build/demo/demo.cue)
+                   ${DECK_DEMO_DIR}/demo.cue)
   set_tests_properties(windows_families PROPERTIES TIMEOUT 300)
 endif()
