@@ -12,6 +12,7 @@
 
 #include "cdrom/CdEngine.h"
 #include "cdrom/CdTypes.h"
+#include "discinfo/DiscIds.h"
 #include "platform/System.h"
 
 namespace deckinfo {
@@ -97,6 +98,10 @@ class JsonWriter {
   std::FILE* out_;
   std::vector<bool> first_{true};
 };
+
+// The disc's identifiers in public databases (toc shows them, rip logs the AccurateRip one).
+void WriteDiscIds(JsonWriter& j, const deck::DiscIds& ids);
+void PrintDiscIds(std::FILE* f, const deck::DiscIds& ids);
 
 std::string Hex(const std::uint8_t* data, std::size_t size);
 std::string Hex(std::string_view bytes);

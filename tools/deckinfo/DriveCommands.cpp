@@ -7,6 +7,7 @@
 #include "cdrom/CdText.h"
 #include "cdrom/RawRead.h"
 #include "cdrom/ScsiRequest.h"
+#include "discinfo/DiscIds.h"
 #include "discinfo/DiscInfo.h"
 #include "discinfo/TextCodes.h"
 #include "tools/deckinfo/DeckInfo.h"
@@ -124,6 +125,7 @@ int Toc(Context& c) {
     j.BeginArray("normalOrder");
     for (std::int32_t i : info.normalOrder) j.Number({}, i);
     j.EndArray();
+    WriteDiscIds(j, deck::ComputeDiscIds(info, c.Engine().Family()));
     j.EndObject();
     j.Finish();
     return 0;
@@ -136,6 +138,7 @@ int Toc(Context& c) {
                  t.controlAdr, t.start, t.length, m.minutes, m.seconds, m.frames,
                  t.IsDataTrack() ? "  data" : "");
   }
+  PrintDiscIds(c.out(), deck::ComputeDiscIds(info, c.Engine().Family()));
   return 0;
 }
 

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""deckinfo rip from outside: a whole disc saved through the player's worker, each file read
+back by Python's wave module and by sox, its samples compared with the image's own bytes
+cut at the sheet's INDEX 01 lines, its CRC with zlib's; the identifiers of toc; the
+failures' exit codes.
+
+  deckinfo_rip.py --deckinfo PATH --cue DEMO.cue [--wine WINE-RUN] --work DIR
+With --wine, PATH is deckinfo.exe under Wine and the disc is an image drive of
+DECKPLAY_IMAGES, as the player would see it.
+"""
+import argparse, json, os, re, shutil, subprocess, sys, unittest, wave, zlib
+
+ARGS = None
+
+
+def win_path(p):
+    return 'Z:' + os.path.abspath(p).replace('/', '\\')
+
+
+def run(*args, env_images=True):
+    cmd = [ARGS.deckinfo] + list(args)
+    env = dict(os.environ)
+    if ARGS.wine:
+        cmd = [ARGS.wine] + cmd
+        if env_images:
+            env['DECKPLAY_IMAGES'] = win_path(ARGS.cue)
+    else:
+        cmd += ['--image', ARGS.cue]
+    return subprocess.run(cmd, capture_output=True, env=env, timeout=240)
+
+
+def host(p):
+    return win_path(p) if ARGS.wine else p
+
+
+def drive_args():
+    """Under Wine the image drive comes after any real drive: pick it by its product id."""
+    if not ARGS.wine:
+        return []
+    r = run('drives', '--json')
+    drives = json.loads(r.stdout)
+    for d in drives:
+        if d['transports'] and d['vendor'] == 'CORVEMU':
+            return ['--drive', str(d['index'])]
+    return ['--drive', str(len(drives) - 1)]
+
+
+def tracks_of_sheet(cue):
+    """(start, end) LBAs of each track from the sheet's INDEX 01 and the BIN's size."""
+    with open(cue, encoding='latin-1') as f:
+        text = f.read()
+    starts = []
+    for m, s, f in re.findall(r'INDEX 01 (\d+):(\d+):(\d+)', text):
+        starts.append((int(m) * 60 + int(s)) * 75 + int(f))
+    binname = re.search(r'^\s*FILE "([^"]+)"', text, re.M).group(1)
+    binpath = os.path.join(os.path.dirname(cue), binname)
+    total = os.path.getsize(binpath) // 2352
+    with open(binpath, 'rb') as f:
+        return list(zip(starts, starts[1:] + [total])), f.read()
+
+
+class Rip(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tracks, cls.image = tracks_of_sheet(ARGS.cue)
+        cls.drive = drive_args()
+
+    def folder(self, name):
+        d = os.path.join(ARGS.work, name)
+        shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(d)
+        return d
+
+    def test_whole_disc(self):
+        out = self.folder('all')
+        log = os.path.join(out, 'rip.json')
+        r = run('rip', *self.drive, '--all', '--out', host(out), '--name', 'Song', '--verify',
+                '--log', host(log), '--json')
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stderr, b'')  # no progress line when the output is not a terminal
+        report = json.loads(r.stdout)
+        with open(log) as f:
+            self.assertEqual(json.load(f), report)
+        self.assertTrue(report['complete'])
+        self.assertEqual(len(report['tracks']), len(self.tracks))
+        for n, ((start, end), t) in enumerate(zip(self.tracks, report['tracks']), 1):
+            path = os.path.join(out, 'Song%02d.WAV' % n)
+            pcm = self.image[start * 2352:end * 2352]
+            with wave.open(path) as w:
+                self.assertEqual((w.getnchannels(), w.getsampwidth(), w.getframerate()), (2, 2, 44100))
+                self.assertEqual(w.getnframes(), (end - start) * 588)
+                self.assertTrue(w.readframes(w.getnframes()) == pcm, path)
+            self.assertEqual(os.path.getsize(path), 44 + len(pcm))
+            sox = subprocess.run(['sox', '--i', '-s', path], capture_output=True, text=True)
+            self.assertEqual(sox.returncode, 0, sox.stderr)
+            self.assertEqual(int(sox.stdout), (end - start) * 588)
+            self.assertEqual(t['crc32'], '%08X' % zlib.crc32(pcm))
+            self.assertEqual((t['tocSectors'], t['sectors'], t['samples']), (end - start, end - start, (end - start) * 588))
+            self.assertTrue(t['complete'] and t['verified'])
+            self.assertEqual(t['testCrc32'], t['copyCrc32'])
+
+    def test_one_track_text(self):
+        out = self.folder('one')
+        path = os.path.join(out, 'two.wav')
+        r = run('rip', *self.drive, '--track', '2', '--out', host(path))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        start, end = self.tracks[1]
+        with open(path, 'rb') as f:
+            self.assertTrue(f.read()[44:] == self.image[start * 2352:end * 2352])
+        self.assertIn(b'every file complete', r.stdout)
+        self.assertIn(('CRC32 %08X' % zlib.crc32(self.image[start * 2352:end * 2352])).encode(), r.stdout)
+
+    def test_failures(self):
+        out = self.folder('fail')
+        cases = [
+            ('no such track', ['--track', '99', '--out', host(os.path.join(out, 'x.wav'))]),
+            ('folder missing', ['--all', '--out', host(os.path.join(out, 'missing'))]),
+            ('nothing asked', ['--out', host(out)]),
+        ]
+        for label, args in cases:
+            with self.subTest(label):
+                r = run('rip', *self.drive, *args)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertTrue(r.stderr.startswith(b'deckinfo: '), r.stderr)
+        self.assertEqual(os.listdir(out), [])
+
+    def test_toc_identifiers(self):
+        r = run('toc', *self.drive, '--json')
+        self.assertEqual(r.returncode, 0, r.stderr)
+        ids = json.loads(r.stdout)['discIds']
+        # The demo disc's identifiers as libdiscid and whipper compute them from its TOC.
+        self.assertEqual(ids['freedb'], '1a008205')
+        self.assertEqual(ids['musicBrainz'], 'iycxkOUzW4bVdoepfv7kK2MUox4-')
+        self.assertEqual(ids['accurateRip'], 'dBAR-005-00006f54-00020af4-1a008205.bin')
+
+
+if __name__ == '__main__':
+    p = argparse.ArgumentParser()
+    p.add_argument('--deckinfo', required=True)
+    p.add_argument('--cue', required=True)
+    p.add_argument('--wine')
+    p.add_argument('--work', required=True)
+    ARGS, rest = p.parse_known_args()
+    os.makedirs(ARGS.work, exist_ok=True)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -1,0 +1,310 @@
+// rip: tracks saved as WAV files through the player's own reading worker, with what a
+// user needs to trust the copy: sectors and samples against the TOC, the reads that
+// needed retries, the CRC-32 of the PCM data and the AccurateRip checksums; --verify
+// reads every track again and compares.
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cdrom/RawRead.h"
+#include "discinfo/DiscIds.h"
+#include "discinfo/DiscInfo.h"
+#include "tools/deckinfo/DeckInfo.h"
+#include "tools/deckinfo/HostFiles.h"
+#include "tools/deckinfo/ToolSystem.h"
+#include "wavexport/RipChecksums.h"
+#include "wavexport/RipWorker.h"
+#include "wavexport/WavNaming.h"
+#include "wavexport/WavWriter.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define DECK_ISATTY(f) _isatty(_fileno(f))
+#else
+#include <unistd.h>
+#define DECK_ISATTY(f) isatty(fileno(f))
+#endif
+
+namespace deckinfo {
+
+namespace {
+
+struct Retried {
+  std::uint32_t lba, count, attempts;
+};
+
+struct TrackReport {
+  TrackReport(const deck::TrackInfo& t, std::int32_t index, std::string p, bool first, bool last)
+      : number(t.number), trackIndex(index), path(std::move(p)), tocSectors(static_cast<std::uint32_t>(t.length)),
+        accurateRip(tocSectors * deck::kSamplesPerSector, first, last) {}
+  int number;
+  std::int32_t trackIndex;
+  std::string path;
+  std::uint32_t tocSectors;
+  std::uint64_t sectors = 0;    // read and handed to the file
+  std::uint64_t fileBytes = 0;  // the file's size after the run; 0 when there is none
+  std::uint32_t retries = 0;
+  std::vector<Retried> retried;
+  deck::Crc32 crc;
+  deck::AccurateRipSums accurateRip;
+  std::optional<std::uint32_t> testCrc;  // --verify: the second reading's CRC
+
+  bool Complete() const {
+    return sectors == tocSectors && fileBytes == deck::kWavHeaderBytes + std::uint64_t{tocSectors} * deck::kCdDaSectorSize;
+  }
+  bool Verified() const { return testCrc && *testCrc == crc.Value(); }
+};
+
+const char* ResultText(std::uint32_t r) {
+  switch (r) {
+    case deck::RipDone: return "done";
+    case deck::RipCancelled: return "cancelled";
+    case deck::RipNoMemory: return "out of memory";
+    case deck::RipCreateError: return "the file could not be created";
+    case deck::RipFinishError: return "the file could not be finished";
+    case deck::RipReadError: return "a block could not be read in 5 tries";
+    case deck::RipAudioUnsupported: return "this drive cannot read audio data";
+    case deck::RipWriteError: return "writing to the file failed";
+    default: return "error";
+  }
+}
+
+// The worker's blocks, counted against the track the progress record names.
+class Recorder : public deck::RipBlockObserver {
+ public:
+  Recorder(const deck::RipProgress& progress, std::map<std::int32_t, TrackReport*>& byIndex)
+      : progress_(progress), byIndex_(byIndex) {}
+  void OnBlock(std::uint32_t lba, std::uint32_t count, int attempts, const std::uint8_t* data) override {
+    auto it = byIndex_.find(progress_.trackIndex);
+    if (it == byIndex_.end()) return;
+    TrackReport& t = *it->second;
+    t.sectors += count;
+    if (attempts > 1) {
+      t.retries += static_cast<std::uint32_t>(attempts - 1);
+      t.retried.push_back({lba, count, static_cast<std::uint32_t>(attempts)});
+    }
+    t.crc.Update(data, std::size_t{count} * deck::kCdDaSectorSize);
+    t.accurateRip.Update(data, std::size_t{count} * deck::kCdDaSectorSize);
+  }
+
+ private:
+  const deck::RipProgress& progress_;
+  std::map<std::int32_t, TrackReport*>& byIndex_;
+};
+
+class CrcSink : public deck::RipBlockSink {
+ public:
+  bool Append(const std::uint8_t* data, std::uint32_t bytes) override {
+    crc.Update(data, bytes);
+    return true;
+  }
+  deck::Crc32 crc;
+};
+
+// One line on the terminal, rewritten per block; nothing when the output goes elsewhere.
+class ProgressLine : public deck::RipNoticeTarget {
+ public:
+  ProgressLine(bool shown, std::uint64_t totalSectors, const char* what)
+      : shown_(shown), total_(totalSectors ? totalSectors : 1), what_(what) {}
+  ~ProgressLine() override {
+    if (shown_ && drawn_) std::fprintf(stderr, "\r%60s\r", "");
+  }
+  void Post(std::uint32_t, std::uintptr_t wParam, std::intptr_t lParam) override {
+    if (!shown_ || wParam != deck::kRipNoticeProgress) return;
+    const auto* p = reinterpret_cast<const deck::RipProgress*>(lParam);
+    std::fprintf(stderr, "\r%s: track index %d, %3u%% of all", what_, static_cast<int>(p->trackIndex),
+                 static_cast<unsigned>(std::uint64_t{p->totalDone} * 100 / total_));
+    drawn_ = true;
+  }
+
+ private:
+  bool shown_;
+  std::uint64_t total_;
+  const char* what_;
+  bool drawn_ = false;
+};
+
+std::string Hex32(std::uint32_t v) {
+  char s[12];
+  std::snprintf(s, sizeof s, "%08X", v);
+  return s;
+}
+
+void Report(std::FILE* f, bool json, std::uint32_t result, bool verify, const deck::DiscIds& ids,
+            const std::vector<TrackReport>& tracks, bool ok) {
+  if (json) {
+    JsonWriter j(f);
+    j.BeginObject();
+    j.Number("result", result);
+    j.String("resultText", ResultText(result));
+    j.Bool("complete", ok);
+    if (ids.valid) j.String("accurateRipDisc", ids.AccurateRipName());
+    j.BeginArray("tracks");
+    for (const TrackReport& t : tracks) {
+      j.BeginObject();
+      j.Number("number", t.number);
+      j.String("path", Utf8From932(t.path));
+      j.Number("tocSectors", t.tocSectors);
+      j.Number("sectors", static_cast<long long>(t.sectors));
+      j.Number("tocSamples", static_cast<long long>(t.tocSectors) * deck::kSamplesPerSector);
+      j.Number("samples", static_cast<long long>(t.sectors * deck::kSamplesPerSector));
+      j.Number("fileBytes", static_cast<long long>(t.fileBytes));
+      j.Bool("complete", t.Complete());
+      j.Number("retries", t.retries);
+      j.BeginArray("retriedSectors");
+      for (const Retried& r : t.retried) {
+        j.BeginObject();
+        j.Number("lba", r.lba);
+        j.Number("count", r.count);
+        j.Number("attempts", r.attempts);
+        j.EndObject();
+      }
+      j.EndArray();
+      j.String("crc32", Hex32(t.crc.Value()));
+      j.String("accurateRipV1", Hex32(t.accurateRip.V1()));
+      j.String("accurateRipV2", Hex32(t.accurateRip.V2()));
+      if (verify) {
+        j.String("testCrc32", t.testCrc ? Hex32(*t.testCrc) : "");
+        j.String("copyCrc32", Hex32(t.crc.Value()));
+        j.Bool("verified", t.Verified());
+      }
+      j.EndObject();
+    }
+    j.EndArray();
+    j.EndObject();
+    j.Finish();
+    return;
+  }
+  if (ids.valid) std::fprintf(f, "AccurateRip disc %s\n", ids.AccurateRipName().c_str());
+  for (const TrackReport& t : tracks) {
+    std::fprintf(f, "track %2d  %s\n", t.number, t.path.c_str());
+    std::fprintf(f, "  sectors %llu of %u, samples %llu of %llu, file %llu bytes: %s\n",
+                 static_cast<unsigned long long>(t.sectors), t.tocSectors,
+                 static_cast<unsigned long long>(t.sectors * deck::kSamplesPerSector),
+                 static_cast<unsigned long long>(t.tocSectors) * deck::kSamplesPerSector,
+                 static_cast<unsigned long long>(t.fileBytes), t.Complete() ? "complete" : "INCOMPLETE");
+    std::fprintf(f, "  retries %u", t.retries);
+    for (const Retried& r : t.retried) std::fprintf(f, "  [LBA %u+%u: %u tries]", r.lba, r.count, r.attempts);
+    std::fprintf(f, "\n  CRC32 %s  AccurateRip v1 %s  v2 %s\n", Hex32(t.crc.Value()).c_str(),
+                 Hex32(t.accurateRip.V1()).c_str(), Hex32(t.accurateRip.V2()).c_str());
+    if (verify) {
+      std::fprintf(f, "  test CRC %s  copy CRC %s  %s\n", t.testCrc ? Hex32(*t.testCrc).c_str() : "--------",
+                   Hex32(t.crc.Value()).c_str(), t.Verified() ? "match" : "MISMATCH");
+    }
+  }
+  std::fprintf(f, "result: %s (%u); %s\n", ResultText(result), result,
+               ok ? "every file complete" : "NOT every file is complete");
+}
+
+std::string Folder(const std::string& folder) {
+#ifdef _WIN32
+  return folder;
+#else
+  // The batch rule separates with '\'; here the host's own separator goes in first.
+  return folder.empty() || folder.back() == '/' ? folder : folder + '/';
+#endif
+}
+
+int Rip(Context& c) {
+  const Options& o = c.options();
+  const std::string* out = o.Value("out");
+  std::uint32_t number = 0;
+  const bool all = o.Value("all") != nullptr;
+  const bool one = o.Number("track", number);
+  if (!out || all == one) throw CommandError("rip needs --track N --out FILE.wav or --all --out FOLDER [--name BASE]");
+  const bool verify = o.Value("verify") != nullptr;
+
+  deck::CdEngine& engine = c.Engine();
+  deck::DiscInfo info;
+  if (deck::CdResult r = engine.ReadDiscInfo(info, 0); r != deck::CdSuccess && info.tracks.empty()) {
+    throw CommandError("reading the disc failed (" + std::to_string(r) + ")");
+  }
+  if (info.normalOrder.empty()) throw CommandError("the disc has no audio track");
+  const std::int32_t firstAudio = info.normalOrder.front(), lastAudio = info.normalOrder.back();
+
+  std::vector<std::int32_t> indices;
+  if (all) {
+    indices = info.normalOrder;
+  } else {
+    for (std::int32_t i : info.normalOrder)
+      if (info.tracks[static_cast<std::size_t>(i)].number == static_cast<int>(number)) indices.push_back(i);
+    if (indices.empty()) throw CommandError("no audio track " + std::to_string(number) + " on the disc");
+  }
+
+  std::vector<TrackReport> reports;
+  deck::RipJobList jobs;
+  std::uint64_t totalSectors = 0;
+  const std::string* name = o.Value("name");
+  for (std::int32_t i : indices) {
+    const deck::TrackInfo& t = info.tracks[static_cast<std::size_t>(i)];
+    std::string path = all ? deck::BatchPath(Folder(*out), name ? *name : deck::kDefaultBaseName, deck::kBatchExtension, t.number)
+                           : *out;
+    reports.emplace_back(t, i, path, i == firstAudio, i == lastAudio);
+    jobs.push_back({.trackIndex = i, .start = t.start, .length = t.length, .path = path, .row = static_cast<std::int32_t>(jobs.size())});
+    totalSectors += static_cast<std::uint32_t>(t.length);
+  }
+  std::map<std::int32_t, TrackReport*> byIndex;
+  for (TrackReport& r : reports) byIndex[r.trackIndex] = &r;
+
+  HostFiles files;
+  const bool terminal = !o.json && DECK_ISATTY(stderr);
+  std::atomic<std::int32_t> cancel{0};
+  deck::RipProgress progress;
+  Recorder recorder(progress, byIndex);
+  engine.SetReadSpeed(deck::kFastestSpeed);
+  std::uint32_t result;
+  {
+    ProgressLine line(terminal, totalSectors, "saving");
+    deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.system(), .window = &line,
+                             .cancel = &cancel, .progress = &progress, .observer = &recorder};
+    result = deck::RipWorker(context).Run(jobs, progress);
+  }
+  for (TrackReport& r : reports) {
+    deck::OpenResult f = files.system().OpenFile(r.path, deck::win::kGenericRead, deck::win::kFileShareRead,
+                                                 deck::win::kOpenExisting, 0);
+    std::uint32_t error = 0;
+    if (f.ok()) {
+      if (!files.system().FileSize(f.handle, r.fileBytes, error)) r.fileBytes = 0;
+      files.system().Close(f.handle);
+    }
+  }
+  if (verify && result == deck::RipDone) {
+    ProgressLine line(terminal, totalSectors, "verifying");
+    deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.system(), .window = &line,
+                             .cancel = &cancel, .progress = &progress};
+    deck::RipWorker worker(context);
+    progress.totalDone = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      CrcSink sink;
+      progress.trackIndex = jobs[i].trackIndex;
+      progress.trackDone = 0;
+      if (worker.ReadTrack(sink, jobs[i].start, jobs[i].length) == deck::RipDone) reports[i].testCrc = sink.crc.Value();
+    }
+  }
+  engine.SetReadSpeed(deck::kFastestSpeed);
+
+  bool ok = result == deck::RipDone;
+  for (const TrackReport& r : reports) ok = ok && r.Complete() && (!verify || r.Verified());
+  const deck::DiscIds ids = deck::ComputeDiscIds(info, engine.Family());
+  Report(c.out(), o.json, result, verify, ids, reports, ok);
+  if (const std::string* log = o.Value("log")) {
+    std::FILE* f = CreateHostFile(*log);
+    if (!f) throw CommandError("cannot create " + *log);
+    Report(f, o.json, result, verify, ids, reports, ok);
+    if (std::fclose(f) != 0) throw CommandError("cannot write " + *log);
+  }
+  if (!ok) {
+    throw CommandError(result != deck::RipDone ? std::string("rip failed: ") + ResultText(result)
+                                               : verify ? "rip not verified: a file is incomplete or read differently"
+                                                        : "rip incomplete");
+  }
+  return 0;
+}
+
+RegisterCommand rip({"rip", "--track N --out FILE.wav | --all --out FOLDER [--name BASE] [--verify] [--log FILE]", Rip});
+
+}  // namespace
+}  // namespace deckinfo
