@@ -122,6 +122,12 @@ class Rip(unittest.TestCase):
                 r = run('rip', *self.drive, *args)
                 self.assertNotEqual(r.returncode, 0)
                 self.assertTrue(r.stderr.startswith(b'deckinfo: '), r.stderr)
+        # With --json a failed rip is still one document: the report, with the error in it.
+        r = run('rip', *self.drive, '--all', '--out', host(os.path.join(out, 'missing')), '--json')
+        self.assertEqual(r.returncode, 1)
+        report = json.loads(r.stdout)
+        self.assertEqual((report['result'], report['complete'], report['exitStatus']), (32, False, 1))
+        self.assertFalse(any(t['complete'] for t in report['tracks']))
         self.assertEqual(os.listdir(out), [])
 
     def test_toc_identifiers(self):

@@ -133,11 +133,18 @@ std::string Hex32(std::uint32_t v) {
   return s;
 }
 
+// error: empty when every file is complete; with --json it goes into the report, which
+// stays the one document on the output.
 void Report(std::FILE* f, bool json, std::uint32_t result, bool verify, const deck::DiscIds& ids,
-            const std::vector<TrackReport>& tracks, bool ok) {
+            const std::vector<TrackReport>& tracks, const std::string& error) {
+  const bool ok = error.empty();
   if (json) {
     JsonWriter j(f);
     j.BeginObject();
+    if (!ok) {
+      j.String("error", error);
+      j.Number("exitStatus", 1);
+    }
     j.Number("result", result);
     j.String("resultText", ResultText(result));
     j.Bool("complete", ok);
@@ -288,18 +295,23 @@ int Rip(Context& c) {
 
   bool ok = result == deck::RipDone;
   for (const TrackReport& r : reports) ok = ok && r.Complete() && (!verify || r.Verified());
+  std::string error;
+  if (!ok) {
+    error = result != deck::RipDone ? std::string("rip failed: ") + ResultText(result)
+            : verify                ? "rip not verified: a file is incomplete or read differently"
+                                    : "rip incomplete";
+  }
   const deck::DiscIds ids = deck::ComputeDiscIds(info, engine.Family());
-  Report(c.out(), o.json, result, verify, ids, reports, ok);
+  Report(c.out(), o.json, result, verify, ids, reports, error);
   if (const std::string* log = o.Value("log")) {
     std::FILE* f = CreateHostFile(*log);
     if (!f) throw CommandError("cannot create " + *log);
-    Report(f, o.json, result, verify, ids, reports, ok);
+    Report(f, o.json, result, verify, ids, reports, error);
     if (std::fclose(f) != 0) throw CommandError("cannot write " + *log);
   }
   if (!ok) {
-    throw CommandError(result != deck::RipDone ? std::string("rip failed: ") + ResultText(result)
-                                               : verify ? "rip not verified: a file is incomplete or read differently"
-                                                        : "rip incomplete");
+    if (o.json) return 1;
+    throw CommandError(error);
   }
   return 0;
 }
