@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "emulation/DemoDisc.h"
+#include "testmachine/DemoDisc.h"
 #include "wavexport/RipChecksums.h"
 
 namespace deck::test {
