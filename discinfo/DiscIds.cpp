@@ -88,10 +88,10 @@ std::string DiscIds::AccurateRipName() const {
   return name;
 }
 
-DiscIds ComputeDiscIds(const DiscInfo& disc, SystemFamily family) {
+DiscIds ComputeDiscIds(const DiscInfo& disc, TrackAddresses addresses) {
   DiscIds ids;
   if (disc.tracks.empty()) return ids;
-  const std::int64_t toLba = family == SystemFamily::Nt ? kLbaToFrameOffset : 0;
+  const std::int64_t toLba = addresses == TrackAddresses::FrameNumbers ? 150 : 0;
   auto lba = [&](std::int64_t address) { return static_cast<std::uint32_t>(address - toLba); };
   const TrackInfo& lastTrack = disc.tracks.back();
   const std::uint32_t leadOut = lba(std::int64_t{lastTrack.start} + lastTrack.length);

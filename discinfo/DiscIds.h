@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "cdrom/CdTypes.h"
 #include "discinfo/DiscInfo.h"
 
 namespace deck {
@@ -23,9 +22,10 @@ struct DiscIds {
   std::string AccurateRipName() const;
 };
 
-// Track addresses are the engine's: frame numbers on the NT family (from the class
-// driver), LBAs elsewhere. A track's end is its start plus its length.
-DiscIds ComputeDiscIds(const DiscInfo& disc, SystemFamily family);
+// Track addresses are the engine's: frame numbers (LBA + 150) where the TOC came from the
+// NT class driver, LBAs elsewhere. A track's end is its start plus its length.
+enum class TrackAddresses { Lba, FrameNumbers };
+DiscIds ComputeDiscIds(const DiscInfo& disc, TrackAddresses addresses);
 
 // SHA-1 of a byte string (20 bytes), for the MusicBrainz ID.
 std::string Sha1(std::string_view data);

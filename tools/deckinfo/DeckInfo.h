@@ -102,6 +102,10 @@ class JsonWriter {
 // The disc's identifiers in public databases (toc shows them, rip logs the AccurateRip one).
 void WriteDiscIds(JsonWriter& j, const deck::DiscIds& ids);
 void PrintDiscIds(std::FILE* f, const deck::DiscIds& ids);
+// The worker's rule: on the NT family the track list holds frame numbers.
+inline deck::TrackAddresses TrackAddressesOf(const deck::CdEngine& e) {
+  return e.Family() == deck::SystemFamily::Nt ? deck::TrackAddresses::FrameNumbers : deck::TrackAddresses::Lba;
+}
 
 std::string Hex(const std::uint8_t* data, std::size_t size);
 std::string Hex(std::string_view bytes);

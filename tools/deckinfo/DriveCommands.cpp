@@ -125,7 +125,7 @@ int Toc(Context& c) {
     j.BeginArray("normalOrder");
     for (std::int32_t i : info.normalOrder) j.Number({}, i);
     j.EndArray();
-    WriteDiscIds(j, deck::ComputeDiscIds(info, c.Engine().Family()));
+    WriteDiscIds(j, deck::ComputeDiscIds(info, TrackAddressesOf(c.Engine())));
     j.EndObject();
     j.Finish();
     return 0;
@@ -138,7 +138,7 @@ int Toc(Context& c) {
                  t.controlAdr, t.start, t.length, m.minutes, m.seconds, m.frames,
                  t.IsDataTrack() ? "  data" : "");
   }
-  PrintDiscIds(c.out(), deck::ComputeDiscIds(info, c.Engine().Family()));
+  PrintDiscIds(c.out(), deck::ComputeDiscIds(info, TrackAddressesOf(c.Engine())));
   return 0;
 }
 

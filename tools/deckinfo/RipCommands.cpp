@@ -301,7 +301,7 @@ int Rip(Context& c) {
             : verify                ? "rip not verified: a file is incomplete or read differently"
                                     : "rip incomplete";
   }
-  const deck::DiscIds ids = deck::ComputeDiscIds(info, engine.Family());
+  const deck::DiscIds ids = deck::ComputeDiscIds(info, TrackAddressesOf(engine));
   Report(c.out(), o.json, result, verify, ids, reports, error);
   if (const std::string* log = o.Value("log")) {
     std::FILE* f = CreateHostFile(*log);

@@ -52,7 +52,7 @@ TEST(DiscIds, AgainstLibdiscidAndWhipper) {
        "9Sr3R68dj3Z1GduX25d5aj0ssG8-", 0x00017a84, 0x0004ffb1, "dBAR-003-00017a84-0004ffb1-1702b404.bin"},
   };
   for (const Case& c : cases) {
-    for (auto [family, offset] : {std::pair{SystemFamily::Win9x, 0}, std::pair{SystemFamily::Nt, 150}}) {
+    for (auto [family, offset] : {std::pair{TrackAddresses::Lba, 0}, std::pair{TrackAddresses::FrameNumbers, 150}}) {
       SCOPED_TRACE(std::string(c.label) + (offset ? " (frame numbers)" : " (LBAs)"));
       DiscInfo d = Disc(c.tracks, c.leadOut, offset);
       if (c.tracks.back().data) d.tracks[d.tracks.size() - 2].length -= 11400;  // ends at its session's lead-out
@@ -71,13 +71,13 @@ TEST(DiscIds, MixedModeAndEmpty) {
   // A data track first: freedb and MusicBrainz count it (libdiscid's ID; whipper leaves
   // the track out there), AccurateRip only the audio tracks (whipper's ID 1).
   DiscInfo d = Disc({{0, true}, {12000, false}, {30000, false}}, 45000, 0);
-  DiscIds ids = ComputeDiscIds(d, SystemFamily::Win9x);
+  DiscIds ids = ComputeDiscIds(d, TrackAddresses::Lba);
   EXPECT_EQ(ids.freedb, 0x11025803u);
   EXPECT_EQ(ids.musicBrainz, "_3dFL.KvZ6tmGZgscRlPA6F3T6w-");
   EXPECT_EQ(ids.accurateRip1, 0x000153d8u);
   EXPECT_EQ(ids.audioTracks, 2);
-  EXPECT_FALSE(ComputeDiscIds(DiscInfo{}, SystemFamily::Nt).valid);
-  EXPECT_FALSE(ComputeDiscIds(Disc({{0, true}}, 1000, 0), SystemFamily::Nt).valid);
+  EXPECT_FALSE(ComputeDiscIds(DiscInfo{}, TrackAddresses::FrameNumbers).valid);
+  EXPECT_FALSE(ComputeDiscIds(Disc({{0, true}}, 1000, 0), TrackAddresses::FrameNumbers).valid);
 }
 
 TEST(DiscIds, Sha1) {
