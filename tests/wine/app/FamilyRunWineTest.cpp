@@ -1,0 +1,96 @@
+// The player over the real system with the demo disc as its image drive, as the family
+// checks run it with Wine reporting one Windows version at a time (skipped otherwise): it
+// starts, finds the drive through that family's paths, has the CD-TEXT, plays, pauses and
+// stops, and its settings go to the registry and come back in that family's text form.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/win32/DeckPlayApp.h"
+#include "imagedrive/win32/ProductSystem.h"
+#include "platform/win32/SystemTextForm.h"
+#include "player/CommandIds.h"
+#include "player/Settings.h"
+#include "ui/win32/Calls.h"
+#include "ui/win32/MessageBox.h"
+#include "wine/app/RegistryGuard.h"
+
+namespace deck {
+namespace {
+
+TEST(FamilyRun, PlayerStartsPlaysAndKeepsItsSettings) {
+  const char* cue = std::getenv("DECK_FAMILY_CUE");
+  const char* form = std::getenv("DECK_EXPECT_TEXT_FORM");
+  if (!cue || !form) GTEST_SKIP() << "run by the family checks only";
+  const bool nineX = std::string(form) == "Ansi";
+  ASSERT_EQ(SystemTextForm(), nineX ? TextForm::Ansi : TextForm::Wide);
+
+  test::RegistryGuard keep;
+  ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettingsKey);
+  emu::ProductOptions options;
+  options.images = {cue};
+  options.sound = false;
+  std::unique_ptr<System> sys = emu::MakeProductSystem(options);
+  const std::string folder = "C:\\\x89\xb9\x8a\x79";  // "C:\音楽"
+  std::vector<std::wstring> boxes;
+  ui::SetMessageHook([&](const ui::MessageRecord& r) {
+    boxes.push_back(r.text);
+    return IDOK;
+  });
+  {
+    DeckPlayApp app(*sys);
+    ASSERT_TRUE(app.InitInstance(SW_HIDE));
+    HWND w = app.window()->hwnd();
+    EXPECT_EQ(::IsWindowUnicode(w) != FALSE, !nineX);
+    PlayerModel& model = app.window()->model();
+    ASSERT_EQ(model.driveList.size(), 1u);
+    const CdDevice& drive = model.driveList[0];
+    if (nineX) {
+      EXPECT_EQ(drive.driveLetter, 255) << "an ASPI target has no letter";
+      EXPECT_TRUE(drive.transports & TransportScsi);
+    } else {
+      EXPECT_EQ(drive.driveLetter, 'D' - 'A');
+      EXPECT_EQ(drive.deviceKind(), 2) << "found behind the port driver";
+    }
+    EXPECT_EQ(model.disc.albumCdText.title, "Harbour Lights");
+    EXPECT_TRUE(model.disc.hasCdText);
+
+    auto poll = [&] { ui::Send(w, WM_TIMER, cmd::PollTimerId, 0); };
+    ui::Send(w, WM_COMMAND, cmd::Play, 0);
+    poll();
+    EXPECT_EQ(model.lastState, StatePlaying);
+    ui::Send(w, WM_COMMAND, cmd::Pause, 0);
+    poll();
+    EXPECT_EQ(model.lastState, StatePaused);
+    ui::Send(w, WM_COMMAND, cmd::Stop, 0);
+    poll();
+    EXPECT_NE(model.lastState, StatePlaying);
+    EXPECT_NE(model.lastState, StatePaused);
+
+    ui::Send(w, WM_COMMAND, cmd::OrderRandom, 0);
+    app.window()->settings().SetSavePath(folder);
+    ui::Send(w, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(w));
+  }
+  ui::SetMessageHook(nullptr);
+  EXPECT_TRUE(boxes.empty());
+
+  Settings again(*sys);
+  EXPECT_EQ(again.PlayOrder(), 2) << "random";
+  EXPECT_EQ(again.SavePath(), folder);
+  // The system keeps the same name whichever form wrote it.
+  char stored[64] = {};
+  DWORD size = sizeof stored;
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(::RegQueryValueExA(key, "SAVEPATH", nullptr, nullptr, reinterpret_cast<BYTE*>(stored), &size),
+            ERROR_SUCCESS);
+  ::RegCloseKey(key);
+  EXPECT_EQ(std::string(stored), folder);
+}
+
+}  // namespace
+}  // namespace deck
