@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "discinfo/DiscInfo.h"
+#include "wavexport/WavNaming.h"
 
 namespace deck::wav {
 
@@ -31,21 +32,16 @@ inline constexpr bool ItemChecked(std::uint32_t value) { return (value & 0x100) 
 
 enum class CheckOp { Toggle, Check, Uncheck };
 
-struct RipRow {
-  int trackIndex = 0;
-  bool checked = false;
-  std::string path;  // column 3; empty until given
-};
-
 class RipRows {
  public:
   // One row per entry of normalOrder whose track exists.
   void Fill(const DiscInfo& disc);
+  // The job list is built on the rows themselves; it writes the paths it chooses into them.
+  std::vector<RipRow>& rows() { return rows_; }
   const std::vector<RipRow>& rows() const { return rows_; }
   std::uint32_t totalSectors() const { return totalSectors_; }
   // Changes one row's mark; true when it changed (the total then moved with it).
   bool SetCheck(std::size_t row, CheckOp op);
-  void SetPath(std::size_t row, const std::string& path) { rows_.at(row).path = path; }
   // Sum of the lengths of every row, checked or not.
   std::uint32_t AllSectors() const;
   const TrackInfo& TrackOf(std::size_t row) const { return disc_->tracks.at(rows_.at(row).trackIndex); }

@@ -7,6 +7,7 @@
 #include "ui/win32/Calls.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/MessageBox.h"
+#include "wavexport/win32/RipDialog.h"
 
 namespace deck {
 
@@ -240,6 +241,13 @@ void CCDPlayWnd::Minimise() { ::ShowWindow(hwnd(), SW_MINIMIZE); }
 void CCDPlayWnd::Close() { ui::Post(hwnd(), WM_CLOSE, 0, 0); }
 void CCDPlayWnd::SetTopmost(bool on) {
   ::SetWindowPos(hwnd(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CCDPlayWnd::ExportWav(CdEngine& engine, DiscInfo& working, std::string& folder) {
+  wav::RipDialog dialog(sys_, engine, working);
+  dialog.folder() = folder;
+  dialog.Run(hwnd());
+  folder = dialog.folder();
 }
 
 // Scan buttons and the position bar report mouse states and drag phases; the menu

@@ -78,8 +78,9 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
   void Minimise() override;
   void Close() override;
   void SetTopmost(bool on) override;
-  // The dialogs (PlayerDialogs.cpp).
+  // The dialogs (PlayerDialogs.cpp; the WAV export in CCDPlayWnd.cpp).
   bool EditOptions(OptionValues& values) override;
+  void ExportWav(CdEngine& engine, DiscInfo& working, std::string& folder) override;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -1,7 +1,5 @@
 #include "wavexport/win32/DestinationDialog.h"
 
-#include <shellapi.h>
-#include <shlobj.h>
 
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "ui/win32/MessageBox.h"
 #include "wavexport/DestinationRules.h"
 #include "wavexport/win32/DialogText.h"
+#include "wavexport/win32/ShellCalls.h"
 
 namespace deck::wav {
 
@@ -49,44 +48,39 @@ bool HasSubFolder(System& sys, const std::string& folder) {
 // --- The shell ------------------------------------------------------------------------
 
 HIMAGELIST ShellServices::SmallIcons() {
-  SHFILEINFOW info{};
-  return reinterpret_cast<HIMAGELIST>(
-      ::SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  ShellFileInfo info;
+  GetShellFileInfo("C:\\", 0, SHGFI_SYSICONINDEX | SHGFI_SMALLICON, info);
+  return info.list;
 }
 
 bool ShellServices::DriveInfo(char letter, std::string& name, int& icon) {
-  const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
-  SHFILEINFOW info{};
-  if (!::SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_DISPLAYNAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON))
+  ShellFileInfo info;
+  if (!GetShellFileInfo(std::string(1, letter) + ":\\", 0, SHGFI_DISPLAYNAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON,
+                        info))
     return false;
-  name = To932(info.szDisplayName);
-  icon = info.iIcon;
+  name = info.displayName;
+  icon = info.icon;
   return true;
 }
 
 int ShellServices::FolderIcon(bool open) {
-  SHFILEINFOW info{};
-  ::SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
-                   SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | (open ? SHGFI_OPENICON : 0));
-  return info.iIcon;
+  ShellFileInfo info;
+  GetShellFileInfo("folder", FILE_ATTRIBUTE_DIRECTORY,
+                   SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | (open ? SHGFI_OPENICON : 0), info);
+  return info.icon;
 }
 
 std::string ShellServices::DocumentsFolder() {
   LPITEMIDLIST pidl = nullptr;
   std::string path;
   if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_PERSONAL, &pidl)) && pidl) {
-    wchar_t buf[MAX_PATH] = {};
-    if (::SHGetPathFromIDListW(pidl, buf)) path = To932(buf);
+    path = PathFromIdList(pidl);
     ::CoTaskMemFree(pidl);
   }
   return path;
 }
 
-std::string ShellServices::SystemFolder() {
-  wchar_t buf[MAX_PATH] = {};
-  ::GetWindowsDirectoryW(buf, MAX_PATH);
-  return To932(buf);
-}
+std::string ShellServices::SystemFolder() { return WindowsFolder(); }
 
 ShellServices& RealShell() {
   static ShellServices shell;
@@ -327,11 +321,7 @@ void DestinationDialog::NewFolder() {
   }
   SysResult made = sys_.MakeDirectory(parent + name);
   if (!made) {
-    wchar_t* text = nullptr;
-    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, made.error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    ui::ShowMessage(hwnd(), text ? text : L"", WideFrom932(WindowText(hwnd())), MB_OK | MB_ICONEXCLAMATION);
-    if (text) ::LocalFree(text);
+    ShowOwnedMessage(hwnd(), SystemErrorText(made.error), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   Expand(sel);

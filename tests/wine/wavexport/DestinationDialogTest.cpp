@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogScript.h"
+#include "FakeShell.h"
 #include "testmachine/EmulatedSystem.h"
 #include "resources/resource.h"
 #include "wavexport/win32/DestinationDialog.h"
@@ -12,22 +13,9 @@ namespace {
 
 using deck::wav::DestinationDialog;
 using ripwine::DialogScript;
+using ripwine::FakeShell;
 
 const std::string kNewFolder = "\x90\x56\x82\xb5\x82\xa2\x83\x74\x83\x48\x83\x8b\x83\x5f";  // 新しいフォルダ
-
-// Names and icons for the emulated drives, whose letters the host's shell does not know.
-class FakeShell : public deck::wav::ShellServices {
- public:
-  bool DriveInfo(char letter, std::string& name, int& icon) override {
-    if (letter == hiddenLetter) return false;
-    name = std::string("Disk (") + letter + ":)";
-    icon = FolderIcon(false);
-    return true;
-  }
-  std::string DocumentsFolder() override { return "C:\\My Documents"; }
-  std::string SystemFolder() override { return "C:\\WINDOWS"; }
-  char hiddenLetter = 0;
-};
 
 // A file system on which every automatic folder name under one parent is taken, without
 // 29999 folders to list.

@@ -1,0 +1,324 @@
+#include "wavexport/win32/RipDialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "platform/win32/Text.h"
+#include "resources/resource.h"
+#include "ui/win32/MessageBox.h"
+#include "wavexport/win32/DialogText.h"
+#include "wavexport/win32/TrackFileDialog.h"
+
+namespace deck::wav {
+
+namespace {
+
+// Clicks at most this far from the row's left edge land on its check box image.
+constexpr int kCheckBoxWidth = 16;
+
+std::string Format(const std::string& format, int number) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, format.c_str(), number);
+  return buf;
+}
+
+void SetCell(HWND list, int row, int column, const std::string& text) {
+  std::wstring wide = WideFrom932(text);
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = wide.data();
+  ::SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+HIMAGELIST CheckImages(int size) {
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR8 | ILC_MASK, 2, 0);
+  for (int id : {IDI_CHECK_OFF, IDI_CHECK_ON}) {
+    auto icon = static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+    ImageList_AddIcon(list, icon);
+    ::DestroyIcon(icon);
+  }
+  return list;
+}
+
+}  // namespace
+
+RipDialog::RipDialog(System& files, CdEngine& engine, const DiscInfo& disc, ShellServices& shell)
+    : files_(files), engine_(engine), disc_(disc), shell_(shell) {
+  context_.jobs = &jobs_;
+  context_.engine = &engine_;
+  context_.files = &files_;
+  context_.message = WM_RIP_NOTIFY;
+  context_.cancel = &cancel_;
+  context_.progress = &progress_;
+}
+
+RipDialog::~RipDialog() {
+  // A worker still reading would post to a dialog that is gone: it is told to stop and
+  // waited for (the thread object's destructor waits).
+  cancel_ = 1;
+  thread_.reset();
+  if (largeIcons_) ImageList_Destroy(largeIcons_);
+  if (smallIcons_) ImageList_Destroy(smallIcons_);
+}
+
+INT_PTR RipDialog::Run(HWND parent) { return RunModal(parent, IDD_RIP); }
+
+bool RipDialog::OnInitDialog() {
+  notices_ = std::make_unique<RipNoticeWindow>(hwnd());
+  context_.window = notices_.get();
+  EnterState(false);
+  rows_.Fill(disc_);
+  if (rows_.rows().empty()) {
+    ShowOwnedMessage(hwnd(), LoadString932(IDS_NO_AUDIO_TRACKS), MB_OK | MB_ICONSTOP);
+    End(IDCANCEL);
+    return true;
+  }
+  largeIcons_ = CheckImages(::GetSystemMetrics(SM_CXICON));
+  smallIcons_ = CheckImages(::GetSystemMetrics(SM_CXSMICON));
+  ListView_SetImageList(List(), largeIcons_, LVSIL_NORMAL);
+  ListView_SetImageList(List(), smallIcons_, LVSIL_SMALL);
+  ListView_SetExtendedListViewStyleEx(List(), LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  FillList();
+  ShowTotal();
+  ::SendDlgItemMessageW(hwnd(), IDC_RIP_TRACK_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  ::SendDlgItemMessageW(hwnd(), IDC_RIP_RUN_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  ::CheckDlgButton(hwnd(), IDC_RIP_MAX_SPEED, maxSpeed_ ? BST_CHECKED : BST_UNCHECKED);
+  return true;
+}
+
+void RipDialog::FillList() {
+  HWND list = List();
+  const int headings[] = {IDS_COL_TRACK_NUMBER, IDS_COL_TIME, IDS_COL_SIZE, IDS_COL_DESTINATION};
+  for (int c = 0; c < 4; ++c) {
+    std::wstring text = WideFrom932(LoadString932(headings[c]));
+    LVCOLUMNW col{};
+    col.mask = LVCF_FMT | LVCF_TEXT | LVCF_SUBITEM;
+    col.fmt = LVCFMT_LEFT;
+    col.pszText = text.data();
+    col.iSubItem = c;
+    ::SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
+  }
+  const std::string nameFormat = LoadString932(IDS_TRACK_NAME);
+  for (std::size_t i = 0; i < rows_.rows().size(); ++i) {
+    const TrackInfo& t = rows_.TrackOf(i);
+    std::wstring title = WideFrom932(RowTitle(t, nameFormat));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = static_cast<int>(i);
+    item.pszText = title.data();
+    item.iImage = 0;
+    item.lParam = ItemValue(rows_.rows()[i].trackIndex, false);
+    int at = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    SetCell(list, at, 1, LengthText(t.length));
+    SetCell(list, at, 2, SizeText(static_cast<std::uint32_t>(t.length)));
+  }
+  // Each column as wide as the wider of its heading and its contents.
+  for (int c = 0; c < 4; ++c) {
+    ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE);
+    const int contents = ListView_GetColumnWidth(list, c);
+    ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE_USEHEADER);
+    if (ListView_GetColumnWidth(list, c) < contents) ListView_SetColumnWidth(list, c, contents);
+  }
+}
+
+void RipDialog::SetCheck(int row, CheckOp op) {
+  if (row < 0 || !rows_.SetCheck(static_cast<std::size_t>(row), op)) return;
+  const RipRow& r = rows_.rows()[row];
+  LVITEMW item{};
+  item.mask = LVIF_PARAM | LVIF_IMAGE;
+  item.iItem = row;
+  item.lParam = ItemValue(r.trackIndex, r.checked);
+  item.iImage = r.checked ? 1 : 0;
+  ::SendMessageW(List(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  ShowTotal();
+  ::EnableWindow(Item(IDC_RIP_START), rows_.totalSectors() != 0);
+}
+
+void RipDialog::ShowTotal() { SetItemText(hwnd(), IDC_RIP_TOTAL, TotalText(rows_.totalSectors())); }
+
+void RipDialog::ShowPath(int row) { SetCell(List(), row, 3, rows_.rows()[row].path); }
+
+int RipDialog::CurrentRow() const {
+  return static_cast<int>(ListView_GetNextItem(List(), -1, LVNI_FOCUSED | LVNI_SELECTED));
+}
+
+void RipDialog::MakeOnlyCurrent(int row) {
+  ListView_SetItemState(List(), -1, 0, LVIS_FOCUSED | LVIS_SELECTED);
+  ListView_SetItemState(List(), row, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+  ListView_EnsureVisible(List(), row, FALSE);
+}
+
+void RipDialog::SelectAll() {
+  Destination chosen;
+  if (!OpenDestination(naming_, rows_.AllSectors(), *this, chosen)) return;
+  for (std::size_t i = 0; i < rows_.rows().size(); ++i) {
+    rows_.rows()[i].path = BatchPath(chosen.folder, chosen.baseName, chosen.extension, rows_.TrackOf(i).number);
+    SetCheck(static_cast<int>(i), CheckOp::Check);
+    ShowPath(static_cast<int>(i));
+  }
+}
+
+void RipDialog::ClearAll() {
+  for (std::size_t i = 0; i < rows_.rows().size(); ++i) SetCheck(static_cast<int>(i), CheckOp::Uncheck);
+}
+
+void RipDialog::EditFileName() {
+  const int row = CurrentRow();
+  if (row < 0) return;
+  if (EditRowFileName(files_, naming_, disc_, rows_.rows()[row], *this)) ShowPath(row);
+}
+
+void RipDialog::StartOrStop() {
+  if (running_) {
+    cancel_ = 1;
+    return;
+  }
+  maxSpeed_ = ::IsDlgButtonChecked(hwnd(), IDC_RIP_MAX_SPEED) == BST_CHECKED;
+  const bool built = BuildJobList(files_, naming_, disc_, rows_.rows(), *this, jobs_);
+  for (std::size_t i = 0; i < rows_.rows().size(); ++i) ShowPath(static_cast<int>(i));
+  if (!built) return;
+  const int full = FindJobWithoutRoom(files_, jobs_);
+  if (full >= 0) {
+    const RipJob& job = jobs_[full];
+    const int pressed =
+        ShowOwnedMessage(hwnd(), FormatText(LoadString932(IDS_RIP_JOB_NO_SPACE), job.path), MB_YESNO | MB_ICONQUESTION);
+    if (pressed == IDYES) {
+      MakeOnlyCurrent(job.row);
+      EditFileName();
+      return;
+    }
+  }
+  StartRun();
+}
+
+void RipDialog::StartRun() {
+  thread_.reset();
+  cancel_ = 0;
+  engine_.SetReadSpeed(maxSpeed_ ? 0xFFFF : 0);
+  thread_.reset(new (std::nothrow) RipThread(context_));
+  if (!thread_) {
+    ShowOwnedMessage(hwnd(), LoadString932(IDS_RIP_NO_MEMORY), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  EnterState(true);
+  if (!thread_->Start()) {
+    // No thread, so no end notice will come: the run ends here as if out of memory.
+    EnterState(false);
+    engine_.SetReadSpeed(0xFFFF);
+    ShowOwnedMessage(hwnd(), LoadString932(IDS_RIP_NO_MEMORY), MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+void RipDialog::EnterState(bool running) {
+  running_ = running;
+  for (const RipControlRule& r : kRipControlRules) {
+    HWND control = Item(r.id);
+    ::EnableWindow(control, RuleEnabled(r, running));
+    ::ShowWindow(control, RuleShown(r, running) ? SW_SHOWNA : SW_HIDE);
+  }
+  const RipStateTexts texts = RipStateFor(running);
+  SetItemText(hwnd(), IDC_RIP_START, LoadString932(texts.startTextId));
+  ::EnableMenuItem(::GetSystemMenu(hwnd(), FALSE), SC_CLOSE,
+                   MF_BYCOMMAND | (texts.closeEntryEnabled ? MF_ENABLED : MF_GRAYED));
+  lastShownTrack_ = -1;
+  ::SendDlgItemMessageW(hwnd(), IDC_RIP_TRACK_PROGRESS, PBM_SETPOS, 0, 0);
+  ::SendDlgItemMessageW(hwnd(), IDC_RIP_RUN_PROGRESS, PBM_SETPOS, 0, 0);
+}
+
+void RipDialog::OnProgress() {
+  const int index = progress_.trackIndex;
+  if (index < 0 || static_cast<std::size_t>(index) >= disc_.tracks.size()) return;
+  const TrackInfo& t = disc_.tracks[index];
+  if (t.number != lastShownTrack_) {
+    MakeOnlyCurrent(progress_.row);
+    SetItemText(hwnd(), IDC_RIP_STATUS, Format(LoadString932(IDS_RIP_CONVERTING), t.number));
+    lastShownTrack_ = t.number;
+  }
+  ::SendDlgItemMessageW(hwnd(), IDC_RIP_TRACK_PROGRESS, PBM_SETPOS,
+                        Percent(progress_.trackDone, static_cast<std::uint32_t>(t.length)), 0);
+  ::SendDlgItemMessageW(hwnd(), IDC_RIP_RUN_PROGRESS, PBM_SETPOS, Percent(progress_.totalDone, rows_.totalSectors()),
+                        0);
+}
+
+void RipDialog::OnEnd(std::uint32_t result) {
+  EnterState(false);
+  engine_.SetReadSpeed(0xFFFF);
+  const RipResultMessage m = MessageForResult(result);
+  ShowOwnedMessage(hwnd(), LoadString932(m.stringId), MB_OK | (m.information ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+}
+
+bool RipDialog::RefuseWhileRunning() {
+  if (!running_) return false;
+  ShowOwnedMessage(hwnd(), LoadString932(IDS_RIP_STOP_FIRST), MB_OK | MB_ICONEXCLAMATION);
+  return true;
+}
+
+bool RipDialog::OnCommand(int id, int code, HWND control) {
+  switch (id) {
+    case IDOK:
+      if (RefuseWhileRunning()) return true;
+      maxSpeed_ = ::IsDlgButtonChecked(hwnd(), IDC_RIP_MAX_SPEED) == BST_CHECKED;
+      End(IDOK);
+      return true;
+    case IDCANCEL:
+      if (!RefuseWhileRunning()) End(IDCANCEL);
+      return true;
+    case IDC_RIP_SELECT_ALL: SelectAll(); return true;
+    case IDC_RIP_CLEAR_ALL: ClearAll(); return true;
+    case IDC_RIP_EDIT_NAME: EditFileName(); return true;
+    case IDC_RIP_START: StartOrStop(); return true;
+    default: return false;
+  }
+}
+
+bool RipDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
+  if (msg == WM_RIP_NOTIFY) {
+    if (wp == kRipNoticeProgress) {
+      OnProgress();
+    } else if (wp == kRipNoticeEnd) {
+      OnEnd(static_cast<std::uint32_t>(lp));
+    }
+    return true;
+  }
+  if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lp)->idFrom != IDC_LIST) return false;
+  switch (reinterpret_cast<NMHDR*>(lp)->code) {
+    case NM_CLICK: {
+      const DWORD at = ::GetMessagePos();
+      POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+      ::ScreenToClient(List(), &p);
+      if (p.x <= kCheckBoxWidth) SetCheck(CurrentRow(), CheckOp::Toggle);
+      return true;
+    }
+    case NM_DBLCLK: EditFileName(); return true;
+    case LVN_KEYDOWN:
+      if (reinterpret_cast<NMLVKEYDOWN*>(lp)->wVKey == VK_SPACE) SetCheck(CurrentRow(), CheckOp::Toggle);
+      return true;
+    default: return false;
+  }
+}
+
+bool RipDialog::ChooseDestination(std::uint64_t requiredBytes, std::string& folder, std::string& baseName,
+                                  std::string& extension) {
+  DestinationDialog d(files_, requiredBytes, shell_);
+  d.folder = folder;
+  d.baseName = baseName;
+  d.extension = extension;
+  if (d.Run(hwnd()) != IDOK) return false;
+  folder = d.folder;
+  baseName = d.baseName;
+  extension = d.extension;
+  return true;
+}
+
+bool RipDialog::ChooseFile(const std::string& folder, const std::string& initialName, std::string& path) {
+  return RunTrackFileDialog(hwnd(), folder, initialName, path);
+}
+
+bool RipDialog::AskChooseAgain() {
+  return ui::ShowMessage(hwnd(), ui::LoadText(IDS_DEST_NO_SPACE), ui::LoadText(IDS_DEST_BROWSE_TITLE),
+                         MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
+}  // namespace deck::wav
