@@ -23,14 +23,6 @@ std::string Format(const std::string& format, int number) {
   return buf;
 }
 
-void SetCell(HWND list, int row, int column, const std::string& text) {
-  std::wstring wide = WideFrom932(text);
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = wide.data();
-  ::SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-}
-
 HIMAGELIST CheckImages(int size) {
   HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR8 | ILC_MASK, 2, 0);
   for (int id : {IDI_CHECK_OFF, IDI_CHECK_ON}) {
@@ -92,27 +84,15 @@ void RipDialog::FillList() {
   HWND list = List();
   const int headings[] = {IDS_COL_TRACK_NUMBER, IDS_COL_TIME, IDS_COL_SIZE, IDS_COL_DESTINATION};
   for (int c = 0; c < 4; ++c) {
-    std::wstring text = WideFrom932(LoadString932(headings[c]));
-    LVCOLUMNW col{};
-    col.mask = LVCF_FMT | LVCF_TEXT | LVCF_SUBITEM;
-    col.fmt = LVCFMT_LEFT;
-    col.pszText = text.data();
-    col.iSubItem = c;
-    ::SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
+    ui::AddColumn(list, c, LoadString932(headings[c]));
   }
   const std::string nameFormat = LoadString932(IDS_TRACK_NAME);
   for (std::size_t i = 0; i < rows_.rows().size(); ++i) {
     const TrackInfo& t = rows_.TrackOf(i);
-    std::wstring title = WideFrom932(RowTitle(t, nameFormat));
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    item.iItem = static_cast<int>(i);
-    item.pszText = title.data();
-    item.iImage = 0;
-    item.lParam = ItemValue(rows_.rows()[i].trackIndex, false);
-    int at = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    SetCell(list, at, 1, LengthText(t.length));
-    SetCell(list, at, 2, SizeText(static_cast<std::uint32_t>(t.length)));
+    const int at = ui::InsertRow(list, static_cast<int>(i), RowTitle(t, nameFormat), 0,
+                                 ItemValue(rows_.rows()[i].trackIndex, false));
+    ui::SetCell(list, at, 1, LengthText(t.length));
+    ui::SetCell(list, at, 2, SizeText(static_cast<std::uint32_t>(t.length)));
   }
   // Each column as wide as the wider of its heading and its contents.
   for (int c = 0; c < 4; ++c) {
@@ -138,7 +118,7 @@ void RipDialog::SetCheck(int row, CheckOp op) {
 
 void RipDialog::ShowTotal() { SetItemText(hwnd(), IDC_RIP_TOTAL, TotalText(rows_.totalSectors())); }
 
-void RipDialog::ShowPath(int row) { SetCell(List(), row, 3, rows_.rows()[row].path); }
+void RipDialog::ShowPath(int row) { ui::SetCell(List(), row, 3, rows_.rows()[row].path); }
 
 int RipDialog::CurrentRow() const {
   return static_cast<int>(ListView_GetNextItem(List(), -1, LVNI_FOCUSED | LVNI_SELECTED));
