@@ -2,7 +2,7 @@
 // of the disc, and the folder it ends with becomes the stored save path.
 #include <gtest/gtest.h>
 
-#include "native/app/RegistrySystem.h"
+#include "native/player/RegistrySystem.h"
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
 #include "player/PlayerModel.h"
