@@ -13,6 +13,38 @@ namespace deck::emu {
 // badOffset is then the byte offset of the offending sequence.
 bool Utf8To932(std::string_view utf8, std::string& out, std::size_t& badOffset);
 
+// As Utf8To932, but a character code page 932 lacks becomes "?"; false only when the
+// input is not well-formed UTF-8.
+bool Utf8To932Replacing(std::string_view utf8, std::string& out);
+
+// ISO 8859-1 bytes of a UTF-8 text; false when it is malformed or holds a character
+// beyond U+00FF.
+bool Utf8ToLatin1(std::string_view utf8, std::string& out);
+
+// A Windows-1252 (Latin-1) text as UTF-8.
+std::string Cp1252ToUtf8(std::string_view text);
+
+// Windows-1252 punctuation in 80h..9Fh (curly quotes, dashes, ellipsis) as ISO 8859-1,
+// which has none there: the quotes and dashes by their plain forms, others by "?".
+std::string Cp1252ToLatin1(std::string_view text);
+
+// A UTF-16 text after its byte-order mark as UTF-8; false when it is malformed.
+bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out);
+
+// badOffset, when given, receives the offset of the first malformed sequence.
+bool IsUtf8(std::string_view text, std::size_t* badOffset = nullptr);
+
+// Every byte a character of code page 932 (double-byte characters assigned ones).
+bool IsCp932(std::string_view text);
+
+// The character set of a text file written without a byte-order mark: plain ASCII;
+// UTF-8 when it is well-formed UTF-8; code page 932 when it is well-formed code page 932
+// and its non-ASCII characters read as Japanese, mostly standing next to each other or
+// apart from Latin letters (Latin-1 accents read as code page 932 give lone characters
+// inside Latin words); otherwise Windows-1252.
+enum class TextCharset { Ascii, Utf8, Cp932, Cp1252 };
+TextCharset GuessCharset(std::string_view text);
+
 // Lead byte of a double-byte character in code page 932.
 constexpr bool IsCp932Lead(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);

@@ -48,12 +48,58 @@ class OpenedFile {
   Handle handle_ = kInvalidHandle;
 };
 
-bool ReadWholeFile(System& system, const std::string& path, std::vector<std::uint8_t>& bytes) {
+enum class WholeFile { Read, Unreadable, TooLarge };
+
+// The file is sized before anything is allocated for it.
+WholeFile ReadWholeFile(System& system, const std::string& path, std::size_t limit,
+                        std::vector<std::uint8_t>& bytes) {
   OpenedFile f(system, path);
   std::uint64_t size = 0;
-  if (!f.ok() || !f.Size(size) || size > (64u << 20)) return false;
+  if (!f.ok() || !f.Size(size)) return WholeFile::Unreadable;
+  if (size > limit) return WholeFile::TooLarge;
   bytes.resize(static_cast<std::size_t>(size));
-  return size == 0 || f.ReadAt(0, bytes.data(), static_cast<std::uint32_t>(size));
+  if (size != 0 && !f.ReadAt(0, bytes.data(), static_cast<std::uint32_t>(size))) return WholeFile::Unreadable;
+  return WholeFile::Read;
+}
+
+// What one sheet may cost. Real sheets stay far below: 99 tracks with every text and the
+// rippers' notes take some tens of kilobytes, lines well under a hundred words.
+constexpr std::size_t kMaxSheetBytes = 1u << 20;
+constexpr std::size_t kMaxLineBytes = 8192;
+constexpr std::size_t kMaxWordsPerLine = 256;
+constexpr std::size_t kMaxImageFiles = 256;
+// Eight blocks of 256 packs, the header and one trailing byte.
+constexpr std::size_t kMaxCdTextFileBytes = 8 * 256 * 18 + 4 + 1;
+// A CD's addresses end at 99:59:74 (the Q sub-channel carries minutes as two BCD digits),
+// so the lead-out must start by then.
+constexpr std::uint32_t kMaxLeadOut = 99 * 4500 + 59 * 75 + 74 - 150;
+// Real WAVE files hold a handful of chunks before their samples.
+constexpr int kMaxWaveChunks = 1024;
+
+// Input echoed in a message: control bytes escaped, long names cut (never inside a
+// double-byte character).
+constexpr std::size_t kShownPath = 260;
+
+std::string Quoted(std::string_view text, std::size_t kShown = 120) {
+  std::string out;
+  std::size_t i = 0;
+  for (; i < text.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      static const char hex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    } else if (IsCp932Lead(c) && i + 1 < text.size()) {
+      if (i + 1 >= kShown) break;
+      out.push_back(static_cast<char>(c));
+      out.push_back(text[++i]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  if (i < text.size()) out += "...";
+  return out;
 }
 
 // Lead-byte aware: a double-byte character's trail byte may be 5Ch.
@@ -161,7 +207,9 @@ std::string Upper(std::string s) {
 
 // Words separated by blanks; "quoted strings" keep their blanks. No escapes: the quote
 // never appears inside a code page 932 character.
-bool Tokenize(const std::string& line, std::vector<std::string>& words) {
+enum class Words { Ok, Unterminated, TooMany };
+
+Words Tokenize(std::string_view line, std::vector<std::string>& words) {
   words.clear();
   std::size_t i = 0;
   while (i < line.size()) {
@@ -169,10 +217,11 @@ bool Tokenize(const std::string& line, std::vector<std::string>& words) {
       ++i;
       continue;
     }
+    if (words.size() == kMaxWordsPerLine) return Words::TooMany;
     std::string w;
     if (line[i] == '"') {
       const std::size_t close = line.find('"', i + 1);
-      if (close == std::string::npos) return false;
+      if (close == std::string_view::npos) return Words::Unterminated;
       w = line.substr(i + 1, close - i - 1);
       i = close + 1;
     } else {
@@ -180,7 +229,7 @@ bool Tokenize(const std::string& line, std::vector<std::string>& words) {
     }
     words.push_back(std::move(w));
   }
-  return true;
+  return Words::Ok;
 }
 
 std::optional<std::uint32_t> ParseNumber(const std::string& s, std::size_t maxDigits) {
@@ -231,11 +280,15 @@ class SheetLoader {
  private:
   bool Fail(int line, const std::string& what) {
     result_.line = line;
-    result_.error = path_ + (line ? " line " + std::to_string(line) : std::string()) + ": " + what;
+    result_.error = Quoted(path_, kShownPath) + (line ? " line " + std::to_string(line) : std::string()) + ": " + what;
     return false;
   }
   bool Line(int number, const std::vector<std::string>& words);
+  bool FileName(int line, const std::string& word, std::string& name);
+  bool CdTextFile(int line, const std::string& word);
+  bool BuildCdText(const DiscImage& disc);
   bool OpenImageFile(int line, const std::string& name, const std::string& type);
+  bool WaveSamples(int line, OpenedFile& file, std::uint64_t size, const std::string& shown, ImageFile& f);
   bool Index(int line, std::uint32_t number, std::uint32_t frames);
   bool FinishTrack();
   bool Session(int line, const std::vector<std::string>& words);
@@ -266,9 +319,92 @@ class SheetLoader {
   std::vector<std::uint32_t> sessionLeadOuts_;
   std::string catalog_;
   std::vector<CdTextPack> cdTextFile_;
+  std::vector<CdTextPack> cdText_;
   bool hasCdTextFile_ = false;
-  CdTextBlock texts_;
+  CdTextBlock texts_;  // in the sheet's own character set until the disc is built
+  TextCharset charset_ = TextCharset::Ascii;
 };
+
+// A file name as the file system takes it: code page 932.
+bool SheetLoader::FileName(int line, const std::string& word, std::string& name) {
+  std::size_t bad = 0;
+  switch (charset_) {
+    case TextCharset::Ascii:
+    case TextCharset::Cp932: name = word; return true;
+    case TextCharset::Utf8: break;
+    case TextCharset::Cp1252:
+      if (Utf8To932(Cp1252ToUtf8(word), name, bad)) return true;
+      return Fail(line, "the file name " + Quoted(Cp1252ToUtf8(word)) + " cannot be written in code page 932");
+  }
+  if (Utf8To932(word, name, bad)) return true;
+  return Fail(line, "the file name " + Quoted(word) + " cannot be written in code page 932");
+}
+
+bool SheetLoader::CdTextFile(int n, const std::string& word) {
+  std::string name;
+  if (!FileName(n, word, name)) return false;
+  std::vector<std::uint8_t> bytes;
+  switch (ReadWholeFile(system_, Beside(path_, name), kMaxCdTextFileBytes, bytes)) {
+    case WholeFile::Read: break;
+    case WholeFile::Unreadable: return Fail(n, "cannot read " + Quoted(name));
+    case WholeFile::TooLarge: return Fail(n, Quoted(name) + " is too large for CD-TEXT (at most 8 blocks of 256 packs)");
+  }
+  std::string why;
+  if (!ParseCdTextFile(bytes, cdTextFile_, why)) return Fail(n, Quoted(name) + ": " + why);
+  hasCdTextFile_ = true;
+  return true;
+}
+
+// The sheet's texts as one CD-TEXT block: ISO 8859-1 when every text can be written so,
+// otherwise a Japanese MS-JIS block in code page 932.
+bool SheetLoader::BuildCdText(const DiscImage& disc) {
+  const auto any = [&](auto test) {
+    for (const auto& [type, byTrack] : texts_.texts) {
+      for (const auto& [number, text] : byTrack) {
+        if (test(text)) return true;
+      }
+    }
+    return false;
+  };
+  const auto high = [](const std::string& t) {
+    return std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  };
+  std::string latin;
+  bool japanese = false;
+  switch (charset_) {
+    case TextCharset::Ascii: break;
+    case TextCharset::Cp932: japanese = any(high); break;
+    case TextCharset::Cp1252: break;
+    case TextCharset::Utf8:
+      japanese = any([&](const std::string& t) { return !Utf8ToLatin1(t, latin); });
+      break;
+  }
+  for (auto& [type, byTrack] : texts_.texts) {
+    for (auto& [number, text] : byTrack) {
+      std::string converted;
+      if (charset_ == TextCharset::Cp1252) {
+        converted = Cp1252ToLatin1(text);
+      } else if (charset_ == TextCharset::Utf8) {
+        if (japanese) {
+          Utf8To932Replacing(text, converted);  // what code page 932 lacks shows as "?"
+        } else {
+          Utf8ToLatin1(text, converted);
+        }
+      } else {
+        continue;
+      }
+      text = std::move(converted);
+    }
+  }
+  if (japanese) {
+    texts_.characterCode = kCharMsJis;
+    texts_.language = kLanguageJapanese;
+  }
+  CdTextEncoding encoded = EncodeCdText({texts_}, disc.FirstTrack(), disc.LastTrack());
+  if (!encoded.ok()) return Fail(0, encoded.error);
+  cdText_ = std::move(encoded.packs);
+  return true;
+}
 
 bool SheetLoader::OpenImageFile(int line, const std::string& name, const std::string& type) {
   ImageFile f;
@@ -282,54 +418,83 @@ bool SheetLoader::OpenImageFile(int line, const std::string& name, const std::st
     }
   }
   const std::string kind = Upper(type);
+  const std::string shown = Quoted(name);
   if (kind != "BINARY" && kind != "MOTOROLA" && kind != "WAVE") {
-    return Fail(line, "unsupported file type " + type + " (BINARY, MOTOROLA or WAVE)");
+    return Fail(line, "unsupported file type " + Quoted(type) + " (BINARY, MOTOROLA or WAVE)");
   }
   OpenedFile file(system_, f.path);
   std::uint64_t size = 0;
-  if (!file.ok()) return Fail(line, "cannot open " + name);
-  if (!file.Size(size)) return Fail(line, "cannot read the size of " + name);
+  if (!file.ok()) return Fail(line, "cannot open " + shown);
+  if (!file.Size(size)) return Fail(line, "cannot read the size of " + shown);
   f.dataBytes = size;
   f.kind = kind == "MOTOROLA" ? FileKind::Swapped : FileKind::Raw;
 
   std::uint8_t head[12] = {};
-  if (kind == "WAVE" && size >= 12 && file.ReadAt(0, head, 12) && std::memcmp(head, "RIFF", 4) == 0 &&
-      std::memcmp(head + 8, "WAVE", 4) == 0) {
-    // Walk the chunks for the format and the samples.
-    std::uint64_t at = 12;
-    bool formatOk = false, found = false;
-    while (at + 8 <= size) {
-      std::uint8_t chunk[8];
-      if (!file.ReadAt(at, chunk, 8)) return Fail(line, "cannot read " + name);
-      const std::uint32_t len = chunk[4] | chunk[5] << 8 | chunk[6] << 16 |
-                                static_cast<std::uint32_t>(chunk[7]) << 24;
-      if (std::memcmp(chunk, "fmt ", 4) == 0 && len >= 16) {
-        std::uint8_t fmt[16];
-        if (!file.ReadAt(at + 8, fmt, 16)) return Fail(line, "cannot read " + name);
-        const unsigned tag = fmt[0] | fmt[1] << 8, channels = fmt[2] | fmt[3] << 8;
-        const std::uint32_t rate = fmt[4] | fmt[5] << 8 | fmt[6] << 16 |
-                                   static_cast<std::uint32_t>(fmt[7]) << 24;
-        const unsigned bits = fmt[14] | fmt[15] << 8;
-        formatOk = tag == 1 && channels == 2 && rate == 44100 && bits == 16;
-        if (!formatOk) return Fail(line, name + " is not 16-bit stereo 44.1 kHz PCM");
-      } else if (std::memcmp(chunk, "data", 4) == 0) {
-        if (!formatOk) return Fail(line, name + " has no format before its samples");
-        f.dataOffset = at + 8;
-        f.dataBytes = std::min<std::uint64_t>(len, size - f.dataOffset);
-        found = true;
-        break;
+  const bool hasHead = size >= 12 && file.ReadAt(0, head, 12);
+  if (kind == "WAVE" && hasHead && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
+    if (!WaveSamples(line, file, size, shown, f)) return false;
+  } else if (kind == "WAVE" && hasHead) {
+    // Rippers name their compressed files WAVE too; played as samples they are noise.
+    static const struct {
+      const char* magic;
+      std::size_t bytes;
+      const char* format;
+    } compressed[] = {{"fLaC", 4, "FLAC"}, {"OggS", 4, "Ogg"}, {"ID3", 3, "MP3"}, {"MAC ", 4, "Monkey's Audio"},
+                      {"wvpk", 4, "WavPack"}, {"TTA1", 4, "TTA"}, {"\x30\x26\xB2\x75", 4, "WMA"}};
+    for (const auto& c : compressed) {
+      if (std::memcmp(head, c.magic, c.bytes) == 0) {
+        return Fail(line, shown + " is " + c.format + ", not WAVE PCM or a raw image");
       }
-      at += 8 + len + (len & 1);
     }
-    if (!found) return Fail(line, name + " holds no samples");
   }
   // A "WAVE" file without a RIFF header is a raw image misnamed by its writer.
+  if (f.dataBytes > std::uint64_t{kMaxLeadOut} * kSectorBytes) {
+    return Fail(line, shown + " holds more than a CD can");
+  }
 
   if (currentFile_ >= 0) FlushTo(files_[static_cast<std::size_t>(currentFile_)].Frames());
   files_.push_back(f);
   currentFile_ = static_cast<int>(files_.size() - 1);
   filePos_ = 0;
   return true;
+}
+
+// The format and the samples of a RIFF WAVE file.
+bool SheetLoader::WaveSamples(int line, OpenedFile& file, std::uint64_t size, const std::string& shown,
+                              ImageFile& f) {
+  std::uint64_t at = 12;
+  bool formatOk = false;
+  for (int chunks = 0; at + 8 <= size; ++chunks) {
+    if (chunks == kMaxWaveChunks) {
+      return Fail(line, shown + ": more than " + std::to_string(kMaxWaveChunks) + " chunks before its samples");
+    }
+    std::uint8_t chunk[8];
+    if (!file.ReadAt(at, chunk, 8)) return Fail(line, "cannot read " + shown);
+    const std::uint32_t len = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<std::uint32_t>(chunk[7]) << 24;
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && len >= 16) {
+      std::uint8_t fmt[40] = {};
+      const std::uint32_t want = len >= 40 ? 40 : 16;
+      if (!file.ReadAt(at + 8, fmt, want)) return Fail(line, "cannot read " + shown);
+      unsigned tag = fmt[0] | fmt[1] << 8;
+      const unsigned channels = fmt[2] | fmt[3] << 8;
+      const std::uint32_t rate = fmt[4] | fmt[5] << 8 | fmt[6] << 16 | static_cast<std::uint32_t>(fmt[7]) << 24;
+      const unsigned bits = fmt[14] | fmt[15] << 8;
+      // WAVE_FORMAT_EXTENSIBLE names the real format in the first two bytes of its
+      // sub-format GUID; the rest of the GUID is the same for every such tag.
+      static const std::uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+      if (tag == 0xFFFE && want == 40 && std::memcmp(fmt + 26, kGuidTail, 14) == 0) tag = fmt[24] | fmt[25] << 8;
+      formatOk = tag == 1 && channels == 2 && rate == 44100 && bits == 16;
+      if (!formatOk) return Fail(line, shown + " is not 16-bit stereo 44.1 kHz PCM");
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!formatOk) return Fail(line, shown + " has no format before its samples");
+      f.dataOffset = at + 8;
+      f.dataBytes = std::min<std::uint64_t>(len, size - f.dataOffset);
+      return true;
+    }
+    at += 8 + std::uint64_t{len} + (len & 1);
+  }
+  return Fail(line, shown + " holds no samples");
 }
 
 bool SheetLoader::Index(int line, std::uint32_t number, std::uint32_t frames) {
@@ -340,7 +505,7 @@ bool SheetLoader::Index(int line, std::uint32_t number, std::uint32_t frames) {
   if (number >= 2 && !t.hasIndex1) return Fail(line, "INDEX " + std::to_string(number) + " before INDEX 01");
   if (frames < filePos_) return Fail(line, "index time goes backwards");
   const ImageFile& f = files_[static_cast<std::size_t>(currentFile_)];
-  if (frames >= f.Frames()) return Fail(line, "index beyond the end of " + f.path);
+  if (frames >= f.Frames()) return Fail(line, "index beyond the end of " + Quoted(f.path));
 
   FlushTo(frames);
   if (!t.seenIndex) {
@@ -408,28 +573,40 @@ bool SheetLoader::Line(int n, const std::vector<std::string>& w) {
     texts_.Set(text->second, track ? track->track.number : 0, std::move(value));
     return true;
   }
+  const auto digits = [](const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
   if (command == "CATALOG") {
-    if (args != 1 || w[1].size() != 13 || !ParseNumber(w[1].substr(0, 7), 7) || !ParseNumber(w[1].substr(7), 6)) {
-      return Fail(n, "CATALOG needs 13 digits");
-    }
+    if (args != 1 || w[1].size() != 13 || !digits(w[1])) return Fail(n, "CATALOG needs 13 digits");
     catalog_ = w[1];
+    return true;
+  }
+  if (command == "UPC_EAN") {
+    // The disc's bar code, the catalogue number a drive reports: EAN-13, or a 12-digit
+    // UPC-A, which is the EAN-13 with a leading zero.
+    if (args != 1 || (w[1].size() != 12 && w[1].size() != 13) || !digits(w[1])) {
+      return Fail(n, "UPC_EAN needs 12 or 13 digits");
+    }
+    if (!track) catalog_ = w[1].size() == 12 ? "0" + w[1] : w[1];
+    return true;
+  }
+  // Texts an image drive has no use for (CD-TEXT disc id, genre, size and TOC
+  // information as some converters copy them from a disc).
+  if (command == "DISC_ID" || command == "GENRE" || command == "SIZE_INFO" || command == "TOC_INFO1" ||
+      command == "TOC_INFO2") {
     return true;
   }
   if (command == "CDTEXTFILE") {
     if (args != 1) return Fail(n, "CDTEXTFILE needs one file name");
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(system_, Beside(path_, w[1]), bytes)) return Fail(n, "cannot read " + w[1]);
-    std::string why;
-    if (!ParseCdTextFile(bytes, cdTextFile_, why)) return Fail(n, w[1] + ": " + why);
-    hasCdTextFile_ = true;
-    return true;
+    return CdTextFile(n, w[1]);
   }
   if (command == "FILE") {
     if (args < 2) return Fail(n, "FILE needs a name and a type");
     // An unquoted name with blanks in it: everything up to the type.
-    std::string name = w[1];
-    for (std::size_t i = 2; i + 1 < w.size(); ++i) name += " " + w[i];
-    return OpenImageFile(n, name, w.back());
+    std::string written = w[1];
+    for (std::size_t i = 2; i + 1 < w.size(); ++i) written += " " + w[i];
+    std::string name;
+    return FileName(n, written, name) && OpenImageFile(n, name, w.back());
   }
   if (command == "TRACK") {
     if (args != 2) return Fail(n, "TRACK needs a number and a mode");
@@ -448,12 +625,12 @@ bool SheetLoader::Line(int n, const std::vector<std::string>& w) {
     } else if (mode == "MODE1/2352" || mode == "MODE2/2352") {
       t.track.controlAdr = 0x10 | kControlData;
     } else {
-      return Fail(n, "unsupported track mode " + w[2] + " (AUDIO, MODE1/2352 or MODE2/2352)");
+      return Fail(n, "unsupported track mode " + Quoted(w[2]) + " (AUDIO, MODE1/2352 or MODE2/2352)");
     }
     tracks_.push_back(t);
     return true;
   }
-  if (!track) return Fail(n, command + " before the first TRACK");
+  if (!track) return Fail(n, Quoted(command) + " before the first TRACK");
   if (command == "INDEX") {
     if (args != 2) return Fail(n, "INDEX needs a number and a time");
     auto number = ParseNumber(w[1], 2);
@@ -489,47 +666,77 @@ bool SheetLoader::Line(int n, const std::vector<std::string>& w) {
       } else if (flag == "PRE") {
         control |= kControlPreEmphasis;
       } else if (flag != "SCMS") {
-        return Fail(n, "unknown flag " + w[i]);
+        return Fail(n, "unknown flag " + Quoted(w[i]));
       }
     }
     track->track.controlAdr = static_cast<std::uint8_t>(0x10 | control);
     return true;
   }
-  return Fail(n, "unknown command " + w[0]);
+  return Fail(n, "unknown command " + Quoted(w[0]));
+}
+
+// Calls visit(number, line) for every line, whether it ends in CR LF, LF or a CR alone
+// (as old Macintosh editors write); stops when visit returns false.
+template <typename Visit>
+bool ForEachLine(std::string_view text, Visit visit) {
+  std::size_t at = 0;
+  for (int n = 1;; ++n) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    if (!visit(n, text.substr(at, end - at))) return false;
+    if (end == text.size()) return true;
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (at == text.size()) return true;
+  }
 }
 
 CueLoad SheetLoader::Run(std::string text) {
-  const bool utf8 = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  if (utf8) text.erase(0, 3);
-
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  for (int n = 1; at < text.size() || n == 1; ++n) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find('\0') != std::string::npos) {
-      Fail(n, "not a cue sheet (binary data)");
-      return result_;
-    }
-    if (utf8) {
-      std::string converted;
-      std::size_t bad = 0;
-      if (!Utf8To932(line, converted, bad)) {
-        Fail(n, "character at column " + std::to_string(bad + 1) + " is not UTF-8 or has no code page 932 form");
-        return result_;
-      }
-      line = std::move(converted);
-    }
-    if (!Tokenize(line, words)) {
-      Fail(n, "unterminated quoted text");
-      return result_;
-    }
-    if (!words.empty() && !Line(n, words)) return result_;
-    if (end == text.size()) break;
+  if (text.size() > kMaxSheetBytes) {
+    Fail(0, "the cue sheet is too large (" + std::to_string(text.size()) + " bytes, at most 1 MiB)");
+    return result_;
   }
+  bool utf8Mark = false;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    text.erase(0, 3);
+    utf8Mark = true;
+    charset_ = TextCharset::Utf8;
+  } else if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
+    std::string converted;
+    if (!Utf16ToUtf8(std::string_view(text).substr(2), text[0] == '\xFE', converted)) {
+      Fail(0, "the cue sheet is not well-formed UTF-16");
+      return result_;
+    }
+    text = std::move(converted);
+    charset_ = TextCharset::Utf8;
+  } else {
+    charset_ = GuessCharset(text);
+  }
+
+  // Every line is bounded before anything is built from the sheet.
+  std::vector<std::string> words;
+  const bool bounded = ForEachLine(text, [&](int n, std::string_view line) {
+    if (line.size() > kMaxLineBytes) {
+      return Fail(n, "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    }
+    if (line.find('\0') != std::string_view::npos) return Fail(n, "not a cue sheet (binary data)");
+    if (std::size_t bad = 0; utf8Mark && !IsUtf8(line, &bad)) {
+      return Fail(n, "character at column " + std::to_string(bad + 1) + " is not UTF-8");
+    }
+    switch (Tokenize(line, words)) {
+      case Words::Ok: return true;
+      case Words::Unterminated: return Fail(n, "unterminated quoted text");
+      case Words::TooMany: return Fail(n, "more than " + std::to_string(kMaxWordsPerLine) + " words");
+    }
+    return true;
+  });
+  if (!bounded) return result_;
+
+  const bool read = ForEachLine(text, [&](int n, std::string_view line) {
+    Tokenize(line, words);
+    if (!words.empty() && !Line(n, words)) return false;
+    if (cursor_ > kMaxLeadOut) return Fail(n, "the disc runs past 99:59:74, the last address of a CD");
+    return true;
+  });
+  if (!read) return result_;
   if (!FinishTrack()) return result_;
   if (tracks_.empty()) {
     Fail(0, "no tracks");
@@ -537,6 +744,10 @@ CueLoad SheetLoader::Run(std::string text) {
   }
   FlushTo(files_[static_cast<std::size_t>(currentFile_)].Frames());
   Emit(-1, 0, pendingPostgap_);
+  if (cursor_ > kMaxLeadOut) {
+    Fail(0, "the disc runs past 99:59:74, the last address of a CD");
+    return result_;
+  }
 
   auto disc = std::make_shared<DiscImage>();
   for (const TrackBuild& t : tracks_) disc->tracks.push_back(t.track);
@@ -554,21 +765,8 @@ CueLoad SheetLoader::Run(std::string text) {
   if (hasCdTextFile_) {
     disc->cdText = cdTextFile_;
   } else if (!texts_.Empty()) {
-    // Texts with double-byte characters make a Japanese MS-JIS block.
-    for (const auto& [type, byTrack] : texts_.texts) {
-      for (const auto& [number, s] : byTrack) {
-        if (std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-          texts_.characterCode = kCharMsJis;
-          texts_.language = kLanguageJapanese;
-        }
-      }
-    }
-    CdTextEncoding encoded = EncodeCdText({texts_}, disc->FirstTrack(), disc->LastTrack());
-    if (!encoded.ok()) {
-      Fail(0, encoded.error);
-      return result_;
-    }
-    disc->cdText = std::move(encoded.packs);
+    if (!BuildCdText(*disc)) return result_;
+    disc->cdText = std::move(cdText_);
   }
   disc->sectors = std::make_shared<FileSectors>(system_, std::move(files_), std::move(extents_));
   result_.disc = std::move(disc);
@@ -584,12 +782,15 @@ CueLoad ParseCueSheet(System& system, std::string text, const std::string& cuePa
 
 CueLoad LoadCueSheet(System& system, const std::string& cuePath) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(system, cuePath, bytes)) {
-    CueLoad r;
-    r.error = cuePath + ": cannot read the cue sheet";
-    return r;
+  CueLoad failed;
+  switch (ReadWholeFile(system, cuePath, kMaxSheetBytes, bytes)) {
+    case WholeFile::Read: return ParseCueSheet(system, std::string(bytes.begin(), bytes.end()), cuePath);
+    case WholeFile::Unreadable: failed.error = Quoted(cuePath, kShownPath) + ": cannot read the cue sheet"; break;
+    case WholeFile::TooLarge:
+      failed.error = Quoted(cuePath, kShownPath) + ": the cue sheet is too large (at most 1 MiB)";
+      break;
   }
-  return ParseCueSheet(system, std::string(bytes.begin(), bytes.end()), cuePath);
+  return failed;
 }
 
 }  // namespace deck::emu

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,39 +11,19 @@
 #include "imagedrive/CdTextEncoder.h"
 #include "imagedrive/Cp932.h"
 #include "CdTextReference.h"
+#include "SheetFiles.h"
 #include "testmachine/EmulatedSystem.h"
 
 namespace deck::emu {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+#define HARU_BYTES "\x8F\x74\x82\xCC\x89\xCC"  // 春の歌 in code page 932
 
-// Every sector tells which file and which sector of it it is.
-Bytes Sectors(std::uint8_t tag, std::uint32_t count, std::uint32_t extraBytes = 0) {
-  Bytes b(std::size_t{count} * kSectorBytes + extraBytes);
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    const std::size_t sector = i / kSectorBytes;
-    switch (i % 4) {
-      case 0: b[i] = tag; break;
-      case 1: b[i] = static_cast<std::uint8_t>(sector >> 8); break;
-      case 2: b[i] = static_cast<std::uint8_t>(sector); break;
-      default: b[i] = static_cast<std::uint8_t>(i % kSectorBytes / 4); break;
-    }
-  }
-  return b;
-}
-
-struct SectorId {
-  std::uint8_t tag;  // 0 = silence
-  std::uint32_t sector;
-  bool operator==(const SectorId&) const = default;
-};
-
-SectorId IdAt(const DiscImage& disc, std::uint32_t lba) {
-  std::uint8_t s[kSectorBytes];
-  EXPECT_TRUE(disc.ReadSectors(lba, 1, s)) << "lba " << lba;
-  return {s[0], static_cast<std::uint32_t>(s[1] << 8 | s[2])};
-}
+using testing::Bytes;
+using testing::IdAt;
+using testing::SectorId;
+using testing::Sectors;
+using testing::Wave;
 
 class CueTest : public ::testing::Test {
  protected:
@@ -361,7 +342,8 @@ TEST_F(CueTest, BrokenSheetsNameTheLine) {
       {"empty sheet", "", 0, "no tracks"},
       {"binary data", std::string("FILE a.bin BINARY\n\x01\x00\x02", 21), 2, "binary"},
       {"bad utf-8", "\xEF\xBB\xBFTITLE \"\xC3\x28\"\n", 1, "column 8"},
-      {"no code page 932 form", "\xEF\xBB\xBFREM\nTITLE \"\xF0\x9F\x8E\xB5\"\n", 2, "code page 932"},
+      {"file name without a code page 932 form", "\xEF\xBB\xBFREM\nFILE \"\xF0\x9F\x8E\xB5.wav\" WAVE\n", 2,
+       "cannot be written in code page 932"},
       {"empty track", head + "INDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n", 0, "track 1 is empty"},
   };
   for (const auto& c : cases) {
@@ -373,6 +355,182 @@ TEST_F(CueTest, BrokenSheetsNameTheLine) {
     EXPECT_EQ(r.error.rfind("C:\\discs\\disc.cue", 0), 0u) << r.error;
   }
   EXPECT_FALSE(LoadCueSheet(sys, "C:\\discs\\none.cue").ok());
+}
+
+// What a hostile or damaged sheet may cost is bounded before anything is built from it,
+// and what it says about the input quotes the input safely.
+TEST_F(CueTest, HostileSheetsAreBoundedAndQuotedSafely) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  const std::string missing = "FILE \"gone.bin\" BINARY\n";  // would fail at line 1 if built
+  std::string manyWords = "REM";
+  for (int i = 0; i < 300; ++i) manyWords += " w";
+  const std::string longName(5000, 'n');
+  const struct {
+    const char* label;
+    std::string sheet;
+    int line;
+    const char* says;
+  } cases[] = {
+      {"a line too long", missing + "REM " + std::string(9000, 'x') + "\n", 2, "longer than 8192 bytes"},
+      {"too many words on a line", missing + manyWords + "\n", 2, "more than 256 words"},
+      {"control bytes in a name", "FILE \"a\x1B[2J\x07.bin\" BINARY\n", 1, "cannot open a\\x1B[2J\\x07.bin"},
+      {"a command with control bytes", "FILE a.bin BINARY\nTRACK 01 AUDIO\n\x1B]0;x\x07 1\n", 3,
+       "unknown command \\x1B]0;x\\x07"},
+      {"UPC_EAN not digits", "UPC_EAN 01234567890X\n", 1, "12 or 13 digits"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CueLoad r = Load(c.sheet);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.line, c.line) << r.error;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+  }
+
+  // A long name is cut, never echoed whole.
+  CueLoad r = Load("FILE \"" + longName + "\" BINARY\n");
+  EXPECT_FALSE(r.ok());
+  EXPECT_LT(r.error.size(), 300u);
+  EXPECT_NE(r.error.find("nnn..."), std::string::npos) << r.error;
+
+  // The size is looked at before the sheet is read into memory.
+  sys.PutFile("C:\\discs\\huge.cue", "REM " + std::string(2u << 20, 'x') + "\n");
+  r = LoadCueSheet(sys, "C:\\discs\\huge.cue");
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+  EXPECT_NE(ParseCueSheet(sys, std::string(2u << 20, '\n'), "C:\\discs\\x.cue").error.find("too large"),
+            std::string::npos);
+}
+
+TEST_F(CueTest, ADiscMustEndByTheLastAddressOfACd) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  // Gaps of 99 tracks adding up far past what a CD can address (and past 32 bits of
+  // bytes): refused, instead of a table of contents that wraps.
+  std::string sheet = "FILE a.bin BINARY\n";
+  for (int t = 1; t <= 99; ++t) {
+    char line[160];
+    std::snprintf(line, sizeof line, "TRACK %02d AUDIO\nPREGAP 999:59:74\nINDEX 01 00:00:%02d\nPOSTGAP 999:59:74\n",
+                  t, t - 1);
+    sheet += line;
+  }
+  CueLoad r = Load(sheet);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.line, 4) << r.error;  // track 1's INDEX 01 puts its pregap on the disc
+  EXPECT_NE(r.error.find("past 99:59:74"), std::string::npos) << r.error;
+
+  const struct {
+    const char* pregap;
+    bool fits;
+  } edges[] = {{"99:53:74", true}, {"99:54:00", false}};  // 300 sectors of the file follow
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.pregap);
+    r = Load(std::string("FILE a.bin BINARY\nTRACK 01 AUDIO\nPREGAP ") + e.pregap + "\nINDEX 01 00:00:00\n");
+    EXPECT_EQ(r.ok(), e.fits) << r.error;
+    if (r.ok()) {
+      EXPECT_EQ(r.disc->leadOut + 150, 99u * 4500 + 59 * 75 + 74);
+    }
+  }
+}
+
+TEST_F(CueTest, WaveFilesAsWritersMakeThemAndBounds) {
+  const Bytes samples = Sectors(6, 10);
+  Bytes junk;  // a few chunks other writers put before the samples
+  for (const char* id : {"LIST", "JUNK", "bext"}) {
+    junk.insert(junk.end(), id, id + 4);
+    junk.insert(junk.end(), {3, 0, 0, 0, 'x', 'y', 'z', 0});  // odd length, padded
+  }
+  Bytes extensible = Wave(samples);
+  {
+    // WAVE_FORMAT_EXTENSIBLE with the PCM sub-format.
+    const Bytes fmt = {'f', 'm', 't', ' ', 40, 0, 0, 0, 0xFE, 0xFF, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0,
+                       4, 0, 16, 0, 22, 0, 16, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0,
+                       0x38, 0x9B, 0x71};
+    extensible.erase(extensible.begin() + 12, extensible.begin() + 36);
+    extensible.insert(extensible.begin() + 12, fmt.begin(), fmt.end());
+  }
+  Bytes endless = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  for (int i = 0; i < 5000; ++i) endless.insert(endless.end(), {'J', 'U', 'N', 'K', 0, 0, 0, 0});
+  const Bytes wave = Wave(samples);
+  endless.insert(endless.end(), wave.begin() + 12, wave.end());
+  Bytes flac = {'f', 'L', 'a', 'C', 0, 0, 0, 34};
+  flac.resize(4096);
+
+  const struct {
+    const char* label;
+    Bytes file;
+    const char* says;  // empty: loads
+  } cases[] = {
+      {"chunks before the samples", Wave(samples, junk), ""},
+      {"extensible format", extensible, ""},
+      {"millions of empty chunks", endless, "more than 1024 chunks"},
+      {"FLAC named WAVE", flac, "is FLAC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    sys.PutFile("C:\\discs\\t.wav", c.file);
+    CueLoad r = Load("FILE t.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    if (*c.says == 0) {
+      ASSERT_TRUE(r.ok()) << r.error;
+      EXPECT_EQ(r.disc->leadOut, 10u);
+      EXPECT_EQ(IdAt(*r.disc, 9), (SectorId{6, 9}));
+    } else {
+      EXPECT_FALSE(r.ok());
+      EXPECT_EQ(r.line, 1);
+      EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    }
+  }
+}
+
+TEST_F(CueTest, CdTextFileBounds) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  CdTextBlock block;
+  block.Set(0x80, 0, "T");
+  Bytes big = CdTextFileBytes(EncodeCdText({block}, 1, 1).packs);
+  while (big.size() < 8 * 256 * 18 + 100) big.insert(big.end(), big.begin() + 4, big.begin() + 22);
+  sys.PutFile("C:\\discs\\big.cdt", big);
+  CueLoad r = Load("CDTEXTFILE big.cdt\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.line, 1);
+  EXPECT_NE(r.error.find("too large for CD-TEXT"), std::string::npos) << r.error;
+}
+
+TEST_F(CueTest, Utf16SheetWithByteOrderMark) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  const std::u16string text = u"TITLE \"\u6625\"\r\nFILE a.bin BINARY\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:00\r\n";
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : text) {
+      const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+      bytes += big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    CueLoad r = Load(bytes);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(testing::ReferenceTexts(r.disc->cdText).at({0, 0x80, 0}), "\x8F\x74");  // 春
+  }
+}
+
+TEST(SheetCharset, WithoutAByteOrderMarkDecidedByValidity) {
+  const struct {
+    const char* label;
+    std::string text;
+    TextCharset charset;
+  } cases[] = {
+      {"ASCII", "TITLE \"Live\"", TextCharset::Ascii},
+      {"UTF-8 accents", "TITLE \"Caf\xC3\xA9 Cr\xC3\xA8me\"", TextCharset::Utf8},
+      {"UTF-8 Japanese", "TITLE \"\xE6\x98\xA5\"", TextCharset::Utf8},
+      {"Latin-1 accent at a word's end (no code page 932 reading)", "TITLE \"Caf\xE9\"", TextCharset::Cp1252},
+      {"Latin-1 that reads as code page 932 too", "TITLE \"Cr\xE8me br\xFBl\xE9" "e\"", TextCharset::Cp1252},
+      {"Windows-1252 quote inside a word", "TITLE \"Don\x92t\"", TextCharset::Cp1252},
+      {"code page 932 kanji and kana", "TITLE \"" HARU_BYTES "\"", TextCharset::Cp932},
+      {"code page 932 katakana after a Latin letter", "TITLE \"CD\x83\x41\x83\x8B\x83\x6F\x83\x80\"",
+       TextCharset::Cp932},
+      {"code page 932 half-width kana", "TITLE \"\xC3\xBD\xC4\"", TextCharset::Cp932},
+      {"code page 932 name", "PERFORMER \"\x96\xEC\x8C\xA9\x97\x53\x93\xF1\"", TextCharset::Cp932},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(GuessCharset(c.text), c.charset);
+  }
 }
 
 TEST(Utf8To932, ConvertsAndRefuses) {
