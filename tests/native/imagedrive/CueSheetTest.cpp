@@ -312,6 +312,9 @@ TEST_F(CueTest, BrokenSheetsNameTheLine) {
   sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
   sys.PutFile("C:\\discs\\bad.cdt", Bytes(25, 0x80));
   const std::string head = "FILE a.bin BINARY\nTRACK 01 AUDIO\n";
+  const std::string missing = "FILE \"gone.bin\" BINARY\n";
+  std::string manyWords = "REM";
+  for (int i = 0; i < 300; ++i) manyWords += " w";
   const struct {
     const char* label;
     std::string sheet;
@@ -345,32 +348,7 @@ TEST_F(CueTest, BrokenSheetsNameTheLine) {
       {"file name without a code page 932 form", "\xEF\xBB\xBFREM\nFILE \"\xF0\x9F\x8E\xB5.wav\" WAVE\n", 2,
        "cannot be written in code page 932"},
       {"empty track", head + "INDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n", 0, "track 1 is empty"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    CueLoad r = Load(c.sheet);
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.line, c.line) << r.error;
-    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
-    EXPECT_EQ(r.error.rfind("C:\\discs\\disc.cue", 0), 0u) << r.error;
-  }
-  EXPECT_FALSE(LoadCueSheet(sys, "C:\\discs\\none.cue").ok());
-}
-
-// What a hostile or damaged sheet may cost is bounded before anything is built from it,
-// and what it says about the input quotes the input safely.
-TEST_F(CueTest, HostileSheetsAreBoundedAndQuotedSafely) {
-  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
-  const std::string missing = "FILE \"gone.bin\" BINARY\n";  // would fail at line 1 if built
-  std::string manyWords = "REM";
-  for (int i = 0; i < 300; ++i) manyWords += " w";
-  const std::string longName(5000, 'n');
-  const struct {
-    const char* label;
-    std::string sheet;
-    int line;
-    const char* says;
-  } cases[] = {
+      // Bounded before anything is built: the missing file of line 1 is never looked for.
       {"a line too long", missing + "REM " + std::string(9000, 'x') + "\n", 2, "longer than 8192 bytes"},
       {"too many words on a line", missing + manyWords + "\n", 2, "more than 256 words"},
       {"control bytes in a name", "FILE \"a\x1B[2J\x07.bin\" BINARY\n", 1, "cannot open a\\x1B[2J\\x07.bin"},
@@ -384,8 +362,14 @@ TEST_F(CueTest, HostileSheetsAreBoundedAndQuotedSafely) {
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.line, c.line) << r.error;
     EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.rfind("C:\\discs\\disc.cue", 0), 0u) << r.error;
   }
+  EXPECT_FALSE(LoadCueSheet(sys, "C:\\discs\\none.cue").ok());
+}
 
+// Long input is not echoed whole; a sheet's size is looked at before it is read.
+TEST_F(CueTest, LongNamesAreCutAndLargeSheetsRefused) {
+  const std::string longName(5000, 'n');
   // A long name is cut, never echoed whole.
   CueLoad r = Load("FILE \"" + longName + "\" BINARY\n");
   EXPECT_FALSE(r.ok());
