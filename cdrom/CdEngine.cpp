@@ -349,14 +349,37 @@ CdResult CdEngine::ReadScsiDiscInfo(DiscInfo& info) {
   return CdSuccess;
 }
 
+namespace {
+
+// Between an audio session and the data session of an enhanced CD lie the audio session's
+// lead-out, the data session's lead-in and the data track's pregap.
+constexpr std::int32_t kSessionGap = 6750 + 4500 + 150;
+
+// Lengths run to the next track's start, so on an enhanced CD the last audio track would
+// take in the 11,400 sectors between the sessions that no drive reads, and could never be
+// saved whole: it ends at its session's lead-out instead.
+void EndAudioAtSessionLeadOut(DiscInfo& info, int sessions) {
+  if (sessions < 2) return;
+  for (std::size_t i = 1; i < info.tracks.size(); ++i) {
+    TrackInfo& audio = info.tracks[i - 1];
+    if (!info.tracks[i].IsDataTrack()) continue;
+    if (!audio.IsDataTrack() && audio.length > kSessionGap) audio.length -= kSessionGap;
+    return;
+  }
+}
+
+}  // namespace
+
 CdResult CdEngine::ReadDiscInfo(DiscInfo& info, int lookup) {
   DriveObjects& t = *t_;
   info.Reset();
   CdResult last = CdInvalidRequest;
 
+  int sessions = 0;
   if (t.scsi) {
     last = ReadScsiDiscInfo(info);
     if (last != CdSuccess) info.Reset();
+    sessions = info.valid;
   }
 
   if (t.classDevice) {
@@ -383,6 +406,7 @@ CdResult CdEngine::ReadDiscInfo(DiscInfo& info, int lookup) {
 
   if (info.tracks.empty()) return last;
 
+  EndAudioAtSessionLeadOut(info, sessions);
   info.valid = 1;
   info.trackCount = static_cast<int>(info.tracks.size());
   info.normalOrder.clear();

@@ -772,6 +772,10 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
     if (t && t->IsData()) return Fail(kIllegalModeForTrack);
     lba = t ? std::max(lba + 1, t->End()) : lba + 1;
   }
+  // A session's lead-out and the next one's lead-in hold no user data a drive can read.
+  for (std::uint32_t leadOut : disc.sessionLeadOuts) {
+    if (start < leadOut + kSessionGap - 150 && leadOut < start + count) return Fail(Sense{0x03, 0x11, 0x00, std::max(start, leadOut)});
+  }
   bool shortTransfer = false;
   if (auto fault = InjectedFault(start, count, shortTransfer)) return *fault;
   const std::uint32_t stride = kSectorBytes + (withQ ? kQBytes : 0);
