@@ -39,7 +39,7 @@ int NumberAfter(const std::string& name, const std::string& prefix) {
 }  // namespace
 
 MachineOverlay::MachineOverlay(System& real, std::vector<ImageDrive> drives)
-    : real_(real), drives_(std::move(drives)), host_(std::make_unique<Host>(real)) {
+    : ForwardingSystem(real), real_(real), drives_(std::move(drives)), host_(std::make_unique<Host>(real)) {
   win9x_ = real_.Version().platformId == win::kPlatformWindows;
   if (win9x_) {
     PlaceOnAspi();

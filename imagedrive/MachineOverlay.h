@@ -5,8 +5,8 @@
 // lacks), as the next CD-ROM devices ("\\.\CdRomN" after the real ones) and under drive
 // letters no real drive uses, so discovery and the engine reach them on exactly the paths
 // of a real NT drive (port scan, class driver, pass-through). On the 95/98 family they are
-// one more ASPI host adapter after the real ones, without drive letters. Portable: the
-// tests lay it over an emulated machine.
+// one more ASPI host adapter after the real ones, without drive letters. Every other call
+// goes to the real system. Portable: the tests lay it over an emulated machine.
 
 #include <map>
 #include <memory>
@@ -15,6 +15,7 @@
 
 #include "imagedrive/Machine.h"
 #include "imagedrive/VirtualDrive.h"
+#include "platform/ForwardingSystem.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
 
@@ -31,7 +32,7 @@ class SystemClock : public Clock {
   System& sys_;
 };
 
-class MachineOverlay : public System {
+class MachineOverlay : public ForwardingSystem {
  public:
   struct ImageDrive {
     std::shared_ptr<VirtualDrive> drive;
@@ -72,37 +73,11 @@ class MachineOverlay : public System {
   std::uint32_t DriveType(const std::string& root) override;
   bool DiskFree(const std::string& root, DiskFreeSpace& out) override;
 
-  VersionInfo Version() override { return real_.Version(); }
-  std::uint32_t TickCount() override { return real_.TickCount(); }
-  void SleepMs(std::uint32_t ms) override { real_.SleepMs(ms); }
-  std::string ModulePath() override { return real_.ModulePath(); }
-  std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& path) override { return real_.ChangeDirectory(path); }
-
-  Handle NewEvent(bool manualReset, bool initialState) override { return real_.NewEvent(manualReset, initialState); }
-  bool SignalEvent(Handle h) override { return real_.SignalEvent(h); }
-  bool ClearEvent(Handle h) override { return real_.ClearEvent(h); }
-  std::uint32_t WaitEvent(Handle h, std::uint32_t ms) override { return real_.WaitEvent(h, ms); }
-
   Handle OpenLibrary(const std::string& name) override;
   ProcAddress FindExport(Handle lib, const std::string& name) override;
   bool CloseLibrary(Handle lib) override;
   std::uint32_t CallExport(ProcAddress proc, CallConv conv, const std::uintptr_t* args,
                            std::size_t count) override;
-
-  OpenResult RegOpen(RegRoot root, const std::string& subKey, bool write, bool create,
-                     bool volatileKey) override {
-    return real_.RegOpen(root, subKey, write, create, volatileKey);
-  }
-  SysResult RegQuery(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
-                     std::uint32_t size) override {
-    return real_.RegQuery(key, name, type, buffer, size);
-  }
-  SysResult RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
-                   std::uint32_t size) override {
-    return real_.RegSet(key, name, type, data, size);
-  }
-  bool RegClose(Handle key) override { return real_.RegClose(key); }
 
  private:
   class Host;

@@ -1,13 +1,13 @@
 #pragma once
 // A System that records the device and library calls the transports make and answers
-// them from small handlers a test installs. Everything else is inert.
+// them from small handlers a test installs. Everything else is the empty machine's.
 
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/System.h"
+#include "testmachine/NullSystem.h"
 
 namespace deck::testing {
 
@@ -30,7 +30,7 @@ struct OpenCall {
   std::uint32_t access, share, disposition, flags;
 };
 
-class FakeSystem : public System {
+class FakeSystem : public emu::NullSystem {
  public:
   // Answers a control call: may write into out; returns the result.
   std::function<SysResult(const IoCall&, void* out)> onIoControl = [](const IoCall&, void*) {
@@ -73,24 +73,8 @@ class FakeSystem : public System {
     ioCalls.push_back(c);
     return onIoControl(ioCalls.back(), out);
   }
-  SysResult Read(Handle, void*, std::uint32_t) override { return {}; }
-  SysResult Write(Handle, const void*, std::uint32_t) override { return {}; }
-  SysResult Seek(Handle, std::uint64_t) override { return {}; }
-  SysResult SetEnd(Handle) override { return {}; }
-  SysResult Flush(Handle) override { return {}; }
-  bool FileSize(Handle, std::uint64_t&, std::uint32_t&) override { return false; }
-  SysResult RemoveFile(const std::string&) override { return {}; }
-  SysResult RenameFile(const std::string&, const std::string&, bool) override { return {}; }
-  SysResult MakeDirectory(const std::string&) override { return {}; }
-  std::uint32_t FileAttributes(const std::string&) override { return win::kInvalidFileAttributes; }
-  bool FindFiles(const std::string&, std::vector<FindEntry>&) override { return false; }
   bool DosDeviceNames(std::vector<std::string>&) override { return false; }
-  std::uint32_t LogicalDrives() override { return 0; }
-  std::uint32_t DriveType(const std::string&) override { return win::kDriveNoRootDir; }
-  bool DiskFree(const std::string&, DiskFreeSpace&) override { return false; }
   VersionInfo Version() override { return {4, 10, 2222, win::kPlatformWindows}; }
-  std::uint32_t TickCount() override { return 0; }
-  void SleepMs(std::uint32_t) override {}
   std::string ModulePath() override { return modulePath; }
   std::string CurrentDirectory() override { return currentDirectory; }
   bool ChangeDirectory(const std::string& path) override {
@@ -127,10 +111,6 @@ class FakeSystem : public System {
     exportCalls.push_back(c);
     return onExport(exportCalls.back());
   }
-  OpenResult RegOpen(RegRoot, const std::string&, bool, bool, bool) override { return {}; }
-  SysResult RegQuery(Handle, const std::string&, std::uint32_t&, void*, std::uint32_t) override { return {}; }
-  SysResult RegSet(Handle, const std::string&, std::uint32_t, const void*, std::uint32_t) override { return {}; }
-  bool RegClose(Handle) override { return true; }
 
  private:
   std::string NameOf(ProcAddress p) {

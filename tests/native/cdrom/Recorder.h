@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/System.h"
+#include "platform/ForwardingSystem.h"
 
 namespace deck::test {
 
-class Recorder : public System {
+class Recorder : public ForwardingSystem {
  public:
-  explicit Recorder(System& inner) : in_(inner) {}
+  explicit Recorder(System& inner) : ForwardingSystem(inner) {}
 
   std::vector<std::string> calls;
   // Calls noted since the last Take, then forgotten.
@@ -34,54 +34,13 @@ class Recorder : public System {
 
   OpenResult OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                       std::uint32_t disposition, std::uint32_t flags) override;
-  bool Close(Handle h) override { return in_.Close(h); }
   SysResult IoControl(Handle h, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                       std::uint32_t outSize) override;
-  SysResult Read(Handle h, void* b, std::uint32_t s) override { return in_.Read(h, b, s); }
-  SysResult Write(Handle h, const void* d, std::uint32_t s) override { return in_.Write(h, d, s); }
-  SysResult Seek(Handle h, std::uint64_t o) override { return in_.Seek(h, o); }
-  SysResult SetEnd(Handle h) override { return in_.SetEnd(h); }
-  SysResult Flush(Handle h) override { return in_.Flush(h); }
-  bool FileSize(Handle h, std::uint64_t& s, std::uint32_t& e) override { return in_.FileSize(h, s, e); }
-  SysResult RemoveFile(const std::string& p) override { return in_.RemoveFile(p); }
-  SysResult RenameFile(const std::string& f, const std::string& t, bool r) override {
-    return in_.RenameFile(f, t, r);
-  }
-  SysResult MakeDirectory(const std::string& p) override { return in_.MakeDirectory(p); }
-  std::uint32_t FileAttributes(const std::string& p) override { return in_.FileAttributes(p); }
-  bool FindFiles(const std::string& p, std::vector<FindEntry>& o) override { return in_.FindFiles(p, o); }
-  bool DosDeviceNames(std::vector<std::string>& n) override { return in_.DosDeviceNames(n); }
-  std::uint32_t LogicalDrives() override { return in_.LogicalDrives(); }
-  std::uint32_t DriveType(const std::string& r) override { return in_.DriveType(r); }
-  bool DiskFree(const std::string& r, DiskFreeSpace& o) override { return in_.DiskFree(r, o); }
-  VersionInfo Version() override { return in_.Version(); }
-  std::uint32_t TickCount() override { return in_.TickCount(); }
-  void SleepMs(std::uint32_t ms) override { in_.SleepMs(ms); }
-  std::string ModulePath() override { return in_.ModulePath(); }
-  std::string CurrentDirectory() override { return in_.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& p) override { return in_.ChangeDirectory(p); }
-  Handle NewEvent(bool m, bool i) override { return in_.NewEvent(m, i); }
-  bool SignalEvent(Handle h) override { return in_.SignalEvent(h); }
-  bool ClearEvent(Handle h) override { return in_.ClearEvent(h); }
-  std::uint32_t WaitEvent(Handle h, std::uint32_t ms) override { return in_.WaitEvent(h, ms); }
-  Handle OpenLibrary(const std::string& n) override { return in_.OpenLibrary(n); }
   ProcAddress FindExport(Handle lib, const std::string& name) override;
-  bool CloseLibrary(Handle lib) override { return in_.CloseLibrary(lib); }
   std::uint32_t CallExport(ProcAddress proc, CallConv conv, const std::uintptr_t* args,
                            std::size_t count) override;
-  OpenResult RegOpen(RegRoot r, const std::string& k, bool w, bool c, bool v) override {
-    return in_.RegOpen(r, k, w, c, v);
-  }
-  SysResult RegQuery(Handle k, const std::string& n, std::uint32_t& t, void* b, std::uint32_t s) override {
-    return in_.RegQuery(k, n, t, b, s);
-  }
-  SysResult RegSet(Handle k, const std::string& n, std::uint32_t t, const void* d, std::uint32_t s) override {
-    return in_.RegSet(k, n, t, d, s);
-  }
-  bool RegClose(Handle k) override { return in_.RegClose(k); }
 
  private:
-  System& in_;
   std::map<ProcAddress, std::string> names_;
 };
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/System.h"
+#include "testmachine/NullSystem.h"
 
 namespace deck::test {
 
-class RegistrySystem : public System {
+class RegistrySystem : public emu::NullSystem {
  public:
   struct Value {
     std::uint32_t type = 0;
@@ -97,52 +97,6 @@ class RegistrySystem : public System {
     --openKeys;
     return true;
   }
-
-  // Everything else: a machine with no files, drives or libraries.
-  OpenResult OpenFile(const std::string&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override {
-    return OpenResult{kInvalidHandle, win::kErrorFileNotFound};
-  }
-  bool Close(Handle) override { return false; }
-  SysResult IoControl(Handle, std::uint32_t, const void*, std::uint32_t, void*, std::uint32_t) override {
-    return SysResult{false, win::kErrorInvalidHandle, 0};
-  }
-  SysResult Read(Handle, void*, std::uint32_t) override { return SysResult{false, win::kErrorInvalidHandle, 0}; }
-  SysResult Write(Handle, const void*, std::uint32_t) override { return SysResult{false, win::kErrorInvalidHandle, 0}; }
-  SysResult Seek(Handle, std::uint64_t) override { return SysResult{false, win::kErrorInvalidHandle, 0}; }
-  SysResult SetEnd(Handle) override { return SysResult{false, win::kErrorInvalidHandle, 0}; }
-  SysResult Flush(Handle) override { return SysResult{false, win::kErrorInvalidHandle, 0}; }
-  bool FileSize(Handle, std::uint64_t&, std::uint32_t& e) override {
-    e = win::kErrorInvalidHandle;
-    return false;
-  }
-  SysResult RemoveFile(const std::string&) override { return SysResult{false, win::kErrorFileNotFound, 0}; }
-  SysResult RenameFile(const std::string&, const std::string&, bool) override {
-    return SysResult{false, win::kErrorFileNotFound, 0};
-  }
-  SysResult MakeDirectory(const std::string&) override { return SysResult{false, win::kErrorAccessDenied, 0}; }
-  std::uint32_t FileAttributes(const std::string&) override { return win::kInvalidFileAttributes; }
-  bool FindFiles(const std::string&, std::vector<FindEntry>&) override { return false; }
-  bool DosDeviceNames(std::vector<std::string>& names) override {
-    names.clear();
-    return true;
-  }
-  std::uint32_t LogicalDrives() override { return 0; }
-  std::uint32_t DriveType(const std::string&) override { return win::kDriveNoRootDir; }
-  bool DiskFree(const std::string&, DiskFreeSpace&) override { return false; }
-  VersionInfo Version() override { return VersionInfo{4, 0, 1381, win::kPlatformNt}; }
-  std::uint32_t TickCount() override { return 0; }
-  void SleepMs(std::uint32_t) override {}
-  std::string ModulePath() override { return "C:\\DECKPLAY\\DECKPLAY.EXE"; }
-  std::string CurrentDirectory() override { return "C:\\DECKPLAY"; }
-  bool ChangeDirectory(const std::string&) override { return true; }
-  Handle NewEvent(bool, bool) override { return 0; }
-  bool SignalEvent(Handle) override { return false; }
-  bool ClearEvent(Handle) override { return false; }
-  std::uint32_t WaitEvent(Handle, std::uint32_t) override { return win::kWaitFailed; }
-  Handle OpenLibrary(const std::string&) override { return 0; }
-  ProcAddress FindExport(Handle, const std::string&) override { return 0; }
-  bool CloseLibrary(Handle) override { return false; }
-  std::uint32_t CallExport(ProcAddress, CallConv, const std::uintptr_t*, std::size_t) override { return 0; }
 
  private:
   std::vector<std::string> handles_;  // handle n = handles_[n - 1]

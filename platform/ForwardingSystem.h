@@ -1,0 +1,80 @@
+#pragma once
+// A System that passes every call to another one. Layers over a system (the image drives'
+// overlay, the tests' fault injector and call recorder) derive from it and override only
+// the calls they change.
+
+#include "platform/System.h"
+
+namespace deck {
+
+class ForwardingSystem : public System {
+ public:
+  // The inner system must outlive this one.
+  explicit ForwardingSystem(System& inner) : inner_(inner) {}
+
+  OpenResult OpenFile(const std::string& p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
+                      std::uint32_t f) override {
+    return inner_.OpenFile(p, a, s, d, f);
+  }
+  bool Close(Handle h) override { return inner_.Close(h); }
+  SysResult IoControl(Handle h, std::uint32_t c, const void* i, std::uint32_t is, void* o,
+                      std::uint32_t os) override {
+    return inner_.IoControl(h, c, i, is, o, os);
+  }
+  SysResult Read(Handle h, void* b, std::uint32_t n) override { return inner_.Read(h, b, n); }
+  SysResult Write(Handle h, const void* b, std::uint32_t n) override { return inner_.Write(h, b, n); }
+  SysResult Seek(Handle h, std::uint64_t o) override { return inner_.Seek(h, o); }
+  SysResult SetEnd(Handle h) override { return inner_.SetEnd(h); }
+  SysResult Flush(Handle h) override { return inner_.Flush(h); }
+  bool FileSize(Handle h, std::uint64_t& s, std::uint32_t& e) override { return inner_.FileSize(h, s, e); }
+  SysResult RemoveFile(const std::string& p) override { return inner_.RemoveFile(p); }
+  SysResult RenameFile(const std::string& f, const std::string& t, bool r) override {
+    return inner_.RenameFile(f, t, r);
+  }
+  SysResult MakeDirectory(const std::string& p) override { return inner_.MakeDirectory(p); }
+  std::uint32_t FileAttributes(const std::string& p) override { return inner_.FileAttributes(p); }
+  bool FindFiles(const std::string& p, std::vector<FindEntry>& o) override { return inner_.FindFiles(p, o); }
+
+  bool DosDeviceNames(std::vector<std::string>& n) override { return inner_.DosDeviceNames(n); }
+  std::uint32_t LogicalDrives() override { return inner_.LogicalDrives(); }
+  std::uint32_t DriveType(const std::string& r) override { return inner_.DriveType(r); }
+  bool DiskFree(const std::string& r, DiskFreeSpace& o) override { return inner_.DiskFree(r, o); }
+
+  VersionInfo Version() override { return inner_.Version(); }
+  std::uint32_t TickCount() override { return inner_.TickCount(); }
+  void SleepMs(std::uint32_t ms) override { inner_.SleepMs(ms); }
+  std::string ModulePath() override { return inner_.ModulePath(); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  bool ChangeDirectory(const std::string& p) override { return inner_.ChangeDirectory(p); }
+
+  Handle NewEvent(bool m, bool i) override { return inner_.NewEvent(m, i); }
+  bool SignalEvent(Handle h) override { return inner_.SignalEvent(h); }
+  bool ClearEvent(Handle h) override { return inner_.ClearEvent(h); }
+  std::uint32_t WaitEvent(Handle h, std::uint32_t ms) override { return inner_.WaitEvent(h, ms); }
+
+  Handle OpenLibrary(const std::string& n) override { return inner_.OpenLibrary(n); }
+  ProcAddress FindExport(Handle l, const std::string& n) override { return inner_.FindExport(l, n); }
+  bool CloseLibrary(Handle l) override { return inner_.CloseLibrary(l); }
+  std::uint32_t CallExport(ProcAddress p, CallConv c, const std::uintptr_t* a, std::size_t n) override {
+    return inner_.CallExport(p, c, a, n);
+  }
+
+  OpenResult RegOpen(RegRoot r, const std::string& k, bool w, bool c, bool v) override {
+    return inner_.RegOpen(r, k, w, c, v);
+  }
+  SysResult RegQuery(Handle k, const std::string& n, std::uint32_t& t, void* b, std::uint32_t s) override {
+    return inner_.RegQuery(k, n, t, b, s);
+  }
+  SysResult RegSet(Handle k, const std::string& n, std::uint32_t t, const void* d, std::uint32_t s) override {
+    return inner_.RegSet(k, n, t, d, s);
+  }
+  bool RegClose(Handle k) override { return inner_.RegClose(k); }
+
+ protected:
+  System& inner() { return inner_; }
+
+ private:
+  System& inner_;
+};
+
+}  // namespace deck
