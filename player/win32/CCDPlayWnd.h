@@ -79,6 +79,9 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
   void Close() override;
   void SetTopmost(bool on) override;
   // The dialogs (PlayerDialogs.cpp; the WAV export in CCDPlayWnd.cpp).
+  bool EditTitles(const DiscInfo& working, TitleEdit& edit) override;
+  bool EditPlayOrder(CdEngine& engine, const DiscInfo& working, PlayList& program) override;
+  void ShowCdText(DiscInfo& disc) override;
   bool EditOptions(OptionValues& values) override;
   void ExportWav(CdEngine& engine, DiscInfo& working, std::string& folder) override;
 

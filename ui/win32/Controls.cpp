@@ -30,9 +30,23 @@ std::string GetText(HWND w) {
     s.resize(static_cast<std::size_t>(::GetWindowTextA(w, s.data(), static_cast<int>(s.size()))));
     return s;
   }
+  return To932(GetWideText(w));
+}
+
+std::wstring GetWideText(HWND w) {
+  if (!Wide()) return WideFrom932(GetText(w));
   std::wstring s(static_cast<std::size_t>(::GetWindowTextLengthW(w)) + 1, L'\0');
   s.resize(static_cast<std::size_t>(::GetWindowTextW(w, s.data(), static_cast<int>(s.size()))));
-  return To932(s);
+  return s;
+}
+
+void SetUnicodeText(HWND w, const std::u16string& text) {
+  const std::wstring wide(text.begin(), text.end());
+  if (Wide()) {
+    ::SetWindowTextW(w, wide.c_str());
+  } else {
+    ::SetWindowTextA(w, To932(wide).c_str());  // what the ANSI controls can show
+  }
 }
 
 std::string LoadString932(UINT id) { return To932(LoadText(id)); }

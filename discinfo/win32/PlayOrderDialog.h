@@ -1,0 +1,40 @@
+#pragma once
+// The play-order dialog: the disc's audio tracks on the left, the programmed order being
+// built on the right.
+
+#include <windows.h>
+
+#include <vector>
+
+#include "cdrom/CdEngine.h"
+#include "discinfo/DiscInfo.h"
+#include "ui/win32/Dialog.h"
+
+namespace deck {
+
+class PlayOrderDialog : public ui::Dialog {
+ public:
+  // Takes a copy of the disc's programmed order; the engine is handed on, not used.
+  PlayOrderDialog(CdEngine& engine, const DiscInfo& disc);
+  bool Run(HWND owner);
+
+  PlayList program;
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int id, int code, HWND control) override;
+
+ private:
+  // Refills the right list and its totals; selects the line showing that program position.
+  void RefreshProgram(int selectPosition = -1);
+  void UpdateProgramButtons();
+  void Add();
+  void Delete();
+  void Move(int direction);
+  std::vector<std::int32_t> SelectedData(int listId) const;
+
+  CdEngine& engine_;
+  const DiscInfo& disc_;
+};
+
+}  // namespace deck
