@@ -12,6 +12,15 @@ namespace {
 constexpr int kColumns = 3;
 
 std::string TrackName(int number) { return Format(ui::LoadString932(IDS_TRACK_NAME).c_str(), number); }
+
+// The row's data: the position of its element in tracks; -1 for no row.
+int RowData(HWND list, int row) {
+  LVITEMW item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  if (row < 0 || !::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return -1;
+  return static_cast<int>(item.lParam);
+}
 }  // namespace
 
 bool TrackInfoDialog::Run(HWND owner) { return RunModal(owner, IDD_TRACK_INFO) == IDOK; }
@@ -88,13 +97,7 @@ void TrackListDialog::ShowRowTexts(int row, const TrackInfo& t) {
 
 int TrackListDialog::SelectedTrack() const {
   HWND list = Item(IDC_TL_LIST);
-  const int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
-  if (row < 0) return -1;
-  LVITEMW item{};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  if (!::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return -1;
-  return static_cast<int>(item.lParam);
+  return RowData(list, ListView_GetNextItem(list, -1, LVNI_SELECTED));
 }
 
 void TrackListDialog::EditSelected() {
@@ -122,12 +125,8 @@ void TrackListDialog::TakeOverCdText() {
   }
   HWND list = Item(IDC_TL_LIST);
   for (int row = 0; row < ListView_GetItemCount(list); ++row) {
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    ::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    if (item.lParam >= 0 && static_cast<std::size_t>(item.lParam) < tracks.size())
-      ShowRowTexts(row, tracks[static_cast<std::size_t>(item.lParam)]);
+    const int at = RowData(list, row);
+    if (at >= 0 && static_cast<std::size_t>(at) < tracks.size()) ShowRowTexts(row, tracks[static_cast<std::size_t>(at)]);
   }
   ui::SetText(Item(IDC_TL_TITLE), albumTitle);
   ui::SetText(Item(IDC_TL_ARTIST), albumArtist);

@@ -45,7 +45,7 @@ class TrackListDialog : public ui::Dialog {
   void MakeImageLists();
   void MakeColumns();
   void FitColumns();
-  // The row's data is the position of its element in tracks; -1 for no row.
+  // The position in tracks of the selected row's element; -1 for none.
   int SelectedTrack() const;
   void EditSelected();
   void TakeOverCdText();
