@@ -31,7 +31,7 @@ void ShowTotals(HWND count, HWND time, const OrderLines& lines, std::uint64_t tr
 
 }  // namespace
 
-PlayOrderDialog::PlayOrderDialog(CdEngine& engine, const DiscInfo& disc)
+PlayOrderDialog::PlayOrderDialog(CdEngine* engine, const DiscInfo& disc)
     : program(disc.programOrder), engine_(engine), disc_(disc) {}
 
 bool PlayOrderDialog::Run(HWND owner) { return RunModal(owner, IDD_PLAY_ORDER) == IDOK; }

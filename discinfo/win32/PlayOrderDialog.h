@@ -6,16 +6,18 @@
 
 #include <vector>
 
-#include "cdrom/CdEngine.h"
 #include "discinfo/DiscInfo.h"
 #include "ui/win32/Dialog.h"
 
 namespace deck {
 
+class CdEngine;
+
 class PlayOrderDialog : public ui::Dialog {
  public:
-  // Takes a copy of the disc's programmed order; the engine is handed on, not used.
-  PlayOrderDialog(CdEngine& engine, const DiscInfo& disc);
+  // Takes a copy of the disc's programmed order. The engine is the caller's, kept for
+  // what may need the drive; editing the order does not.
+  PlayOrderDialog(CdEngine* engine, const DiscInfo& disc);
   bool Run(HWND owner);
 
   PlayList program;
@@ -33,7 +35,7 @@ class PlayOrderDialog : public ui::Dialog {
   void Move(int direction);
   std::vector<std::int32_t> SelectedData(int listId) const;
 
-  CdEngine& engine_;
+  CdEngine* engine_;
   const DiscInfo& disc_;
 };
 

@@ -20,7 +20,7 @@ bool CCDPlayWnd::EditTitles(const DiscInfo& working, TitleEdit& edit) {
 }
 
 bool CCDPlayWnd::EditPlayOrder(CdEngine& engine, const DiscInfo& working, PlayList& program) {
-  PlayOrderDialog dialog(engine, working);
+  PlayOrderDialog dialog(&engine, working);
   if (!dialog.Run(hwnd())) return false;
   program = dialog.program;
   return true;

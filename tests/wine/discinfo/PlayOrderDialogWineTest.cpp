@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "cdrom/CdEngine.h"
 #include "discinfo/win32/PlayOrderDialog.h"
-#include "emulation/EmulatedSystem.h"
 #include "resources/resource.h"
 #include "ui/win32/MessageBox.h"
 #include "wine/DialogHarness.h"
@@ -32,16 +30,13 @@ DiscInfo FiveAudioTracks() {
 }
 
 struct PlayOrder : ::testing::Test {
-  emu::ManualClock clock;
-  emu::EmulatedSystem sys{clock, emu::MachineBuilder().Nt().Build()};
-  CdEngine engine{sys};
   DiscInfo disc = FiveAudioTracks();
   test::DialogHarness harness;
 
   // Runs the dialog with the script; the program it ends with, or nothing on Cancel.
   bool Run(test::DialogHarness::Script script, PlayList* out = nullptr) {
     harness.On(IDD_PLAY_ORDER, std::move(script));
-    PlayOrderDialog dialog(engine, disc);
+    PlayOrderDialog dialog(nullptr, disc);
     const bool ok = dialog.Run(nullptr);
     if (out) *out = dialog.program;
     return ok;
