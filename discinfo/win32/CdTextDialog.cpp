@@ -3,6 +3,7 @@
 #include "discinfo/CdTextView.h"
 #include "resources/resource.h"
 #include "ui/TextFormat.h"
+#include "ui/win32/Calls.h"
 #include "ui/win32/Controls.h"
 
 namespace deck {
@@ -18,7 +19,7 @@ bool CdTextDialog::OnInitDialog() {
   const std::string blockFormat = ui::LoadString932(IDS_CDTEXT_BLOCK);
   for (int b = 0; b < 8; ++b)
     if (disc_.cdTextBlocks & (1 << b)) ui::AddComboLine(blocks, Format(blockFormat.c_str(), b), b);
-  if (::SendMessageW(blocks, CB_GETCOUNT, 0, 0) < 2) {
+  if (ui::Send(blocks, CB_GETCOUNT, 0, 0) < 2) {
     ::EnableWindow(blocks, FALSE);
     ::EnableWindow(Item(IDC_CDT_BLOCK_GROUP), FALSE);
   }
@@ -30,28 +31,28 @@ bool CdTextDialog::OnInitDialog() {
     const int number = disc_.tracks[i].number;
     ui::AddListLine(tracks, number == 0 ? album : Format(trackFormat.c_str(), number), static_cast<LPARAM>(i));
   }
-  if (::SendMessageW(tracks, LB_GETCOUNT, 0, 0) == 0) {
+  if (ui::Send(tracks, LB_GETCOUNT, 0, 0) == 0) {
     End(IDCANCEL);
     return true;
   }
-  ::SendMessageW(blocks, CB_SETCURSEL, 0, 0);
-  ::SendMessageW(tracks, LB_SETCURSEL, 0, 0);
+  ui::Send(blocks, CB_SETCURSEL, 0, 0);
+  ui::Send(tracks, LB_SETCURSEL, 0, 0);
   Show();
   return true;
 }
 
 void CdTextDialog::Show() {
   HWND blocks = Item(IDC_CDT_BLOCK), tracks = Item(IDC_CDT_TRACKS);
-  const LRESULT blockLine = ::SendMessageW(blocks, CB_GETCURSEL, 0, 0);
-  const LRESULT trackLine = ::SendMessageW(tracks, LB_GETCURSEL, 0, 0);
+  const LRESULT blockLine = ui::Send(blocks, CB_GETCURSEL, 0, 0);
+  const LRESULT trackLine = ui::Send(tracks, LB_GETCURSEL, 0, 0);
   if (blockLine == CB_ERR || trackLine == LB_ERR) return;
 
-  const int block = static_cast<int>(::SendMessageW(blocks, CB_GETITEMDATA, blockLine, 0));
+  const int block = static_cast<int>(ui::Send(blocks, CB_GETITEMDATA, blockLine, 0));
   if (block != appliedBlock) {
     disc_.ApplyCdTextBlock(block);
     appliedBlock = block;
   }
-  const LPARAM data = ::SendMessageW(tracks, LB_GETITEMDATA, trackLine, 0);
+  const LPARAM data = ui::Send(tracks, LB_GETITEMDATA, trackLine, 0);
   const CdTextFields* fields = &disc_.albumCdText;
   if (data != kAlbumLine) {
     if (data < 0 || static_cast<std::size_t>(data) >= disc_.tracks.size()) return;

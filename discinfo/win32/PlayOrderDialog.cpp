@@ -2,6 +2,7 @@
 
 #include "discinfo/PlayOrderEdit.h"
 #include "resources/resource.h"
+#include "ui/win32/Calls.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/MessageBox.h"
 
@@ -13,7 +14,7 @@ constexpr int kTabStopUnits = 15;
 
 // Fills a list box with the lines of a play list; the summed length of its tracks.
 OrderLines Fill(HWND list, const DiscInfo& disc, const PlayList& order) {
-  ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  ui::Send(list, LB_RESETCONTENT, 0, 0);
   OrderLines lines = BuildOrderLines(disc, order, ui::LoadString932(IDS_ORDER_LINE));
   for (const OrderLine& line : lines.lines) ui::AddListLine(list, line.text, line.data);
   return lines;
@@ -39,7 +40,7 @@ bool PlayOrderDialog::Run(HWND owner) { return RunModal(owner, IDD_PLAY_ORDER) =
 bool PlayOrderDialog::OnInitDialog() {
   int stops = kTabStopUnits;
   for (int id : {IDC_PO_DISC_TRACKS, IDC_PO_PROGRAM})
-    ::SendMessageW(Item(id), LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stops));
+    ui::Send(Item(id), LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stops));
   // The left totals describe the whole disc (data tracks and its end position included),
   // not the sum of the audio lines.
   const OrderLines left = Fill(Item(IDC_PO_DISC_TRACKS), disc_, disc_.normalOrder);
@@ -57,14 +58,14 @@ void PlayOrderDialog::RefreshProgram(int selectPosition) {
   ::EnableWindow(Item(IDC_PO_CLEAR), !right.lines.empty());
   for (std::size_t i = 0; i < right.lines.size(); ++i) {
     if (right.lines[i].data != selectPosition) continue;
-    ::SendMessageW(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
-    ::SendMessageW(list, LB_SETCARETINDEX, i, FALSE);
+    ui::Send(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+    ui::Send(list, LB_SETCARETINDEX, i, FALSE);
   }
   UpdateProgramButtons();
 }
 
 void PlayOrderDialog::UpdateProgramButtons() {
-  const LRESULT selected = ::SendMessageW(Item(IDC_PO_PROGRAM), LB_GETSELCOUNT, 0, 0);
+  const LRESULT selected = ui::Send(Item(IDC_PO_PROGRAM), LB_GETSELCOUNT, 0, 0);
   ::EnableWindow(Item(IDC_PO_DELETE), selected >= 1);
   ::EnableWindow(Item(IDC_PO_UP), selected == 1);
   ::EnableWindow(Item(IDC_PO_DOWN), selected == 1);
@@ -72,13 +73,13 @@ void PlayOrderDialog::UpdateProgramButtons() {
 
 std::vector<std::int32_t> PlayOrderDialog::SelectedData(int listId) const {
   HWND list = Item(listId);
-  const LRESULT n = ::SendMessageW(list, LB_GETSELCOUNT, 0, 0);
+  const LRESULT n = ui::Send(list, LB_GETSELCOUNT, 0, 0);
   if (n <= 0) return {};
   std::vector<int> lines(static_cast<std::size_t>(n));
-  const LRESULT got = ::SendMessageW(list, LB_GETSELITEMS, n, reinterpret_cast<LPARAM>(lines.data()));
+  const LRESULT got = ui::Send(list, LB_GETSELITEMS, n, reinterpret_cast<LPARAM>(lines.data()));
   lines.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   std::vector<std::int32_t> data;
-  for (int line : lines) data.push_back(static_cast<std::int32_t>(::SendMessageW(list, LB_GETITEMDATA, line, 0)));
+  for (int line : lines) data.push_back(static_cast<std::int32_t>(ui::Send(list, LB_GETITEMDATA, line, 0)));
   return data;
 }
 
@@ -104,7 +105,7 @@ bool PlayOrderDialog::OnCommand(int id, int code, HWND control) {
   switch (id) {
     case IDC_PO_DISC_TRACKS:
       if (code == LBN_SELCHANGE)
-        ::EnableWindow(Item(IDC_PO_ADD), ::SendMessageW(control, LB_GETSELCOUNT, 0, 0) > 0);
+        ::EnableWindow(Item(IDC_PO_ADD), ui::Send(control, LB_GETSELCOUNT, 0, 0) > 0);
       else if (code == LBN_DBLCLK)
         Add();
       return true;

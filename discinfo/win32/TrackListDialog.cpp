@@ -4,6 +4,7 @@
 
 #include "resources/resource.h"
 #include "ui/TextFormat.h"
+#include "ui/win32/Calls.h"
 #include "ui/win32/Controls.h"
 
 namespace deck {
@@ -18,7 +19,7 @@ int RowData(HWND list, int row) {
   LVITEMW item{};
   item.mask = LVIF_PARAM;
   item.iItem = row;
-  if (row < 0 || !::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return -1;
+  if (row < 0 || !ui::Send(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return -1;
   return static_cast<int>(item.lParam);
 }
 }  // namespace
@@ -47,7 +48,7 @@ bool TrackListDialog::OnInitDialog() {
   ui::SetText(Item(IDC_TL_ARTIST), albumArtist);
   MakeImageLists();
   HWND list = Item(IDC_TL_LIST);
-  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+  ui::Send(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
   MakeColumns();
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const TrackInfo& t = tracks[i];
@@ -62,7 +63,6 @@ bool TrackListDialog::OnInitDialog() {
 }
 
 void TrackListDialog::MakeImageLists() {
-  HINSTANCE instance = ::GetModuleHandleW(nullptr);
   const struct {
     int cx, cy, which;
   } sizes[] = {{::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), LVSIL_NORMAL},
@@ -70,11 +70,11 @@ void TrackListDialog::MakeImageLists() {
   for (const auto& s : sizes) {
     HIMAGELIST images = ImageList_Create(s.cx, s.cy, ILC_MASK | ILC_COLOR8, 2, 0);
     for (int icon : {IDI_AUDIO_TRACK, IDI_DATA_TRACK}) {  // images 0 and 1
-      HICON h = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(icon), IMAGE_ICON, s.cx, s.cy, 0));
+      HICON h = static_cast<HICON>(ui::LoadImageResource(icon, IMAGE_ICON, s.cx, s.cy, 0));
       ImageList_AddIcon(images, h);
       if (h) ::DestroyIcon(h);
     }
-    ListView_SetImageList(Item(IDC_TL_LIST), images, s.which);  // the list destroys them with itself
+    ui::Send(Item(IDC_TL_LIST), LVM_SETIMAGELIST, s.which, reinterpret_cast<LPARAM>(images));  // the list destroys them with itself
   }
 }
 
@@ -87,7 +87,7 @@ void TrackListDialog::FitColumns() {
   // The header texts carry full-width spaces, so fitting them makes the columns wide;
   // the last one also takes the rest of the list's width.
   HWND list = Item(IDC_TL_LIST);
-  for (int c = 0; c < kColumns; ++c) ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE_USEHEADER);
+  for (int c = 0; c < kColumns; ++c) ui::Send(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
 }
 
 void TrackListDialog::ShowRowTexts(int row, const TrackInfo& t) {
@@ -97,7 +97,7 @@ void TrackListDialog::ShowRowTexts(int row, const TrackInfo& t) {
 
 int TrackListDialog::SelectedTrack() const {
   HWND list = Item(IDC_TL_LIST);
-  return RowData(list, ListView_GetNextItem(list, -1, LVNI_SELECTED));
+  return RowData(list, static_cast<int>(ui::Send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)));
 }
 
 void TrackListDialog::EditSelected() {
@@ -111,7 +111,7 @@ void TrackListDialog::EditSelected() {
   if (!info.Run(hwnd())) return;
   t.title = info.title;
   t.artist = info.artist;
-  ShowRowTexts(ListView_GetNextItem(Item(IDC_TL_LIST), -1, LVNI_SELECTED), t);
+  ShowRowTexts(static_cast<int>(ui::Send(Item(IDC_TL_LIST), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)), t);
 }
 
 void TrackListDialog::TakeOverCdText() {
@@ -124,7 +124,7 @@ void TrackListDialog::TakeOverCdText() {
     t.artist = t.cdText.performer;
   }
   HWND list = Item(IDC_TL_LIST);
-  for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+  for (int row = 0; row < static_cast<int>(ui::Send(list, LVM_GETITEMCOUNT)); ++row) {
     const int at = RowData(list, row);
     if (at >= 0 && static_cast<std::size_t>(at) < tracks.size()) ShowRowTexts(row, tracks[static_cast<std::size_t>(at)]);
   }
