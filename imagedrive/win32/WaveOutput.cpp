@@ -68,8 +68,8 @@ struct WaveOutput::State {
 
 WaveOutput::WaveOutput(FillFn fill) : s_(std::make_unique<State>()) {
   s_->fill = std::move(fill);
-  s_->done = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  s_->wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  s_->done = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  s_->wake = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
   WAVEFORMATEX f{};
   f.wFormatTag = WAVE_FORMAT_PCM;
   f.nChannels = 2;

@@ -1,6 +1,7 @@
 #include "ui/win32/Controls.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include "platform/win32/SystemTextForm.h"
 #include "platform/win32/Text.h"
@@ -71,6 +72,88 @@ int AddListLine(HWND listBox, const std::string& text, LPARAM data) {
 
 int AddComboLine(HWND combo, const std::string& text, LPARAM data) {
   return AddLine(combo, CB_ADDSTRING, CB_SETITEMDATA, text, data);
+}
+
+int AddComboExLine(HWND comboEx, const std::string& text, int image, LPARAM data) {
+  auto fill = [&](auto& item) {
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE | CBEIF_LPARAM;
+    item.iItem = -1;  // at the end
+    item.iImage = item.iSelectedImage = image;
+    item.lParam = data;
+  };
+  if (!Wide()) {
+    std::string a = text;
+    COMBOBOXEXITEMA item{};
+    fill(item);
+    item.pszText = a.data();
+    return static_cast<int>(::SendMessageA(comboEx, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  }
+  std::wstring w = WideFrom932(text);
+  COMBOBOXEXITEMW item{};
+  fill(item);
+  item.pszText = w.data();
+  return static_cast<int>(::SendMessageW(comboEx, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const std::string& text, int image) {
+  auto fill = [&](auto& ins) {
+    ins.hParent = parent ? parent : TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    ins.item.iImage = ins.item.iSelectedImage = image;
+  };
+  LRESULT r;
+  if (!Wide()) {
+    std::string a = text;
+    TVINSERTSTRUCTA ins{};
+    fill(ins);
+    ins.item.pszText = a.data();
+    r = ::SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins));
+  } else {
+    std::wstring w = WideFrom932(text);
+    TVINSERTSTRUCTW ins{};
+    fill(ins);
+    ins.item.pszText = w.data();
+    r = ::SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins));
+  }
+  return reinterpret_cast<HTREEITEM>(r);
+}
+
+std::string TreeItemText(HWND tree, HTREEITEM item) {
+  if (!Wide()) {
+    char buf[MAX_PATH + 1] = {};
+    TVITEMA it{};
+    it.mask = TVIF_TEXT;
+    it.hItem = item;
+    it.pszText = buf;
+    it.cchTextMax = MAX_PATH;
+    ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    return buf;
+  }
+  wchar_t buf[MAX_PATH + 1] = {};
+  TVITEMW it{};
+  it.mask = TVIF_TEXT;
+  it.hItem = item;
+  it.pszText = buf;
+  it.cchTextMax = MAX_PATH;
+  ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  return To932(buf);
+}
+
+void SetTreeItemImage(HWND tree, HTREEITEM item, int image) {
+  TVITEMA it{};  // no text: the ANSI message serves both forms
+  it.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  it.hItem = item;
+  it.iImage = it.iSelectedImage = image;
+  Send(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+}
+
+void SetFileDialogText(HWND fileDialog, int id, const std::string& text) {
+  if (Wide()) {
+    ::SendMessageW(fileDialog, CDM_SETCONTROLTEXT, id, reinterpret_cast<LPARAM>(WideFrom932(text).c_str()));
+  } else {
+    ::SendMessageA(fileDialog, CDM_SETCONTROLTEXT, id, Bytes(text));
+  }
 }
 
 // The list-view structures differ only in the text pointer's type; Fill sets the rest.

@@ -3,6 +3,7 @@
 // view) as code page 932 bytes, converted in this one place for every dialog.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -25,6 +26,17 @@ BOOL AppendMenuLine(HMENU menu, UINT flags, UINT_PTR id, const std::string& text
 // List boxes and combo boxes: the new line's index.
 int AddListLine(HWND listBox, const std::string& text, LPARAM data);
 int AddComboLine(HWND combo, const std::string& text, LPARAM data);
+
+// Extended combo boxes: a line with its icon.
+int AddComboExLine(HWND comboEx, const std::string& text, int image, LPARAM data);
+
+// Tree views: a new last child (TVI_ROOT for none), its label, its icon.
+HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const std::string& text, int image);
+std::string TreeItemText(HWND tree, HTREEITEM item);
+void SetTreeItemImage(HWND tree, HTREEITEM item, int image);
+
+// A control of an Explorer-style file dialog (CDM_SETCONTROLTEXT).
+void SetFileDialogText(HWND fileDialog, int id, const std::string& text);
 
 // List views in report style.
 void AddColumn(HWND listView, int column, const std::string& title);

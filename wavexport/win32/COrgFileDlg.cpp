@@ -6,6 +6,8 @@
 
 #include "platform/win32/SystemTextForm.h"
 #include "platform/win32/Text.h"
+#include "ui/win32/Calls.h"
+#include "ui/win32/Controls.h"
 #include "ui/win32/Dialog.h"
 
 namespace deck::wav {
@@ -13,20 +15,15 @@ namespace deck::wav {
 UINT_PTR CALLBACK COrgFileDlg::Hook(HWND hdlg, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
     // lCustData sits at the same place in both forms of the structure.
-    ::SetWindowLongPtrW(hdlg, GWLP_USERDATA, reinterpret_cast<const OPENFILENAMEA*>(lp)->lCustData);
+    ui::SetLong(hdlg, GWLP_USERDATA, reinterpret_cast<const OPENFILENAMEA*>(lp)->lCustData);
     return 0;
   }
   if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == CDN_INITDONE) {
     // The hook's window is a child of the file dialog; the OK button belongs to the dialog.
     HWND dialog = ::GetParent(hdlg);
-    auto* self = reinterpret_cast<COrgFileDlg*>(::GetWindowLongPtrW(hdlg, GWLP_USERDATA));
+    auto* self = reinterpret_cast<COrgFileDlg*>(ui::GetLong(hdlg, GWLP_USERDATA));
     if (self && !self->okCaption_.empty()) {
-      if (SystemIsWide()) {
-        std::wstring caption = WideFrom932(self->okCaption_);
-        ::SendMessageW(dialog, CDM_SETCONTROLTEXT, IDOK, reinterpret_cast<LPARAM>(caption.c_str()));
-      } else {
-        ::SendMessageA(dialog, CDM_SETCONTROLTEXT, IDOK, reinterpret_cast<LPARAM>(self->okCaption_.c_str()));
-      }
+      ui::SetFileDialogText(dialog, IDOK, self->okCaption_);
     }
     ui::NotifyDialogHook(dialog, kSaveFileDialogHookId);
   }

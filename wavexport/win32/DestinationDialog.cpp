@@ -6,6 +6,8 @@
 #include "cdrom/DriveDiscovery.h"
 #include "platform/win32/Text.h"
 #include "resources/resource.h"
+#include "ui/win32/Calls.h"
+#include "ui/win32/Controls.h"
 #include "ui/win32/MessageBox.h"
 #include "wavexport/DestinationRules.h"
 #include "wavexport/win32/DialogText.h"
@@ -20,7 +22,7 @@ const char kPlaceholder[] = "\\\\";
 
 class WaitCursor {
  public:
-  WaitCursor() : old_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
+  WaitCursor() : old_(::SetCursor(ui::LoadSystemCursor(IDC_WAIT))) {}
   ~WaitCursor() { ::SetCursor(old_); }
 
  private:
@@ -128,9 +130,8 @@ bool DestinationDialog::OnInitDialog() {
 
 void DestinationDialog::FillDrives() {
   HWND box = Item(IDC_DEST_DRIVES);
-  ::SendMessageW(box, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_));
+  ui::Send(box, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_));
   const std::uint32_t present = sys_.LogicalDrives();
-  int row = 0;
   for (int i = 0; i < 26; ++i) {
     if (!(present & (1u << i))) continue;
     const char letter = static_cast<char>('A' + i);
@@ -139,26 +140,19 @@ void DestinationDialog::FillDrives() {
     std::string name;
     int icon = 0;
     if (!shell_.DriveInfo(letter, name, icon)) continue;
-    std::wstring text = WideFrom932(name);
-    COMBOBOXEXITEMW item{};
-    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE | CBEIF_LPARAM;
-    item.iItem = row++;
-    item.pszText = text.data();
-    item.iImage = item.iSelectedImage = icon;
-    item.lParam = i;
-    ::SendMessageW(box, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    ui::AddComboExLine(box, name, icon, i);
   }
-  ::SendMessageW(box, CB_SETCURSEL, 0, 0);
+  ui::Send(box, CB_SETCURSEL, 0, 0);
   const std::string current = sys_.CurrentDirectory();
   if (!current.empty()) SelectDriveEntry(UpperAscii(current.substr(0, 1))[0]);
 }
 
 void DestinationDialog::SelectDriveEntry(char letter) {
   HWND box = Item(IDC_DEST_DRIVES);
-  const LRESULT n = ::SendMessageW(box, CB_GETCOUNT, 0, 0);
+  const LRESULT n = ui::Send(box, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < n; ++i) {
-    if (::SendMessageW(box, CB_GETITEMDATA, i, 0) == letter - 'A') {
-      ::SendMessageW(box, CB_SETCURSEL, i, 0);
+    if (ui::Send(box, CB_GETITEMDATA, i, 0) == letter - 'A') {
+      ui::Send(box, CB_SETCURSEL, i, 0);
       return;
     }
   }
@@ -166,26 +160,15 @@ void DestinationDialog::SelectDriveEntry(char letter) {
 
 char DestinationDialog::SelectedDrive() const {
   HWND box = Item(IDC_DEST_DRIVES);
-  LRESULT sel = ::SendMessageW(box, CB_GETCURSEL, 0, 0);
+  LRESULT sel = ui::Send(box, CB_GETCURSEL, 0, 0);
   if (sel == CB_ERR) return 0;
-  return static_cast<char>('A' + ::SendMessageW(box, CB_GETITEMDATA, sel, 0));
+  return static_cast<char>('A' + ui::Send(box, CB_GETITEMDATA, sel, 0));
 }
 
 HTREEITEM DestinationDialog::AddItem(HTREEITEM parent, const std::string& text, bool hasChildren) {
-  std::wstring wide = WideFrom932(text);
-  TVINSERTSTRUCTW ins{};
-  ins.hParent = parent ? parent : TVI_ROOT;
-  ins.hInsertAfter = TVI_LAST;
-  ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  ins.item.pszText = wide.data();
-  ins.item.iImage = ins.item.iSelectedImage = shell_.FolderIcon(false);
-  HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessageW(Tree(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
-  if (hasChildren) {
-    std::wstring placeholder = WideFrom932(kPlaceholder);
-    ins.hParent = item;
-    ins.item.pszText = placeholder.data();
-    ::SendMessageW(Tree(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins));
-  }
+  const int icon = shell_.FolderIcon(false);
+  HTREEITEM item = ui::InsertTreeItem(Tree(), parent, text, icon);
+  if (hasChildren) ui::InsertTreeItem(Tree(), item, kPlaceholder, icon);
   return item;
 }
 
@@ -256,22 +239,11 @@ void DestinationDialog::Expand(HTREEITEM item) {
 }
 
 void DestinationDialog::SetImage(HTREEITEM item, int icon) {
-  TVITEMW it{};
-  it.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  it.hItem = item;
-  it.iImage = it.iSelectedImage = icon;
-  ::SendMessageW(Tree(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  ui::SetTreeItemImage(Tree(), item, icon);
 }
 
 std::string DestinationDialog::ItemLabel(HTREEITEM item) const {
-  wchar_t buf[MAX_PATH + 1] = {};
-  TVITEMW it{};
-  it.mask = TVIF_TEXT;
-  it.hItem = item;
-  it.pszText = buf;
-  it.cchTextMax = MAX_PATH;
-  ::SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
-  return To932(buf);
+  return ui::TreeItemText(Tree(), item);
 }
 
 std::string DestinationDialog::ItemPath(HTREEITEM item) const {
@@ -353,7 +325,7 @@ void DestinationDialog::EndLabelEdit(HTREEITEM item, const wchar_t* newText) {
   if (!sys_.RenameFile(parent + before, parent + after, false)) return;  // the old label stays
   // The tree is refilled once the edit has ended; the item being edited must live until then.
   previousRename_ = parent + after;
-  ::PostMessageW(hwnd(), kMsgSelectRenamed, 0, reinterpret_cast<LPARAM>(parentItem));
+  ui::Post(hwnd(), kMsgSelectRenamed, 0, reinterpret_cast<LPARAM>(parentItem));
 }
 
 void DestinationDialog::OnOk() {

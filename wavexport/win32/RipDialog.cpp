@@ -6,6 +6,7 @@
 
 #include "platform/win32/Text.h"
 #include "resources/resource.h"
+#include "ui/win32/Calls.h"
 #include "ui/win32/MessageBox.h"
 #include "wavexport/win32/DialogText.h"
 #include "wavexport/win32/TrackFileDialog.h"
@@ -27,7 +28,7 @@ HIMAGELIST CheckImages(int size) {
   HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR8 | ILC_MASK, 2, 0);
   for (int id : {IDI_CHECK_OFF, IDI_CHECK_ON}) {
     auto icon = static_cast<HICON>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+        ui::LoadImageResource(static_cast<UINT>(id), IMAGE_ICON, size, size, 0));
     ImageList_AddIcon(list, icon);
     ::DestroyIcon(icon);
   }
@@ -74,8 +75,8 @@ bool RipDialog::OnInitDialog() {
   ListView_SetExtendedListViewStyleEx(List(), LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   FillList();
   ShowTotal();
-  ::SendDlgItemMessageW(hwnd(), IDC_RIP_TRACK_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-  ::SendDlgItemMessageW(hwnd(), IDC_RIP_RUN_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  ui::Send(Item(IDC_RIP_TRACK_PROGRESS), PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  ui::Send(Item(IDC_RIP_RUN_PROGRESS), PBM_SETRANGE, 0, MAKELPARAM(0, 100));
   ::CheckDlgButton(hwnd(), IDC_RIP_MAX_SPEED, maxSpeed_ ? BST_CHECKED : BST_UNCHECKED);
   return true;
 }
@@ -106,12 +107,12 @@ void RipDialog::FillList() {
 void RipDialog::SetCheck(int row, CheckOp op) {
   if (row < 0 || !rows_.SetCheck(static_cast<std::size_t>(row), op)) return;
   const RipRow& r = rows_.rows()[row];
-  LVITEMW item{};
+  LVITEMA item{};  // no text: the ANSI message serves both forms
   item.mask = LVIF_PARAM | LVIF_IMAGE;
   item.iItem = row;
   item.lParam = ItemValue(r.trackIndex, r.checked);
   item.iImage = r.checked ? 1 : 0;
-  ::SendMessageW(List(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  ui::Send(List(), LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
   ShowTotal();
   ::EnableWindow(Item(IDC_RIP_START), rows_.totalSectors() != 0);
 }
@@ -203,8 +204,8 @@ void RipDialog::EnterState(bool running) {
   ::EnableMenuItem(::GetSystemMenu(hwnd(), FALSE), SC_CLOSE,
                    MF_BYCOMMAND | (texts.closeEntryEnabled ? MF_ENABLED : MF_GRAYED));
   lastShownTrack_ = -1;
-  ::SendDlgItemMessageW(hwnd(), IDC_RIP_TRACK_PROGRESS, PBM_SETPOS, 0, 0);
-  ::SendDlgItemMessageW(hwnd(), IDC_RIP_RUN_PROGRESS, PBM_SETPOS, 0, 0);
+  ui::Send(Item(IDC_RIP_TRACK_PROGRESS), PBM_SETPOS, 0, 0);
+  ui::Send(Item(IDC_RIP_RUN_PROGRESS), PBM_SETPOS, 0, 0);
 }
 
 void RipDialog::OnProgress() {
@@ -216,9 +217,9 @@ void RipDialog::OnProgress() {
     SetItemText(hwnd(), IDC_RIP_STATUS, Format(LoadString932(IDS_RIP_CONVERTING), t.number));
     lastShownTrack_ = t.number;
   }
-  ::SendDlgItemMessageW(hwnd(), IDC_RIP_TRACK_PROGRESS, PBM_SETPOS,
+  ui::Send(Item(IDC_RIP_TRACK_PROGRESS), PBM_SETPOS,
                         Percent(progress_.trackDone, static_cast<std::uint32_t>(t.length)), 0);
-  ::SendDlgItemMessageW(hwnd(), IDC_RIP_RUN_PROGRESS, PBM_SETPOS, Percent(progress_.totalDone, rows_.totalSectors()),
+  ui::Send(Item(IDC_RIP_RUN_PROGRESS), PBM_SETPOS, Percent(progress_.totalDone, rows_.totalSectors()),
                         0);
 }
 

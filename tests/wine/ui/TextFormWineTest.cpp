@@ -55,6 +55,30 @@ TEST_P(WindowLayerForms, WindowsMenusAndListsTakeTheForm) {
   ::SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
   EXPECT_EQ(std::wstring(line), kTitleWide);
   EXPECT_EQ(ui::Send(list, LB_GETITEMDATA, 0), 42);
+
+  // Tree and list views: what goes in through the layer reads back the same through the
+  // layer and as UTF-16 from the control.
+  HWND tree = ui::CreateSystemWindow(0, WC_TREEVIEWW, WS_CHILD, w.hwnd());
+  HTREEITEM item = ui::InsertTreeItem(tree, nullptr, kTitle, 0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(ui::TreeItemText(tree, item), kTitle);
+  wchar_t label[32] = {};
+  TVITEMW it{};
+  it.mask = TVIF_TEXT;
+  it.hItem = item;
+  it.pszText = label;
+  it.cchTextMax = 32;
+  ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  EXPECT_EQ(std::wstring(label), kTitleWide);
+  HWND view = ui::CreateSystemWindow(0, WC_LISTVIEWW, WS_CHILD | LVS_REPORT, w.hwnd());
+  ui::AddColumn(view, 0, "x");
+  EXPECT_EQ(ui::InsertRow(view, 0, kTitle, 0, 5), 0);
+  ui::SetCell(view, 0, 0, kTitle + "!");
+  LVITEMW cell{};
+  cell.pszText = label;
+  cell.cchTextMax = 32;
+  ::SendMessageW(view, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+  EXPECT_EQ(std::wstring(label), kTitleWide + L"!");
   w.Destroy();
 }
 
