@@ -396,11 +396,26 @@ bool SheetLoader::BuildCdText(const DiscImage& disc) {
       text = std::move(converted);
     }
   }
+  // A control byte inside a quoted text would read as a terminator or a TAB on the disc.
+  for (auto& [type, byTrack] : texts_.texts) {
+    for (auto& [number, text] : byTrack) {
+      for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+      }
+    }
+  }
   if (japanese) {
     texts_.characterCode = kCharMsJis;
     texts_.language = kLanguageJapanese;
   }
+  // A block holds about 3 KB of text. When the sheet has more, the fields least needed
+  // give way (messages first, titles last) instead of the whole disc.
   CdTextEncoding encoded = EncodeCdText({texts_}, disc.FirstTrack(), disc.LastTrack());
+  for (std::uint8_t type = 0x85; !encoded.ok() && type >= 0x80; --type) {
+    texts_.texts.erase(type);
+    if (texts_.Empty()) return true;
+    encoded = EncodeCdText({texts_}, disc.FirstTrack(), disc.LastTrack());
+  }
   if (!encoded.ok()) return Fail(0, encoded.error);
   cdText_ = std::move(encoded.packs);
   return true;

@@ -281,6 +281,28 @@ TEST_F(CueTest, Utf8SheetIsConvertedToCodePage932) {
   EXPECT_EQ(decoded.entries[1].text, "\xB1\xB2");
 }
 
+TEST_F(CueTest, TextsBeyondWhatABlockHoldsGiveWayNotTheDisc) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 100));
+  // 99 distinct titles and performers of 20 characters: about 4 KB, more than the 253
+  // text packs of a block carry. A TAB inside a quoted title must not reach the disc.
+  std::string sheet = "TITLE \"Tab\there\"\nFILE a.bin BINARY\n";
+  for (int t = 1; t <= 99; ++t) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "TRACK %02d AUDIO\nTITLE \"Title number %02d.....\"\nPERFORMER \"Performer %02d........\"\n"
+                  "MESSAGE \"m\"\nINDEX 01 00:%02d:%02d\n",
+                  t, t, t, (t - 1) / 75, (t - 1) % 75);
+    sheet += line;
+  }
+  CueLoad r = Load(sheet);
+  ASSERT_TRUE(r.ok()) << r.error;
+  const auto texts = testing::ReferenceTexts(r.disc->cdText);
+  EXPECT_EQ(texts.at({0, 0x80, 0}), "Tab here");
+  EXPECT_EQ(texts.at({0, 0x80, 99}), "Title number 99.....");
+  EXPECT_EQ(texts.count({0, 0x81, 1}), 0u);
+  EXPECT_EQ(texts.count({0, 0x85, 1}), 0u);
+}
+
 TEST_F(CueTest, ImageFilesAreFoundBesideASheetWithADoubleByteName) {
   // ソ is 83h 5Ch: its trail byte is not a path separator.
   sys.PutFile("C:\\discs\\\x95\x5C.bin", Sectors(4, 300));  // 表.bin
