@@ -119,6 +119,13 @@ void HoverAll(Host& h) {
   }
 }
 
+}  // namespace
+
+// The export dialogs' pictures (ExportDialogs.cpp); the number that could not be made.
+int RenderExportDialogs(const std::wstring& dir);
+
+namespace {
+
 struct Shot {
   const char* name;
   bool mini;
@@ -202,6 +209,7 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   std::printf("%d pictures\n", static_cast<int>(shots.size()) - failed);
+  failed += RenderExportDialogs(dir);
   return failed ? 1 : 0;
 }
 #else

@@ -95,12 +95,13 @@ void RipDialog::FillList() {
     ui::SetCell(list, at, 1, LengthText(t.length));
     ui::SetCell(list, at, 2, SizeText(static_cast<std::uint32_t>(t.length)));
   }
-  // Each column as wide as the wider of its heading and its contents.
+  // Each column as wide as the wider of its heading and its contents. The heading is
+  // measured here: not every version of the list view counts its margins when asked to.
+  constexpr int kHeadingMargin = 16;
   for (int c = 0; c < 4; ++c) {
     ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE);
-    const int contents = ListView_GetColumnWidth(list, c);
-    ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE_USEHEADER);
-    if (ListView_GetColumnWidth(list, c) < contents) ListView_SetColumnWidth(list, c, contents);
+    const int heading = ui::TextWidth(list, LoadString932(headings[c])) + kHeadingMargin;
+    if (ListView_GetColumnWidth(list, c) < heading) ListView_SetColumnWidth(list, c, heading);
   }
 }
 
@@ -119,7 +120,13 @@ void RipDialog::SetCheck(int row, CheckOp op) {
 
 void RipDialog::ShowTotal() { SetItemText(hwnd(), IDC_RIP_TOTAL, TotalText(rows_.totalSectors())); }
 
-void RipDialog::ShowPath(int row) { ui::SetCell(List(), row, 3, rows_.rows()[row].path); }
+void RipDialog::ShowPath(int row) {
+  ui::SetCell(List(), row, 3, rows_.rows()[row].path);
+  // Paths come long after the list was sized; the column grows to show them whole.
+  const int width = ListView_GetColumnWidth(List(), 3);
+  ListView_SetColumnWidth(List(), 3, LVSCW_AUTOSIZE);
+  if (ListView_GetColumnWidth(List(), 3) < width) ListView_SetColumnWidth(List(), 3, width);
+}
 
 int RipDialog::CurrentRow() const {
   return static_cast<int>(ListView_GetNextItem(List(), -1, LVNI_FOCUSED | LVNI_SELECTED));
