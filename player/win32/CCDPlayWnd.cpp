@@ -1,5 +1,8 @@
 #include "player/win32/CCDPlayWnd.h"
 
+#include <utility>
+#include <vector>
+
 #include "player/win32/AboutBox.h"
 #include "platform/win32/Text.h"
 #include "player/CommandIds.h"
@@ -239,8 +242,30 @@ void CCDPlayWnd::ShowAbout() { ShowAboutBox(hwnd()); }
 void CCDPlayWnd::SwitchLayout(bool mini) { face_.SwitchLayout(mini); }
 void CCDPlayWnd::Minimise() { ::ShowWindow(hwnd(), SW_MINIMIZE); }
 void CCDPlayWnd::Close() { ui::Post(hwnd(), WM_CLOSE, 0, 0); }
+namespace {
+bool IsTopmost(HWND w) { return (ui::GetLong(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+BOOL CALLBACK CollectOwned(HWND h, LPARAM into) {
+  auto& owned = *reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(into);
+  if (::GetWindow(h, GW_OWNER) == owned.first) owned.second.push_back(h);
+  return TRUE;
+}
+}  // namespace
+
 void CCDPlayWnd::SetTopmost(bool on) {
-  ::SetWindowPos(hwnd(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  HWND w = hwnd();
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  ::SetWindowPos(w, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
+  if (!on || IsTopmost(w)) return;
+  // Wine files the window in just below its owned popups, which it first lifts to the top
+  // (the tooltips, themselves topmost), and then keeps it out of the topmost band unless
+  // the window below it is topmost too. Without owners for the moment of the move the
+  // window goes to the top of the band as asked; the tooltips are owned again after it.
+  std::pair<HWND, std::vector<HWND>> owned{w, {}};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectOwned, reinterpret_cast<LPARAM>(&owned));
+  for (HWND h : owned.second) ui::SetLong(h, GWLP_HWNDPARENT, 0);
+  ::SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, kKeep);
+  for (HWND h : owned.second) ui::SetLong(h, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(w));
 }
 
 void CCDPlayWnd::ExportWav(CdEngine& engine, DiscInfo& working, std::string& folder) {

@@ -307,11 +307,32 @@ TEST_F(RunningPlayer, StoredPlacementAndTopmostAreApplied) {
       EXPECT_EQ(r.left, cx) << c.label;
       EXPECT_EQ(r.top, cy) << c.label;
     }
-    // Under Wine a window that owns topmost tooltips never becomes topmost itself, so
-    // only the cleared state can be checked there.
-    if (!(c.flags & FlagAlwaysOnTop)) EXPECT_FALSE(::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) << c.label;
+    EXPECT_EQ((::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, (c.flags & FlagAlwaysOnTop) != 0) << c.label;
     Close(w);
   }
+}
+
+BOOL CALLBACK CountOwned(HWND h, LPARAM p) {
+  auto* counted = reinterpret_cast<std::pair<HWND, int>*>(p);
+  if (::GetWindow(h, GW_OWNER) == counted->first) ++counted->second;
+  return TRUE;
+}
+
+// The options dialog switches it while the player runs; the window owns topmost tooltips.
+TEST_F(RunningPlayer, AlwaysOnTopSwitchesWhileRunningAndTheTooltipsStayOwned) {
+  HWND w = Start(SW_HIDE);
+  ASSERT_NE(w, nullptr);
+  std::pair<HWND, int> before{w, 0};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CountOwned, reinterpret_cast<LPARAM>(&before));
+  ASSERT_GT(before.second, 20);  // one tooltip per button and label
+  for (bool on : {true, false, true}) {
+    app->window()->SetTopmost(on);
+    EXPECT_EQ((::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, on) << on;
+  }
+  std::pair<HWND, int> after{w, 0};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CountOwned, reinterpret_cast<LPARAM>(&after));
+  EXPECT_EQ(after.second, before.second);
+  Close(w);
 }
 
 }  // namespace
