@@ -48,6 +48,12 @@ void Settings::LoadSettings() {
   Read32(sys_, key.handle, kIntroTime, values_.introTime);
   Read32(sys_, key.handle, kWinPos, values_.windowPosition);
   sys_.RegClose(key.handle);
+  // Values a damaged store can hold that would make the player misbehave: an intro time
+  // under a second moves on through every track at once, and a display mode without a
+  // time rule never shows the time. They fall back to their defaults.
+  const SettingsValues defaults;
+  if (values_.introTime < kIntroTimeMin || values_.introTime > kIntroTimeMax) values_.introTime = defaults.introTime;
+  if (DisplayMode() < 1 || DisplayMode() > 4) SetModeField(4, (defaults.modeData >> 4) & 0xFu);
 }
 
 bool Settings::SaveSettings() {

@@ -21,6 +21,9 @@ inline constexpr std::uint32_t FlagMiniLayout = 16;
 
 inline constexpr std::uint32_t kNoWindowPosition = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kSavePathMax = 260;  // bytes read from the store
+// A stored intro time outside these seconds is damage (the options dialog offers 5 to 30;
+// a few seconds either side are kept as stored). The upper end is 99:59.
+inline constexpr std::int32_t kIntroTimeMin = 1, kIntroTimeMax = 99 * 60 + 59;
 
 // The five stored values, as they are in the store.
 struct SettingsValues {

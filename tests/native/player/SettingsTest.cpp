@@ -75,6 +75,36 @@ TEST(Settings, LoadsEachReadableValueOnItsOwn) {
   EXPECT_FALSE(s.Changed());
 }
 
+// A damaged store: an intro time that would skip every track or never end, a display mode
+// with no time rule. Each falls back to its default; the other values stay as stored.
+TEST(Settings, DamagedIntroTimeAndDisplayModeFallBackToTheDefaults) {
+  struct Case {
+    const char* label;
+    std::uint32_t introTime, modeData;
+    std::int32_t wantIntro;
+    std::uint32_t wantModes;
+  };
+  const Case cases[] = {
+      {"negative intro time", 0xFFFFFFF6u, 0x1213, 10, 0x1213},
+      {"zero intro time", 0, 0x0111, 10, 0x0111},
+      {"absurd intro time", 0x7FFFFFFF, 0x0111, 10, 0x0111},
+      {"one past 99:59", 6000, 0x0111, 10, 0x0111},
+      {"1 s kept", 1, 0x0141, 1, 0x0141},
+      {"99:59 kept", 5999, 0x0111, 5999, 0x0111},
+      {"display mode 0", 20, 0xABCD1303, 20, 0xABCD1313},
+      {"display mode 5", 20, 0x0152, 20, 0x0112},
+      {"display mode 15", 20, 0x01F1, 20, 0x0111},
+  };
+  for (const Case& c : cases) {
+    RegistrySystem sys;
+    sys.PutDword(HKLM, kSettingsKey, "INTROTIME", c.introTime);
+    sys.PutDword(HKLM, kSettingsKey, "MODEDATA", c.modeData);
+    Settings s(sys);
+    EXPECT_EQ(s.IntroTime(), c.wantIntro) << c.label;
+    EXPECT_EQ(s.values().modeData, c.wantModes) << c.label;
+  }
+}
+
 TEST(Settings, SavePathLimitIs260BytesWithTerminator) {
   struct Case {
     const char* label;
