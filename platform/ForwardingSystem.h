@@ -69,6 +69,12 @@ class ForwardingSystem : public System {
     return inner_.RegSet(k, n, t, d, s);
   }
   bool RegClose(Handle k) override { return inner_.RegClose(k); }
+  SysResult RegQueryRaw(Handle k, const std::string& n, std::uint32_t& t, void* b, std::uint32_t s) override {
+    return inner_.RegQueryRaw(k, n, t, b, s);
+  }
+  SysResult RegSetRaw(Handle k, const std::string& n, std::uint32_t t, const void* d, std::uint32_t s) override {
+    return inner_.RegSetRaw(k, n, t, d, s);
+  }
 
  protected:
   System& inner() { return inner_; }

@@ -172,6 +172,17 @@ class System {
   virtual SysResult RegSet(Handle key, const std::string& name, std::uint32_t type,
                                 const void* data, std::uint32_t size) = 0;
   virtual bool RegClose(Handle key) = 0;
+  // A value's bytes as the platform keeps them, unconverted, for values that are only put
+  // back (a string is UTF-16 on the NT family). Where strings are kept as code page 932
+  // bytes anyway, the converted calls serve.
+  virtual SysResult RegQueryRaw(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
+                                std::uint32_t size) {
+    return RegQuery(key, name, type, buffer, size);
+  }
+  virtual SysResult RegSetRaw(Handle key, const std::string& name, std::uint32_t type, const void* data,
+                              std::uint32_t size) {
+    return RegSet(key, name, type, data, size);
+  }
 };
 
 }  // namespace deck

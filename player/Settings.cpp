@@ -34,7 +34,7 @@ Settings::Settings(System& sys) : sys_(sys) {
   loaded_ = values_;
 }
 
-Settings::~Settings() { SaveIfChanged(); }
+Settings::~Settings() { SaveAtEnd(); }
 
 void Settings::LoadSettings() {
   OpenResult key = sys_.RegOpen(RegRoot::LocalMachine, kSettingsKey, false, false, false);

@@ -49,6 +49,14 @@ class Settings {
   bool SaveSettings();
   bool Changed() const { return !(values_ == loaded_); }
   bool SaveIfChanged() { return Changed() ? SaveSettings() : true; }
+  // The end-of-program write, done once: when the session ends the process may be gone
+  // before the destructor runs, so the window writes it early and the destructor then
+  // finds nothing left to write.
+  bool SaveAtEnd() {
+    const bool ok = SaveIfChanged();
+    if (ok) loaded_ = values_;
+    return ok;
+  }
 
   // The four 4-bit fields of MODEDATA; setting keeps the low 4 bits of the value.
   int PlayOrder() const { return ModeField(0); }

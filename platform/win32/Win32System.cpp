@@ -339,4 +339,26 @@ SysResult Win32System::RegSet(Handle key, const std::string& name, std::uint32_t
 
 bool Win32System::RegClose(Handle key) { return ::RegCloseKey(reinterpret_cast<HKEY>(key)) == ERROR_SUCCESS; }
 
+// The bytes as the registry keeps them: UTF-16 strings on the NT family, bytes of the
+// system code page on 95/98.
+SysResult Win32System::RegQueryRaw(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
+                                   std::uint32_t size) {
+  HKEY k = reinterpret_cast<HKEY>(key);
+  DWORD t = 0, got = size;
+  LONG rc = Wide() ? ::RegQueryValueExW(k, WideFrom932(name).c_str(), nullptr, &t, static_cast<BYTE*>(buffer), &got)
+                   : ::RegQueryValueExA(k, name.c_str(), nullptr, &t, static_cast<BYTE*>(buffer), &got);
+  if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), got};
+  type = t;
+  return SysResult{true, 0, got};
+}
+
+SysResult Win32System::RegSetRaw(Handle key, const std::string& name, std::uint32_t type, const void* data,
+                                 std::uint32_t size) {
+  HKEY k = reinterpret_cast<HKEY>(key);
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  LONG rc = Wide() ? ::RegSetValueExW(k, WideFrom932(name).c_str(), 0, type, bytes, size)
+                   : ::RegSetValueExA(k, name.c_str(), 0, type, bytes, size);
+  return SysResult{rc == ERROR_SUCCESS, static_cast<std::uint32_t>(rc), rc == ERROR_SUCCESS ? size : 0};
+}
+
 }  // namespace deck

@@ -60,6 +60,10 @@ class Win32System : public System {
   SysResult RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
                         std::uint32_t size) override;
   bool RegClose(Handle key) override;
+  SysResult RegQueryRaw(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
+                        std::uint32_t size) override;
+  SysResult RegSetRaw(Handle key, const std::string& name, std::uint32_t type, const void* data,
+                      std::uint32_t size) override;
 
  private:
   bool Wide() const { return form_ == TextForm::Wide; }

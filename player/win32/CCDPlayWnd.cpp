@@ -202,6 +202,15 @@ LRESULT CCDPlayWnd::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       OnClose();
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The process may end as soon as this returns: close now, settings included.
+      if (wp) {
+        OnClose();
+        settings_.SaveAtEnd();
+      }
+      return 0;
     case WM_DESTROY:
       StopPollTimer();
       if (onDestroyed) onDestroyed();

@@ -49,6 +49,15 @@ class RealRegistrySystem : public emu::EmulatedSystem {
     settingsKeys_.erase(key);
     return real_.RegClose(key);
   }
+  // The play-command handler's copy of the previous command; not one of the settings.
+  SysResult RegQueryRaw(Handle key, const std::string& name, std::uint32_t& type, void* buf,
+                        std::uint32_t size) override {
+    return real_.RegQueryRaw(key, name, type, buf, size);
+  }
+  SysResult RegSetRaw(Handle key, const std::string& name, std::uint32_t type, const void* data,
+                      std::uint32_t size) override {
+    return real_.RegSetRaw(key, name, type, data, size);
+  }
   std::string ModulePath() override { return real_.ModulePath(); }
 
  private:
@@ -133,6 +142,27 @@ TEST_F(RunningPlayer, PlayCommandIsOursWhileItRunsAndComesBackAtClose) {
   EXPECT_TRUE(app->window()->pollTimerRunning());
   Close(w);
   EXPECT_EQ(PlayCommand(), L"previous.exe /play");
+}
+
+// The user's command names a folder and a file with characters code page 932 lacks; it
+// must come back as it was, after a clean run and after a run that never ended.
+TEST_F(RunningPlayer, APreviousCommandOutsideCodePage932ComesBackWhole) {
+  const std::wstring users = L"\"C:\\Lecteur \u00E9t\u00E9\\lecteur \u2603.exe\" /play %1";
+  const std::wstring own = WideFrom932(AutoPlayHandler::CommandFor(sys->ModulePath()));
+  for (bool crashedBefore : {false, true}) {
+    SetPlayCommand(users);
+    if (crashedBefore) {
+      Win32System real;
+      // A run killed before its end: its handler is never destroyed.
+      static_cast<void>(new AutoPlayHandler(real, real.ModulePath()));
+      ASSERT_EQ(PlayCommand(), own);
+    }
+    HWND w = Start(SW_HIDE);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(PlayCommand(), own) << crashedBefore;
+    Close(w);
+    EXPECT_EQ(PlayCommand(), users) << crashedBefore;
+  }
 }
 
 TEST_F(RunningPlayer, WindowHasTheSystemMenuEntriesAndTheFrameSize) {
@@ -276,6 +306,27 @@ TEST_F(RunningPlayer, SettingsAreWrittenOnlyWhenSomethingChanged) {
   Close(w);
   EXPECT_EQ(sys->settingsWrites.size(), 5u);
   EXPECT_EQ(Config(L"MODEDATA"), 0x0211u);
+}
+
+// Windows may end the process right after the end-of-session message: the command and the
+// settings must be back by then, and the later teardown writes nothing twice.
+TEST_F(RunningPlayer, TheEndOfTheSessionClosesThePlayer) {
+  HWND w = Start(SW_HIDE);
+  ASSERT_NE(w, nullptr);
+  ::SendMessageW(w, WM_COMMAND, cmd::RepeatTrack, 0);
+  EXPECT_TRUE(::SendMessageW(w, WM_QUERYENDSESSION, 0, 0));
+  ::SendMessageW(w, WM_ENDSESSION, FALSE, 0);  // another program refused: the player runs on
+  ASSERT_TRUE(::IsWindow(w));
+  EXPECT_NE(PlayCommand(), L"previous.exe /play");
+  EXPECT_TRUE(sys->settingsWrites.empty());
+
+  ::SendMessageW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_FALSE(::IsWindow(w));
+  EXPECT_EQ(PlayCommand(), L"previous.exe /play");
+  EXPECT_EQ(Config(L"MODEDATA"), 0x0211u);
+  EXPECT_EQ(sys->settingsWrites.size(), 5u);
+  app.reset();
+  EXPECT_EQ(sys->settingsWrites.size(), 5u);
 }
 
 TEST_F(RunningPlayer, StoredPlacementAndTopmostAreApplied) {
