@@ -1,6 +1,7 @@
 #include "platform/win32/Win32System.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 
@@ -74,6 +75,49 @@ TEST_P(Win32SystemForms, RegistryStringsInCodePage932) {
   r = peer.RegQuery(p.handle, "\x96\xbc", type, buf, sizeof buf);
   EXPECT_EQ(std::string(buf, r.bytes), value + '\0');
   peer.RegClose(p.handle);
+}
+
+// Values that are only put back travel as the registry keeps them: a wide string with
+// characters code page 932 lacks survives on the NT family.
+TEST_P(Win32SystemForms, RawValuesAreNotConverted) {
+  Win32System sys(GetParam());
+  const bool wide = GetParam() == TextForm::Wide;
+  HKEY direct = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\DeckTest\\Raw", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &direct, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring w = L"\"C:\\Lecteur \u00E9t\u00E9 \u2603\" %1";
+  const std::string a = "\"C:\\\x89\xb9\x8a\x79\" %1";
+  if (wide)
+    ::RegSetValueExW(direct, L"", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
+                     static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+  else
+    ::RegSetValueExA(direct, "", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(a.c_str()),
+                     static_cast<DWORD>(a.size() + 1));
+  const std::string stored = wide ? std::string(reinterpret_cast<const char*>(w.c_str()), (w.size() + 1) * 2)
+                                  : a + '\0';
+
+  OpenResult k = sys.RegOpen(RegRoot::CurrentUser, "Software\\DeckTest\\Raw", true, false, false);
+  ASSERT_TRUE(k.ok());
+  char buf[128] = {};
+  std::uint32_t type = 0;
+  SysResult r = sys.RegQueryRaw(k.handle, "", type, buf, sizeof buf);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(type, static_cast<std::uint32_t>(REG_EXPAND_SZ));
+  EXPECT_EQ(std::string(buf, r.bytes), stored);
+  EXPECT_TRUE(sys.RegSetRaw(k.handle, "copy", type, buf, r.bytes).ok);
+  sys.RegClose(k.handle);
+
+  char back[128] = {};
+  DWORD t = 0, size = sizeof back;
+  if (wide)
+    ::RegQueryValueExW(direct, L"copy", nullptr, &t, reinterpret_cast<BYTE*>(back), &size);
+  else
+    ::RegQueryValueExA(direct, "copy", nullptr, &t, reinterpret_cast<BYTE*>(back), &size);
+  EXPECT_EQ(t, static_cast<DWORD>(REG_EXPAND_SZ));
+  EXPECT_EQ(std::string(back, size), stored);
+  ::RegCloseKey(direct);
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\DeckTest\\Raw");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Win32SystemForms, ::testing::Values(TextForm::Ansi, TextForm::Wide),
