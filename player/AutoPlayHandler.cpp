@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/Settings.h"
+#include "player/Settings.h"
 
 namespace deck {
 
