@@ -6,6 +6,7 @@
 
 #include "cdrom/AspiLibrary.h"
 #include "cdrom/CdClassDevice.h"
+#include "cdrom/EngineTransports.h"
 #include "cdrom/RawRead.h"
 #include "cdrom/ResultMapping.h"
 #include "cdrom/ScsiCommands.h"
@@ -19,9 +20,23 @@ namespace deck {
 struct CdEngine::DriveObjects {
   std::unique_ptr<AspiLibrary> aspi;  // the engine's whole life on the 95/98 family
   Handle handle = kInvalidHandle;
-  std::unique_ptr<ScsiDevice> scsi;
-  std::unique_ptr<VendorDrive> vendor;
-  std::unique_ptr<CdClassDevice> classDevice;
+  std::unique_ptr<ScsiDevice> scsi;  // also read directly: the disc, raw audio
+  std::unique_ptr<DriveTransport> scsiTransport, vendor, classDevice;
+
+  DriveTransport* Present(std::uint32_t bit) const {
+    switch (bit) {
+      case TransportScsi: return scsiTransport.get();
+      case TransportVendor: return vendor.get();
+      case TransportClass: return classDevice.get();
+      default: return nullptr;
+    }
+  }
+  // The first transport of an operation's order that the drive has.
+  DriveTransport* First(EngineOp op) const {
+    for (std::uint32_t bit : OrderOf(op))
+      if (DriveTransport* t = Present(bit)) return t;
+    return nullptr;
+  }
 };
 
 namespace {
@@ -32,10 +47,7 @@ SystemFamily FamilyOf(const VersionInfo& v) {
   return SystemFamily::Other;
 }
 
-constexpr int kUnitReadyTries = 3;
 constexpr std::size_t kMaxOrderedTracks = 99;
-
-std::uint8_t SwapNibbles(std::uint8_t b) { return static_cast<std::uint8_t>((b << 4) | (b >> 4)); }
 
 }  // namespace
 
@@ -80,29 +92,31 @@ std::uint32_t CdEngine::SelectDrive(const CdDevice& device) {
     if (family_ == SystemFamily::Nt) {
       t.handle = OpenDevice(device);
       t.scsi = std::make_unique<ScsiDevice>(sys_, t.handle);
-      up |= TransportScsi;
     } else if (t.aspi) {
       t.scsi = std::make_unique<ScsiDevice>(
           *t.aspi, AspiAddress{.hostAdapter = device.hostAdapter(), .targetId = device.targetId(), .lun = device.lun()});
-      if (t.scsi->usable()) {
-        up |= TransportScsi;
-      } else {
-        t.scsi.reset();
-      }
+      if (!t.scsi->usable()) t.scsi.reset();
+    }
+    if (t.scsi) {
+      t.scsiTransport = MakeScsiTransport(*t.scsi);
+      up |= TransportScsi;
     }
   }
 
   if (family_ == SystemFamily::Win9x && (device.transports & TransportVendor)) {
-    t.vendor = std::make_unique<VendorDrive>(sys_);
-    if (t.vendor->usable()) {
-      t.vendor->SetDrive(device.driveLetter);
-      if (t.vendor->ChkDrvMscdex() == 1) up |= TransportVendor;
+    // Unloaded again unless the library knows the drive.
+    auto vendor = std::make_unique<VendorDrive>(sys_);
+    if (vendor->usable()) {
+      vendor->SetDrive(device.driveLetter);
+      if (vendor->ChkDrvMscdex() == 1) {
+        t.vendor = MakeVendorTransport(std::move(vendor));
+        up |= TransportVendor;
+      }
     }
-    if (!(up & TransportVendor)) t.vendor.reset();
   }
 
   if (family_ == SystemFamily::Nt && (device.transports & TransportClass) && t.handle != kInvalidHandle) {
-    t.classDevice = std::make_unique<CdClassDevice>(sys_, t.handle);
+    t.classDevice = MakeClassTransport(std::make_unique<CdClassDevice>(sys_, t.handle));
     up |= TransportClass;
   }
 
@@ -114,6 +128,7 @@ std::uint32_t CdEngine::SelectDrive(const CdDevice& device) {
 
 void CdEngine::CloseDrive() {
   DriveObjects& t = *t_;
+  t.scsiTransport.reset();
   t.scsi.reset();
   if (t.handle != kInvalidHandle) {
     sys_.Close(t.handle);
@@ -127,156 +142,63 @@ void CdEngine::CloseDrive() {
 // --- Dispatched operations ------------------------------------------------------------
 
 int CdEngine::IsUnitReady() {
-  DriveObjects& t = *t_;
-  if (t.classDevice) return t.classDevice->CheckVerify() == 0 ? 1 : 0;
-  if (t.scsi) return UnitReadyWithRetries(*t.scsi, kUnitReadyTries) == ScsiGood ? 1 : 0;
-  if (t.vendor) {
-    std::uint32_t status = 0;
-    t.vendor->GetDevStatus(status);
-    return (status & kVendorNoDisc) ? 0 : 1;
-  }
-  return 0;
+  DriveTransport* t = t_->First(EngineOp::UnitReady);
+  return t && t->UnitReady().value_or(false) ? 1 : 0;
 }
 
 int CdEngine::IsTrayOpen() {
-  DriveObjects& t = *t_;
-  if (t.classDevice) return t.classDevice->CheckVerify() == 0 ? 0 : 1;
-  if (t.vendor) {
-    std::uint32_t status = 0;
-    t.vendor->GetDevStatus(status);
-    return (status & kVendorDoorOpen) ? 1 : 0;
-  }
-  if (t.scsi) return UnitReadyWithRetries(*t.scsi, kUnitReadyTries) == ScsiGood ? 0 : 1;
-  return 1;
+  DriveTransport* t = t_->First(EngineOp::TrayOpen);
+  return !t || t->TrayOpen().value_or(true) ? 1 : 0;
 }
 
 CdResult CdEngine::Play(std::uint32_t start, std::uint32_t length) {
-  DriveObjects& t = *t_;
-  if (t.classDevice) {
-    // The class driver's end address is inclusive.
-    return MapClassDriverError(
-        t.classDevice->PlayAudioMsf(Msf::FromFrames(start), Msf::FromFrames(start + length - 1)));
-  }
-  if (t.vendor) return MapVendorCode(t.vendor->AudioPlay(start, length));
-  if (t.scsi) return MapScsiStatus(PlayAudio12(*t.scsi, start, length));
-  return CdInvalidRequest;
+  DriveTransport* t = t_->First(EngineOp::Play);
+  return t ? t->Play(start, length).value_or(CdInvalidRequest) : CdInvalidRequest;
 }
 
 CdResult CdEngine::Pause(int mode) {
-  DriveObjects& t = *t_;
-  bool pause = mode == 1;
-  if (t.classDevice) {
-    return MapClassDriverError(pause ? t.classDevice->PauseAudio() : t.classDevice->ResumeAudio());
-  }
-  // The library's names are the wrong way round: its stop pauses, its pause resumes.
-  if (t.vendor) return MapVendorCode(pause ? t.vendor->AudioStop() : t.vendor->AudioPause());
-  if (t.scsi) return MapScsiStatus(PauseResume(*t.scsi, !pause));
-  return CdInvalidRequest;
+  DriveTransport* t = t_->First(EngineOp::Pause);
+  return t ? t->Pause(mode == 1).value_or(CdInvalidRequest) : CdInvalidRequest;
 }
 
 CdResult CdEngine::Stop() {
-  DriveObjects& t = *t_;
-  if (t.classDevice) return MapClassDriverError(t.classDevice->StopAudio());
-  if (t.vendor) {
-    t.vendor->AudioStop();  // a playing disc only pauses on the first call
-    return MapVendorCode(t.vendor->AudioStop());
-  }
-  if (t.scsi) return MapScsiStatus(StartStopUnit(*t.scsi, StartStop::Stop));
-  return CdInvalidRequest;
+  DriveTransport* t = t_->First(EngineOp::Stop);
+  return t ? t->Stop().value_or(CdInvalidRequest) : CdInvalidRequest;
 }
 
 CdResult CdEngine::Eject() {
   Stop();
-  DriveObjects& t = *t_;
-  if (t.classDevice) return MapClassDriverError(t.classDevice->EjectMedia());
-  if (t.scsi) return MapScsiStatus(StartStopUnit(*t.scsi, StartStop::Eject));
-  if (t.vendor) return MapVendorCode(t.vendor->DoorOpen());
-  return CdInvalidRequest;
+  DriveTransport* t = t_->First(EngineOp::Eject);
+  return t ? t->Eject().value_or(CdInvalidRequest) : CdInvalidRequest;
 }
 
 CdResult CdEngine::Load() {
-  DriveObjects& t = *t_;
-  if (t.classDevice) return MapClassDriverError(t.classDevice->LoadMedia());
-  if (t.scsi) return MapScsiStatus(StartStopUnit(*t.scsi, StartStop::Load));
-  if (t.vendor) return MapVendorCode(t.vendor->DoorClose());
-  return CdInvalidRequest;
+  DriveTransport* t = t_->First(EngineOp::Load);
+  return t ? t->Load().value_or(CdInvalidRequest) : CdInvalidRequest;
 }
 
 CdResult CdEngine::GetStatus(DriveStatus& status) {
-  DriveObjects& t = *t_;
-  if (t.classDevice) {
-    SubChannelPosition q;
-    std::uint32_t error = t.classDevice->ReadCurrentPosition(q);
-    int state = StateNotReady;
-    if (error == 0) {
-      switch (q.audioStatus) {
-        case 0x11: state = StatePlaying; break;
-        case 0x12: state = StatePaused; break;
-        case 0x00: case 0x13: case 0x14: case 0x15: state = StateStopped; break;
-        default: break;
-      }
-    }
-    status.state = state;
-    if (state == StateNotReady) {
-      status.controlAdr = 0;
-      status.track = 0;
-    } else {
-      status.controlAdr = q.controlAdr;
-      status.track = q.track;
-      status.relative = q.relative;
-      status.absolute = q.absolute;
-    }
-    return MapClassDriverError(error);
+  DriveTransport* t = t_->First(EngineOp::Status);
+  StatusReading reading;
+  Carried code = t ? t->Status(reading) : kNotCarried;
+  if (!code) return CdInvalidRequest;  // the record stays as it was
+  // Without a report the position stays as it was too; the frame's fields are cleared.
+  status.state = reading.state;
+  if (reading.state == StateNotReady) {
+    status.controlAdr = 0;
+    status.track = 0;
+  } else {
+    status.controlAdr = reading.position.controlAdr;
+    status.track = reading.position.track;
+    status.relative = reading.position.relative;
+    status.absolute = reading.position.absolute;
   }
-  if (t.vendor) {
-    std::array<std::uint8_t, 10> music{};
-    CdResult code = MapVendorCode(t.vendor->GetMusicInfo(music));
-    int state = code == CdBusy ? StatePlaying : code == CdSuccess ? StateStopped : StateNotReady;
-    if (VendorMusicPaused(music)) state = StatePaused;
-    status.state = state;
-    if (state == StateNotReady) {
-      status.controlAdr = 0;
-      status.track = 0;
-      return code;
-    }
-    std::array<std::uint8_t, 10> q{};
-    CdResult qCode = MapVendorCode(t.vendor->GetQchInfo(q));
-    SubChannelPosition p = ParseVendorQ(q);
-    status.controlAdr = p.controlAdr;
-    status.track = p.track;
-    status.relative = p.relative;
-    status.absolute = p.absolute;
-    return qCode;
-  }
-  if (t.scsi) {
-    SubChannelPosition p;
-    CdResult code = MapScsiStatus(ReadCurrentPosition(*t.scsi, p));
-    if (code != CdSuccess) {
-      status.controlAdr = 0;
-      status.track = 0;
-      status.state = StateNotReady;
-      return code;
-    }
-    status.controlAdr = p.controlAdr;
-    status.track = p.track;
-    status.absolute = p.absolute;
-    status.relative = p.relative;
-    status.state = p.audioStatus == 0x11 ? StatePlaying : p.audioStatus == 0x12 ? StatePaused : StateStopped;
-    return CdSuccess;
-  }
-  return CdInvalidRequest;
+  return *code;
 }
 
 CdResult CdEngine::Seek(std::uint32_t address) {
-  DriveObjects& t = *t_;
-  CdResult r = CdInvalidRequest;
-  if (t.classDevice) {
-    r = MapClassDriverError(t.classDevice->SeekAudioMsf(Msf::FromFrames(address)));
-  } else if (t.vendor) {
-    r = MapVendorCode(t.vendor->HeadSeek(address));
-  } else if (t.scsi) {
-    r = MapScsiStatus(Seek10(*t.scsi, address));
-  }
+  DriveTransport* t = t_->First(EngineOp::Seek);
+  CdResult r = t ? t->Seek(address).value_or(CdInvalidRequest) : CdInvalidRequest;
   Stop();
   return r;
 }
@@ -287,7 +209,7 @@ namespace {
 
 // Copies a transport's TOC into the track list: positions where the numbers agree take
 // the transport's addresses; an empty list is first made from the TOC itself.
-void MergeToc(DiscInfo& info, const TableOfContents& toc, bool swapNibbles) {
+void MergeToc(DiscInfo& info, const TableOfContents& toc) {
   if (info.tracks.empty()) {
     int n = 0;
     for (std::size_t i = 0; i < toc.entries.size(); ++i) {
@@ -303,7 +225,7 @@ void MergeToc(DiscInfo& info, const TableOfContents& toc, bool swapNibbles) {
     TrackInfo& t = info.tracks[i];
     if (t.number != e.number) continue;
     t.number = e.number;
-    t.controlAdr = swapNibbles ? SwapNibbles(e.controlAdr) : e.controlAdr;
+    t.controlAdr = e.controlAdr;
     t.start = e.start;
     t.length = e.length;
   }
@@ -382,25 +304,14 @@ CdResult CdEngine::ReadDiscInfo(DiscInfo& info, int lookup) {
     sessions = info.valid;
   }
 
-  if (t.classDevice) {
+  if (DriveTransport* tocTransport = t.First(EngineOp::Toc)) {
     TableOfContents toc;
-    std::uint32_t error = t.classDevice->ReadToc(toc);
-    last = MapClassDriverError(error);
-    if (error == 0) {
+    last = tocTransport->Toc(toc).value_or(CdInvalidRequest);
+    if (last == CdSuccess) {
       info.trackCount = static_cast<int>(toc.entries.size());
-      info.endOfDisc = toc.leadOut;  // the class driver's lead-out frame itself
-      MergeToc(info, toc, false);
-    }
-  } else if (t.vendor) {
-    TableOfContents toc;
-    std::uint16_t word = ReadVendorToc(*t.vendor, toc);
-    int level = VendorLevel(word);
-    last = VendorAnswered(level) ? CdSuccess : MapVendorLevel(level);
-    if (VendorAnswered(level)) {
-      info.trackCount = static_cast<int>(toc.entries.size());
-      info.endOfDisc = toc.leadOut;
-      MergeToc(info, toc, true);
-      if (info.tracks.size() > toc.entries.size()) info.tracks.resize(toc.entries.size());
+      info.endOfDisc = toc.leadOut;  // the lead-out itself (frame number or LBA), not minus one
+      MergeToc(info, toc);
+      if (tocTransport->TocIsWhole() && info.tracks.size() > toc.entries.size()) info.tracks.resize(toc.entries.size());
     }
   }
 

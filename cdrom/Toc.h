@@ -42,6 +42,14 @@ bool ParseSessionCount(std::span<const std::uint8_t> reply, std::size_t returned
 TableOfContents ParseClassToc(std::span<const std::uint8_t> reply, std::size_t returned);
 
 // Current position from the Q sub-channel.
+// The audio status byte of a Q report (byte 1 of the sub-channel header).
+inline constexpr std::uint8_t kAudioStatusNone = 0x00;  // not supported or not valid
+inline constexpr std::uint8_t kAudioStatusPlaying = 0x11;
+inline constexpr std::uint8_t kAudioStatusPaused = 0x12;
+inline constexpr std::uint8_t kAudioStatusCompleted = 0x13;  // play ended
+inline constexpr std::uint8_t kAudioStatusError = 0x14;      // play stopped by an error
+inline constexpr std::uint8_t kAudioStatusNoCurrent = 0x15;  // nothing to report
+
 struct SubChannelPosition {
   std::uint8_t audioStatus = 0;
   std::uint8_t controlAdr = 0;
