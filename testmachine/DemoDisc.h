@@ -1,7 +1,8 @@
 #pragma once
 // The demo disc: five short pieces of synthesized music with CD-TEXT in an English block 0
 // and a Japanese double-byte block 1, as the three files of a cue-sheet image. The build
-// writes them into the native build tree (demo/); tests and the emulated machine can make them in memory.
+// writes them into the native build tree (demo/); tests and the emulated machine can make
+// them in memory.
 
 #include <cstdint>
 #include <string>
