@@ -61,7 +61,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
     const std::string& a = args[i];
     if (a == "--json") {
       o.json = true;
-    } else if (a == "--all" || a == "--verify") {  // switches of rip, without a value
+    } else if (a == "--all" || a == "--verify" || a == "--no-checksums") {  // switches of rip, without a value
       o.values.emplace_back(a.substr(2), "");
     } else if (a.rfind("--", 0) == 0) {
       if (i + 1 >= args.size()) {

@@ -75,8 +75,9 @@ const char* ResultText(std::uint32_t r) {
 // The worker's blocks, counted against the track the progress record names.
 class Recorder : public deck::RipBlockObserver {
  public:
-  Recorder(const deck::RipProgress& progress, std::map<std::int32_t, TrackReport*>& byIndex)
-      : progress_(progress), byIndex_(byIndex) {}
+  Recorder(const deck::RipProgress& progress, std::map<std::int32_t, TrackReport*>& byIndex, bool checksums)
+      : progress_(progress), byIndex_(byIndex), checksums_(checksums) {}
+
   void OnBlock(std::uint32_t lba, std::uint32_t count, int attempts, const std::uint8_t* data) override {
     auto it = byIndex_.find(progress_.trackIndex);
     if (it == byIndex_.end()) return;
@@ -86,6 +87,7 @@ class Recorder : public deck::RipBlockObserver {
       t.retries += static_cast<std::uint32_t>(attempts - 1);
       t.retried.push_back({lba, count, static_cast<std::uint32_t>(attempts)});
     }
+    if (!checksums_) return;
     t.crc.Update(data, std::size_t{count} * deck::kCdDaSectorSize);
     t.accurateRip.Update(data, std::size_t{count} * deck::kCdDaSectorSize);
   }
@@ -93,6 +95,7 @@ class Recorder : public deck::RipBlockObserver {
  private:
   const deck::RipProgress& progress_;
   std::map<std::int32_t, TrackReport*>& byIndex_;
+  const bool checksums_;
 };
 
 class CrcSink : public deck::RipBlockSink {
@@ -135,7 +138,7 @@ std::string Hex32(std::uint32_t v) {
 
 // error: empty when every file is complete; with --json it goes into the report, which
 // stays the one document on the output.
-void Report(std::FILE* f, bool json, std::uint32_t result, bool verify, const deck::DiscIds& ids,
+void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool verify, const deck::DiscIds& ids,
             const std::vector<TrackReport>& tracks, const std::string& error) {
   const bool ok = error.empty();
   if (json) {
@@ -170,9 +173,11 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool verify, const de
         j.EndObject();
       }
       j.EndArray();
-      j.String("crc32", Hex32(t.crc.Value()));
-      j.String("accurateRipV1", Hex32(t.accurateRip.V1()));
-      j.String("accurateRipV2", Hex32(t.accurateRip.V2()));
+      if (checksums) {
+        j.String("crc32", Hex32(t.crc.Value()));
+        j.String("accurateRipV1", Hex32(t.accurateRip.V1()));
+        j.String("accurateRipV2", Hex32(t.accurateRip.V2()));
+      }
       if (verify) {
         j.String("testCrc32", t.testCrc ? Hex32(*t.testCrc) : "");
         j.String("copyCrc32", Hex32(t.crc.Value()));
@@ -195,8 +200,12 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool verify, const de
                  static_cast<unsigned long long>(t.fileBytes), t.Complete() ? "complete" : "INCOMPLETE");
     std::fprintf(f, "  retries %u", t.retries);
     for (const Retried& r : t.retried) std::fprintf(f, "  [LBA %u+%u: %u tries]", r.lba, r.count, r.attempts);
-    std::fprintf(f, "\n  CRC32 %s  AccurateRip v1 %s  v2 %s\n", Hex32(t.crc.Value()).c_str(),
-                 Hex32(t.accurateRip.V1()).c_str(), Hex32(t.accurateRip.V2()).c_str());
+    if (checksums) {
+      std::fprintf(f, "\n  CRC32 %s  AccurateRip v1 %s  v2 %s\n", Hex32(t.crc.Value()).c_str(),
+                   Hex32(t.accurateRip.V1()).c_str(), Hex32(t.accurateRip.V2()).c_str());
+    } else {
+      std::fprintf(f, "\n");
+    }
     if (verify) {
       std::fprintf(f, "  test CRC %s  copy CRC %s  %s\n", t.testCrc ? Hex32(*t.testCrc).c_str() : "--------",
                    Hex32(t.crc.Value()).c_str(), t.Verified() ? "match" : "MISMATCH");
@@ -223,6 +232,8 @@ int Rip(Context& c) {
   const bool one = o.Number("track", number);
   if (!out || all == one) throw CommandError("rip needs --track N --out FILE.wav or --all --out FOLDER [--name BASE]");
   const bool verify = o.Value("verify") != nullptr;
+  const bool checksums = o.Value("no-checksums") == nullptr;
+  if (verify && !checksums) throw CommandError("--verify compares checksums: it cannot go with --no-checksums");
 
   deck::CdEngine& engine = c.Engine();
   deck::DiscInfo info;
@@ -260,7 +271,7 @@ int Rip(Context& c) {
   const bool terminal = !o.json && DECK_ISATTY(stderr);
   std::atomic<std::int32_t> cancel{0};
   deck::RipProgress progress;
-  Recorder recorder(progress, byIndex);
+  Recorder recorder(progress, byIndex, checksums);
   engine.SetReadSpeed(deck::kFastestSpeed);
   std::uint32_t result;
   {
@@ -302,11 +313,11 @@ int Rip(Context& c) {
                                     : "rip incomplete";
   }
   const deck::DiscIds ids = deck::ComputeDiscIds(info, TrackAddressesOf(engine));
-  Report(c.out(), o.json, result, verify, ids, reports, error);
+  Report(c.out(), o.json, result, checksums, verify, ids, reports, error);
   if (const std::string* log = o.Value("log")) {
     std::FILE* f = CreateHostFile(*log);
     if (!f) throw CommandError("cannot create " + *log);
-    Report(f, o.json, result, verify, ids, reports, error);
+    Report(f, o.json, result, checksums, verify, ids, reports, error);
     if (std::fclose(f) != 0) throw CommandError("cannot write " + *log);
   }
   if (!ok) {
@@ -316,7 +327,7 @@ int Rip(Context& c) {
   return 0;
 }
 
-RegisterCommand rip({"rip", "--track N --out FILE.wav | --all --out FOLDER [--name BASE] [--verify] [--log FILE]", Rip});
+RegisterCommand rip({"rip", "--track N --out FILE.wav | --all --out FOLDER [--name BASE] [--verify | --no-checksums] [--log FILE]", Rip});
 
 }  // namespace
 }  // namespace deckinfo

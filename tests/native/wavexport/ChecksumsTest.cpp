@@ -42,11 +42,15 @@ Sums Compute(const std::uint8_t* data, std::uint32_t sectors, bool first, bool l
 TEST(Checksums, Crc32KnownValues) {
   EXPECT_EQ(Crc32Of("123456789", 9), 0xCBF43926u);
   EXPECT_EQ(Crc32Of("", 0), 0u);
-  // Fed in odd pieces, the same as whole.
+  // Pieces of 13 bytes go a byte at a time, those of 100 and the whole also 64 bytes at a
+  // time where the processor has carry-less multiplication: all agree.
   std::vector<std::uint8_t> b = LcgBytes(1000, 7);
-  Crc32 c;
-  for (std::size_t at = 0; at < b.size(); at += 13) c.Update(b.data() + at, std::min<std::size_t>(13, b.size() - at));
-  EXPECT_EQ(c.Value(), Crc32Of(b.data(), b.size()));
+  for (std::size_t piece : {std::size_t{13}, std::size_t{100}, std::size_t{64}}) {
+    Crc32 c;
+    for (std::size_t at = 0; at < b.size(); at += piece) c.Update(b.data() + at, std::min(piece, b.size() - at));
+    EXPECT_EQ(c.Value(), Crc32Of(b.data(), b.size())) << piece;
+  }
+  EXPECT_EQ(Crc32Of(b.data(), b.size()), 0xBEB7EBE8u);  // zlib.crc32 of the same bytes
 }
 
 TEST(Checksums, TracksOfGeneratedBytes) {
