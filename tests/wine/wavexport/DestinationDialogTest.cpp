@@ -3,17 +3,18 @@
 // driven with keystrokes.
 #include <gtest/gtest.h>
 
-#include "DialogScript.h"
-#include "FakeShell.h"
-#include "testmachine/EmulatedSystem.h"
+#include "wine/DialogHarness.h"
+#include "ExportTestParts.h"
 #include "resources/resource.h"
+#include "testmachine/EmulatedSystem.h"
 #include "wavexport/win32/DestinationDialog.h"
 
 namespace {
 
+using deck::test::DialogDriver;
 using deck::wav::DestinationDialog;
-using ripwine::DialogScript;
 using ripwine::FakeShell;
+using ripwine::S;
 
 const std::string kNewFolder = "\x90\x56\x82\xb5\x82\xa2\x83\x74\x83\x48\x83\x8b\x83\x5f";  // 新しいフォルダ
 
@@ -29,282 +30,249 @@ class CrowdedSystem : public deck::emu::EmulatedSystem {
   std::string takenPrefix;
 };
 
+HWND Tree(DialogDriver& d) { return d.Item(IDC_DEST_TREE); }
+HTREEITEM Selected(DialogDriver& d) { return TreeView_GetSelection(Tree(d)); }
+std::string Label(DialogDriver& d, HTREEITEM item) {
+  wchar_t buf[260] = {};
+  TVITEMW it{};
+  it.mask = TVIF_TEXT;
+  it.hItem = item;
+  it.pszText = buf;
+  it.cchTextMax = 260;
+  ::SendMessageW(Tree(d), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  return deck::To932(buf);
+}
+std::vector<std::string> Children(DialogDriver& d, HTREEITEM item) {
+  std::vector<std::string> out;
+  for (HTREEITEM c = TreeView_GetChild(Tree(d), item); c; c = TreeView_GetNextSibling(Tree(d), c))
+    out.push_back(Label(d, c));
+  return out;
+}
+HTREEITEM Child(DialogDriver& d, HTREEITEM item, const std::string& label) {
+  for (HTREEITEM c = TreeView_GetChild(Tree(d), item); c; c = TreeView_GetNextSibling(Tree(d), c))
+    if (Label(d, c) == label) return c;
+  return nullptr;
+}
+std::string Text(DialogDriver& d, int id) { return deck::To932(d.Text(id)); }
+void SetText(DialogDriver& d, int id, const std::string& text) { d.SetText(id, deck::WideFrom932(text)); }
+
 class DestinationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TREEVIEW_CLASSES | ICC_USEREX_CLASSES | ICC_LISTVIEW_CLASSES};
-    ::InitCommonControlsEx(&icc);
-    for (const char* d : {"C:\\My Documents", "C:\\WINDOWS", "C:\\WAV", "C:\\WAV\\Old", "E:\\Music"})
-      ASSERT_TRUE(sys.MakeDirectory(d)) << d;
+    for (const char* f : {"C:\\My Documents", "C:\\WINDOWS", "C:\\WAV", "C:\\WAV\\Old", "E:\\Music"})
+      ASSERT_TRUE(sys.MakeDirectory(f)) << f;
     sys.PutFile("C:\\SONG", "x");
   }
-  INT_PTR Run(DestinationDialog& d) {
-    script.Arm();
-    return d.Run(nullptr);
-  }
-  static HTREEITEM Selected(HWND dlg) { return TreeView_GetSelection(::GetDlgItem(dlg, IDC_DEST_TREE)); }
-  static std::string Label(HWND dlg, HTREEITEM item) {
-    wchar_t buf[260] = {};
-    TVITEMW it{};
-    it.mask = TVIF_TEXT;
-    it.hItem = item;
-    it.pszText = buf;
-    it.cchTextMax = 260;
-    ::SendDlgItemMessageW(dlg, IDC_DEST_TREE, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
-    return deck::To932(buf);
-  }
-  static std::vector<std::string> Children(HWND dlg, HTREEITEM item) {
-    HWND tree = ::GetDlgItem(dlg, IDC_DEST_TREE);
+  std::vector<std::string> Boxes() const {
     std::vector<std::string> out;
-    for (HTREEITEM c = TreeView_GetChild(tree, item); c; c = TreeView_GetNextSibling(tree, c))
-      out.push_back(Label(dlg, c));
+    for (const auto& b : harness.boxes) out.push_back(deck::To932(b.text));
     return out;
   }
 
   deck::emu::ManualClock clock;
   CrowdedSystem sys{clock, deck::emu::MachineBuilder()
-                                          .Nt()
-                                          .FixedDisk('C', 50'000'000'000ull)
-                                          .FixedDisk('E', 4096 * 1000)
-                                          .Build()};
+                               .Nt()
+                               .FixedDisk('C', 50'000'000'000ull)
+                               .FixedDisk('E', 4096 * 1000)
+                               .Build()};
   FakeShell shell;
-  DialogScript script;
+  deck::test::DialogHarness harness;
 };
 
-TEST_F(DestinationTest, OpensOnTheDocumentsFolderWithSpaceTexts) {
-  DestinationDialog d(sys, 1'048'576, shell);
-  d.baseName = "TRACK";
-  d.extension = ".WAV";
-  script.On(IDD_DESTINATION, {
-      [&](HWND dlg) {
-        EXPECT_EQ(DialogScript::Text(dlg, IDC_DEST_FOLDER), "C:\\My Documents");
-        EXPECT_EQ(DialogScript::Text(dlg, IDC_DEST_BASE_NAME), "TRACK");
-        EXPECT_EQ(DialogScript::Text(dlg, IDC_DEST_NEED), "1,024 KB");
-        EXPECT_EQ(Label(dlg, Selected(dlg)), "My Documents");
-        HWND drives = ::GetDlgItem(dlg, IDC_DEST_DRIVES);
-        EXPECT_EQ(::SendMessageW(drives, CB_GETCOUNT, 0, 0), 2);
-        EXPECT_EQ(::SendMessageW(drives, CB_GETITEMDATA, ::SendMessageW(drives, CB_GETCURSEL, 0, 0), 0), 2);
-        // Folders with sub-folders carry one placeholder until they are expanded.
-        HWND tree = ::GetDlgItem(dlg, IDC_DEST_TREE);
-        HTREEITEM root = TreeView_GetRoot(tree);
-        EXPECT_EQ(Label(dlg, root), "C:\\");
-        HTREEITEM wav = nullptr;
-        for (HTREEITEM c = TreeView_GetChild(tree, root); c; c = TreeView_GetNextSibling(tree, c))
-          if (Label(dlg, c) == "WAV") wav = c;
-        ASSERT_NE(wav, nullptr);
-        EXPECT_EQ(Children(dlg, wav), std::vector<std::string>{"\\\\"});
-        TreeView_Expand(tree, wav, TVE_EXPAND);
-        EXPECT_EQ(Children(dlg, wav), std::vector<std::string>{"Old"});
-      },
-      // Another drive: its root is listed and its free space shown.
-      [&](HWND dlg) {
-        HWND drives = ::GetDlgItem(dlg, IDC_DEST_DRIVES);
-        ::SendMessageW(drives, CB_SETCURSEL, 1, 0);
-        ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_DEST_DRIVES, CBN_SELCHANGE), reinterpret_cast<LPARAM>(drives));
-        EXPECT_EQ(DialogScript::Text(dlg, IDC_DEST_FOLDER), "E:\\");
-        EXPECT_EQ(DialogScript::Text(dlg, IDC_DEST_FREE), "4,000 KB");
-        EXPECT_EQ(Children(dlg, Selected(dlg)), std::vector<std::string>{"Music"});
-        DialogScript::Key(VK_ESCAPE);
-      },
+TEST_F(DestinationTest, OpensOnTheDocumentsFolderWithSpaceTextsAndPlaceholders) {
+  DestinationDialog dialog(sys, 1'048'576, shell);
+  dialog.baseName = "TRACK";
+  dialog.extension = ".WAV";
+  harness.On(IDD_DESTINATION, [&](DialogDriver& d) {
+    EXPECT_EQ(Text(d, IDC_DEST_FOLDER), "C:\\My Documents");
+    EXPECT_EQ(Text(d, IDC_DEST_BASE_NAME), "TRACK");
+    EXPECT_EQ(Text(d, IDC_DEST_NEED), "1,024 KB");
+    EXPECT_EQ(Label(d, Selected(d)), "My Documents");
+    EXPECT_EQ(d.ComboCount(IDC_DEST_DRIVES), 2);
+    EXPECT_EQ(d.ComboLine(IDC_DEST_DRIVES, d.ComboSelection(IDC_DEST_DRIVES)), L"Disk (C:)");
+    // A folder with sub-folders carries one placeholder until it is expanded.
+    HTREEITEM root = TreeView_GetRoot(Tree(d));
+    EXPECT_EQ(Label(d, root), "C:\\");
+    HTREEITEM wav = Child(d, root, "WAV");
+    ASSERT_NE(wav, nullptr);
+    EXPECT_EQ(Children(d, wav), std::vector<std::string>{"\\\\"});
+    TreeView_Expand(Tree(d), wav, TVE_EXPAND);
+    EXPECT_EQ(Children(d, wav), std::vector<std::string>{"Old"});
+    // Another drive: its root is listed and its free space shown.
+    d.ComboPick(IDC_DEST_DRIVES, 1);
+    EXPECT_EQ(Text(d, IDC_DEST_FOLDER), "E:\\");
+    EXPECT_EQ(Text(d, IDC_DEST_FREE), "4,000 KB");
+    EXPECT_EQ(Children(d, Selected(d)), std::vector<std::string>{"Music"});
+    EXPECT_EQ(Text(d, IDC_DEST_BASE_NAME), "TRACK");
+    d.Escape();
   });
-  EXPECT_EQ(Run(d), IDCANCEL);
-  EXPECT_FALSE(script.forcedEnd);
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
 }
 
 TEST_F(DestinationTest, AMissingLastLevelSelectsItsAncestor) {
-  DestinationDialog d(sys, 0, shell);
-  d.folder = "c:\\wav\\NEW\\SUB";
-  script.On(IDD_DESTINATION, {[&](HWND dlg) {
-    EXPECT_EQ(DialogScript::Text(dlg, IDC_DEST_FOLDER), "C:\\WAV");
-    DialogScript::Key(VK_ESCAPE);
-  }});
-  EXPECT_EQ(Run(d), IDCANCEL);
+  DestinationDialog dialog(sys, 0, shell);
+  dialog.folder = "c:\\wav\\NEW\\SUB";
+  harness.On(IDD_DESTINATION, [&](DialogDriver& d) {
+    EXPECT_EQ(Text(d, IDC_DEST_FOLDER), "C:\\WAV");
+    d.Escape();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
 }
 
 TEST_F(DestinationTest, TabOrderAndMnemonics) {
-  DestinationDialog d(sys, 0, shell);
-  std::vector<int> order;
-  std::vector<DialogScript::Step> steps;
-  for (int i = 0; i < 8; ++i) {
-    steps.push_back([&](HWND dlg) {
-      order.push_back(DialogScript::FocusId(dlg));
-      DialogScript::Key(VK_TAB);
-    });
-  }
-  steps.push_back([&](HWND dlg) { DialogScript::Mnemonic('f'); });
-  steps.push_back([&](HWND dlg) {
-    EXPECT_EQ(DialogScript::FocusId(dlg), IDC_DEST_FOLDER);
-    DialogScript::Mnemonic('b');
+  DestinationDialog dialog(sys, 0, shell);
+  harness.On(IDD_DESTINATION, [&](DialogDriver& d) {
+    d.Focus(IDC_DEST_BASE_NAME);
+    std::vector<int> order = d.TabOrder();
+    // The drop-down list with icons takes the focus in the combo box inside it.
+    for (int& id : order)
+      if (id == 1001 && ::GetParent(::GetFocus()) != d.hwnd()) id = IDC_DEST_DRIVES;
+    EXPECT_EQ(order, (std::vector<int>{IDC_DEST_FOLDER, IDC_DEST_TREE, IDC_DEST_NEW_FOLDER, IDC_DEST_DRIVES, IDOK,
+                                       IDCANCEL, IDC_DEST_BASE_NAME}));
+    d.Mnemonic(L'f');
+    EXPECT_EQ(d.FocusId(), IDC_DEST_FOLDER);
+    d.Mnemonic(L'b');
+    EXPECT_EQ(d.FocusId(), IDC_DEST_BASE_NAME);
+    d.Escape();
   });
-  steps.push_back([&](HWND dlg) {
-    EXPECT_EQ(DialogScript::FocusId(dlg), IDC_DEST_BASE_NAME);
-    DialogScript::Key(VK_ESCAPE);
-  });
-  script.On(IDD_DESTINATION, steps);
-  EXPECT_EQ(Run(d), IDCANCEL);
-  EXPECT_EQ(order, (std::vector<int>{IDC_DEST_BASE_NAME, IDC_DEST_FOLDER, IDC_DEST_TREE, IDC_DEST_NEW_FOLDER,
-                                     IDC_DEST_DRIVES, IDOK, IDCANCEL, IDC_DEST_BASE_NAME}));
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
 }
 
 TEST_F(DestinationTest, NewFolderIsNamedAndRenamedInPlace) {
   ASSERT_TRUE(sys.MakeDirectory("C:\\WAV\\" + kNewFolder));
   ASSERT_TRUE(sys.MakeDirectory("C:\\WAV\\" + kNewFolder + " (2)"));
-  DestinationDialog d(sys, 0, shell);
-  d.folder = "C:\\WAV";
-  d.baseName = "TRACK";
-  d.extension = ".WAV";
-  script.On(IDD_DESTINATION, {
-      [&](HWND dlg) { DialogScript::Mnemonic('n'); },
-      [&](HWND dlg) {
-        EXPECT_TRUE(sys.Exists("C:\\WAV\\" + kNewFolder + " (3)"));
-        EXPECT_EQ(Label(dlg, Selected(dlg)), kNewFolder + " (3)");
-        HWND edit = TreeView_GetEditControl(::GetDlgItem(dlg, IDC_DEST_TREE));
-        ASSERT_NE(edit, nullptr);
-        ::SetWindowTextW(edit, L"Album");
-        // Enter ends the edit; it does not press OK.
-        DialogScript::Key(VK_RETURN);
-      },
-      [&](HWND dlg) {
-        EXPECT_TRUE(sys.Exists("C:\\WAV\\Album"));
-        EXPECT_FALSE(sys.Exists("C:\\WAV\\" + kNewFolder + " (3)"));
-        EXPECT_EQ(Label(dlg, Selected(dlg)), "Album");
-        EXPECT_EQ(DialogScript::Text(dlg, IDC_DEST_FOLDER), "C:\\WAV\\Album");
-        DialogScript::Key(VK_RETURN);
-      },
+  DestinationDialog dialog(sys, 0, shell);
+  dialog.folder = "C:\\WAV";
+  dialog.baseName = "TRACK";
+  dialog.extension = ".WAV";
+  harness.On(IDD_DESTINATION, [&](DialogDriver& d) {
+    d.Mnemonic(L'n');
+    EXPECT_TRUE(sys.Exists("C:\\WAV\\" + kNewFolder + " (3)"));
+    EXPECT_EQ(Label(d, Selected(d)), kNewFolder + " (3)");
+    HWND edit = TreeView_GetEditControl(Tree(d));
+    ASSERT_NE(edit, nullptr);
+    ::SetWindowTextW(edit, L"Album");
+    d.Enter();  // ends the edit; it does not press OK
+    EXPECT_TRUE(sys.Exists("C:\\WAV\\Album"));
+    EXPECT_FALSE(sys.Exists("C:\\WAV\\" + kNewFolder + " (3)"));
+    EXPECT_EQ(Label(d, Selected(d)), "Album");
+    EXPECT_EQ(Text(d, IDC_DEST_FOLDER), "C:\\WAV\\Album");
+    d.Enter();
   });
-  EXPECT_EQ(Run(d), IDOK);
-  EXPECT_EQ(d.folder, "C:\\WAV\\Album");
-  EXPECT_EQ(d.baseName, "TRACK");
-  EXPECT_TRUE(script.messages.empty());
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  EXPECT_EQ(dialog.folder, "C:\\WAV\\Album");
+  EXPECT_EQ(dialog.baseName, "TRACK");
+  EXPECT_TRUE(harness.boxes.empty());
 }
 
 TEST_F(DestinationTest, RenameRefusedKeepsTheOldLabelAndShortNamesAreNotEdited) {
   ASSERT_TRUE(sys.MakeDirectory("C:\\WAV\\Older"));
-  DestinationDialog d(sys, 0, shell);
-  d.folder = "C:\\WAV\\Old";
-  script.On(IDD_DESTINATION, {
-      [&](HWND dlg) {
-        HWND tree = ::GetDlgItem(dlg, IDC_DEST_TREE);
-        ::SetFocus(tree);
-        // "Old" has 3 bytes, the drive root too: neither can be edited.
-        EXPECT_EQ(TreeView_EditLabel(tree, Selected(dlg)), nullptr);
-        EXPECT_EQ(TreeView_EditLabel(tree, TreeView_GetRoot(tree)), nullptr);
-        HTREEITEM older = TreeView_GetNextSibling(tree, Selected(dlg));
-        ASSERT_EQ(Label(dlg, older), "Older");
-        TreeView_SelectItem(tree, older);
-        deck::emu::FileFaults f;
-        f.failRename = true;
-        sys.ArmFileFaults(f);
-        HWND edit = TreeView_EditLabel(tree, older);
-        ASSERT_NE(edit, nullptr);
-        ::SetWindowTextW(edit, L"Newer");
-        DialogScript::Key(VK_RETURN);
-      },
-      [&](HWND dlg) {
-        EXPECT_EQ(Label(dlg, Selected(dlg)), "Older");
-        EXPECT_TRUE(sys.Exists("C:\\WAV\\Older"));
-        EXPECT_FALSE(sys.Exists("C:\\WAV\\Newer"));
-        DialogScript::Key(VK_ESCAPE);
-      },
+  DestinationDialog dialog(sys, 0, shell);
+  dialog.folder = "C:\\WAV\\Old";
+  harness.On(IDD_DESTINATION, [&](DialogDriver& d) {
+    d.Focus(IDC_DEST_TREE);
+    // "Old" has 3 bytes, the drive root too: neither can be edited.
+    EXPECT_EQ(TreeView_EditLabel(Tree(d), Selected(d)), nullptr);
+    EXPECT_EQ(TreeView_EditLabel(Tree(d), TreeView_GetRoot(Tree(d))), nullptr);
+    HTREEITEM older = TreeView_GetNextSibling(Tree(d), Selected(d));
+    ASSERT_EQ(Label(d, older), "Older");
+    TreeView_SelectItem(Tree(d), older);
+    deck::emu::FileFaults f;
+    f.failRename = true;
+    sys.ArmFileFaults(f);
+    HWND edit = TreeView_EditLabel(Tree(d), older);
+    ASSERT_NE(edit, nullptr);
+    ::SetWindowTextW(edit, L"Newer");
+    d.Enter();
+    EXPECT_EQ(Label(d, Selected(d)), "Older");
+    EXPECT_TRUE(sys.Exists("C:\\WAV\\Older"));
+    EXPECT_FALSE(sys.Exists("C:\\WAV\\Newer"));
+    d.Escape();
   });
-  EXPECT_EQ(Run(d), IDCANCEL);
-  EXPECT_TRUE(script.messages.empty());
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+  EXPECT_TRUE(harness.boxes.empty());
 }
 
 TEST_F(DestinationTest, NoAutomaticNameAsksForOneAndShowsTheSystemsError) {
   sys.takenPrefix = "C:\\WAV\\" + kNewFolder;
   ASSERT_TRUE(sys.MakeDirectory(sys.takenPrefix));
-  DestinationDialog d(sys, 0, shell);
-  d.folder = "C:\\WAV";
-  script.On(IDD_DESTINATION, {
-      [&](HWND dlg) { DialogScript::Mnemonic('n'); },
-      [&](HWND dlg) {
-        // The folder named in the dialog exists: creating it fails with the system's text.
-        ASSERT_EQ(script.messages.size(), 1u);
-        EXPECT_EQ(script.messages[0].caption, deck::To932(L"保存先の一括指定"));
-        EXPECT_EQ(script.messages[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
-        EXPECT_FALSE(script.messages[0].text.empty());
-        DialogScript::Mnemonic('n');
-      },
-      [&](HWND dlg) {
-        EXPECT_TRUE(sys.Exists("C:\\WAV\\Mine"));
-        EXPECT_EQ(Label(dlg, Selected(dlg)), "Mine");
-        EXPECT_EQ(TreeView_GetEditControl(::GetDlgItem(dlg, IDC_DEST_TREE)), nullptr);
-        DialogScript::Key(VK_ESCAPE);
-      },
+  DestinationDialog dialog(sys, 0, shell);
+  dialog.folder = "C:\\WAV";
+  // The name offered first is taken, so making it fails with the system's own text.
+  harness.On(IDD_NEW_FOLDER, [&](DialogDriver& d) {
+    EXPECT_EQ(Text(d, IDC_NEW_FOLDER_NAME), kNewFolder);
+    d.Enter();
   });
-  int asked = 0;
-  script.On(IDD_NEW_FOLDER, {[&](HWND dlg) {
-    ++asked;
-    EXPECT_EQ(DialogScript::Text(dlg, IDC_NEW_FOLDER_NAME), kNewFolder);
-    DialogScript::Key(VK_RETURN);
-  }});
-  // The second time the name dialog opens it gets its own steps.
-  script.On(IDD_NEW_FOLDER, {[&](HWND dlg) {
-    ++asked;
-    DialogScript::SetText(dlg, IDC_NEW_FOLDER_NAME, "Mine");
-    DialogScript::Key(VK_RETURN);
-  }});
-  EXPECT_EQ(Run(d), IDCANCEL);
-  EXPECT_EQ(asked, 2);
+  harness.On(IDD_NEW_FOLDER, [&](DialogDriver& d) {
+    SetText(d, IDC_NEW_FOLDER_NAME, "Mine");
+    d.Enter();
+  });
+  harness.On(IDD_DESTINATION, [&](DialogDriver& d) {
+    d.Mnemonic(L'n');
+    ASSERT_EQ(harness.boxes.size(), 1u);
+    EXPECT_EQ(harness.boxes[0].caption, L"保存先の一括指定");
+    EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_FALSE(harness.boxes[0].text.empty());
+    d.Mnemonic(L'n');
+    EXPECT_TRUE(sys.Exists("C:\\WAV\\Mine"));
+    EXPECT_EQ(Label(d, Selected(d)), "Mine");
+    EXPECT_EQ(TreeView_GetEditControl(Tree(d)), nullptr);  // a typed name is not edited again
+    d.Escape();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
 }
 
 TEST_F(DestinationTest, OkChecks) {
   sys.SetFreeSpace('E', 4096 * 10);
-  DestinationDialog d(sys, 4096 * 11, shell);
-  d.baseName = "TRACK";
-  d.extension = ".WAV";
-  script.answers = {IDOK, IDNO, IDYES, IDYES, IDNO};
-  script.On(IDD_DESTINATION, {
-      // A file in the way: OK returns to the dialog.
-      [&](HWND dlg) {
-        DialogScript::SetText(dlg, IDC_DEST_FOLDER, "C:\\SONG");
-        DialogScript::Key(VK_RETURN);
-      },
-      // A missing folder, not created; then created, with a typed base name and extension.
-      [&](HWND dlg) {
-        ASSERT_EQ(script.messages.size(), 1u);
-        EXPECT_EQ(script.messages[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION));
-        EXPECT_NE(script.messages[0].text.find("C:\\SONG"), std::string::npos);
-        DialogScript::SetText(dlg, IDC_DEST_FOLDER, "E:\\NEW\\SUB\\");
-        DialogScript::SetText(dlg, IDC_DEST_BASE_NAME, "Song.wav");
-        DialogScript::Key(VK_RETURN);
-      },
-      [&](HWND dlg) {
-        EXPECT_EQ(script.messages.size(), 2u);
-        EXPECT_FALSE(sys.Exists("E:\\NEW"));
-        EXPECT_EQ(DialogScript::Text(dlg, IDC_DEST_FOLDER), "E:\\NEW\\SUB");
-        DialogScript::Key(VK_RETURN);
-      },
-      // Created; too little space: Yes returns to the dialog, No accepts.
-      [&](HWND dlg) {
-        EXPECT_TRUE(sys.Exists("E:\\NEW\\SUB"));
-        ASSERT_EQ(script.messages.size(), 4u);
-        EXPECT_EQ(script.messages[3].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
-        DialogScript::Key(VK_RETURN);
-      },
+  DestinationDialog dialog(sys, 4096 * 11, shell);
+  dialog.baseName = "TRACK";
+  dialog.extension = ".WAV";
+  harness.On(IDD_DESTINATION, [&](DialogDriver& d) {
+    // A file in the way: OK returns to the dialog.
+    SetText(d, IDC_DEST_FOLDER, "C:\\SONG");
+    harness.answer = IDOK;
+    d.Enter();
+    ASSERT_EQ(harness.boxes.size(), 1u);
+    EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION));
+    EXPECT_NE(Boxes()[0].find("C:\\SONG"), std::string::npos);
+    // A missing folder, not created.
+    SetText(d, IDC_DEST_FOLDER, "E:\\NEW\\SUB\\");
+    SetText(d, IDC_DEST_BASE_NAME, "Song.wav");
+    harness.answer = IDNO;
+    d.Enter();
+    ASSERT_EQ(harness.boxes.size(), 2u);
+    EXPECT_EQ(harness.boxes[1].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_FALSE(sys.Exists("E:\\NEW"));
+    EXPECT_EQ(Text(d, IDC_DEST_FOLDER), "E:\\NEW\\SUB");
+    // Created; then too little space: Yes returns to the dialog.
+    harness.answer = IDYES;
+    d.Enter();
+    EXPECT_TRUE(sys.Exists("E:\\NEW\\SUB"));
+    ASSERT_EQ(harness.boxes.size(), 4u);
+    EXPECT_EQ(harness.boxes[3].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+    // No accepts.
+    harness.answer = IDNO;
+    d.Enter();
   });
-  EXPECT_EQ(Run(d), IDOK);
-  ASSERT_EQ(script.messages.size(), 5u);
-  EXPECT_EQ(script.messages[1].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
-  EXPECT_EQ(d.folder, "E:\\NEW\\SUB");
-  EXPECT_EQ(d.baseName, "Song");
-  EXPECT_EQ(d.extension, ".wav");
-  for (const auto& m : script.messages) EXPECT_EQ(m.caption, deck::To932(L"保存先の一括指定"));
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  EXPECT_EQ(harness.boxes.size(), 5u);
+  EXPECT_EQ(dialog.folder, "E:\\NEW\\SUB");
+  EXPECT_EQ(dialog.baseName, "Song");
+  EXPECT_EQ(dialog.extension, ".wav");
+  for (const auto& b : harness.boxes) EXPECT_EQ(b.caption, L"保存先の一括指定");
 }
 
 TEST_F(DestinationTest, FailedCreationCancels) {
-  DestinationDialog d(sys, 0, shell);
-  d.baseName = "T";
-  script.answers = {IDYES, IDCANCEL};
-  script.On(IDD_DESTINATION, {[&](HWND dlg) {
-    DialogScript::SetText(dlg, IDC_DEST_FOLDER, "C:\\SONG\\SUB");
-    DialogScript::Key(VK_RETURN);
-  }});
-  EXPECT_EQ(Run(d), IDCANCEL);
-  ASSERT_EQ(script.messages.size(), 2u);
-  EXPECT_NE(script.messages[1].text.find("C:\\SONG\\SUB"), std::string::npos);
-  EXPECT_FALSE(script.forcedEnd);
+  DestinationDialog dialog(sys, 0, shell);
+  dialog.baseName = "T";
+  harness.On(IDD_DESTINATION, [&](DialogDriver& d) {
+    SetText(d, IDC_DEST_FOLDER, "C:\\SONG\\SUB");
+    ripwine::AnswerInTurn(harness, {IDYES, IDCANCEL});  // create it; give up when that fails
+    d.Enter();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+  ASSERT_EQ(harness.boxes.size(), 2u);
+  EXPECT_NE(deck::To932(harness.boxes[1].text).find("C:\\SONG\\SUB"), std::string::npos);
 }
 
 }  // namespace
