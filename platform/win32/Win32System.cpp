@@ -146,7 +146,12 @@ bool Win32System::FindFiles(const std::string& pattern, std::vector<FindEntry>& 
 bool Win32System::DosDeviceNames(std::vector<std::string>& names) {
   names.clear();
   std::vector<char> buf(65535);
-  DWORD n = ::QueryDosDeviceA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+  // Looked up rather than imported: an NT function that Windows 95 need not export.
+  using QueryFn = DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD);
+  static const auto query =
+      reinterpret_cast<QueryFn>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "QueryDosDeviceA"));
+  if (!query) return false;
+  DWORD n = query(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
   if (n == 0) return false;
   for (DWORD i = 0; i < n && buf[i] != '\0';) {
     std::string name(&buf[i]);

@@ -5,7 +5,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <shellapi.h>
 
 #include "platform/win32/SystemTextForm.h"
 #include "platform/win32/Text.h"
@@ -13,9 +12,14 @@
 int main(int argc, char** argv) {
   // Windows 95/98 hand over the arguments in their own code page; on the NT family they are
   // taken from the wide command line and turned into code page 932 bytes.
-  if (!deck::SystemIsWide()) return deckinfo::Run(std::vector<std::string>(argv + 1, argv + argc));
+  // CommandLineToArgvW is looked up rather than imported: deckinfo then loads whatever the
+  // shell of the machine exports.
+  using ToArgv = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  HMODULE shell = deck::SystemIsWide() ? ::LoadLibraryA("shell32.dll") : nullptr;
+  auto toArgv = shell ? reinterpret_cast<ToArgv>(::GetProcAddress(shell, "CommandLineToArgvW")) : nullptr;
+  if (!toArgv) return deckinfo::Run(std::vector<std::string>(argv + 1, argv + argc));
   int wargc = 0;
-  wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+  wchar_t** wargv = toArgv(GetCommandLineW(), &wargc);
   std::vector<std::string> args;
   for (int i = 1; wargv && i < wargc; ++i) args.push_back(deck::To932(wargv[i]));
   if (wargv) LocalFree(wargv);
