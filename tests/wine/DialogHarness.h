@@ -34,6 +34,13 @@
 
 namespace deck::test {
 
+// Checks that hold on Windows but not under Wine stay in the tests: they expect Wine's
+// behaviour there, named as a known difference, so a change on either side shows.
+inline bool OnWine() {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
 class DialogDriver {
  public:
   explicit DialogDriver(HWND dialog) : dlg_(dialog) {}

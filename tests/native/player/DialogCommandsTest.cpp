@@ -1,0 +1,151 @@
+// The commands that open dialogs, with dialogs answered by the test: what each dialog is
+// given, when the poll runs, and what comes back into the player and the database.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "discinfo/DiscDatabase.h"
+#include "native/player/RecordingView.h"
+#include "player/CommandIds.h"
+#include "player/PlayerModel.h"
+#include "testmachine/EmulatedSystem.h"
+
+namespace deck {
+namespace {
+
+constexpr const char* kDatabase = "C:\\DECKPLAY\\DECKPLAY.DCK";
+
+struct AnsweringShell : PlayerShell {
+  std::function<bool(const DiscInfo&, TitleEdit&)> titles;
+  std::function<bool(OptionValues&)> options;
+  std::function<void(DiscInfo&)> cdText;
+  std::vector<bool> topmost;
+  bool EditTitles(const DiscInfo& working, TitleEdit& edit) override { return titles(working, edit); }
+  bool EditOptions(OptionValues& values) override { return options(values); }
+  void ShowCdText(DiscInfo& disc) override { cdText(disc); }
+  void SetTopmost(bool on) override { topmost.push_back(on); }
+};
+
+struct DialogCommands : ::testing::Test {
+  emu::ManualClock clock;
+  emu::EmulatedSystem sys{clock};
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<CdEngine> engine;
+  test::RecordingView view;
+  AnsweringShell shell;
+  std::unique_ptr<PlayerModel> m;
+
+  DialogCommands() {
+    sys.SetModulePath("C:\\DECKPLAY\\DECKPLAY.EXE");
+    sys.PutFile("C:\\DECKPLAY\\DECKPLAY.EXE", std::string());
+    settings = std::make_unique<Settings>(sys);
+    engine = std::make_unique<CdEngine>(sys);
+    m = std::make_unique<PlayerModel>(sys, *settings, *engine, view);
+    m->SetShell(&shell);
+    for (int i = 0; i < 2; ++i) {
+      TrackInfo t;
+      t.kind = 1;
+      t.number = i + 1;
+      t.start = 150 + 4500 * i;
+      t.length = 4500;
+      m->disc.tracks.push_back(t);
+      m->disc.normalOrder.push_back(i);
+    }
+    m->disc.trackCount = 2;
+    m->disc.endOfDisc = 150 + 9000;
+    m->disc.valid = 1;
+    m->playListPosition = 1;
+    m->currentTrack = m->disc.tracks[1];
+    view.timerRunning = true;
+  }
+};
+
+TEST_F(DialogCommands, TrackListWorksOnACopyAndPairsTheTracksAsFarAsBothGo) {
+  bool pollRan = false;
+  shell.titles = [&](const DiscInfo& working, TitleEdit& edit) {
+    pollRan = view.timerRunning;
+    EXPECT_EQ(&working == &m->disc, false);
+    edit.albumTitle = "Album";
+    edit.tracks[1].title = "Two";
+    edit.tracks[1].artist = "Band";
+    edit.tracks[1].cdText.title = "not taken";  // only the title and the artist come back
+    edit.tracks.push_back(edit.tracks[0]);       // a track more than the disc has: ignored
+    m->disc.tracks[0].title = "changed meanwhile";  // the poll may change the player's disc
+    return true;
+  };
+  m->RunCommand(cmd::TrackListEdit);
+  EXPECT_TRUE(pollRan);
+  EXPECT_TRUE(view.timerRunning);
+  // Reloaded from the database: the working copy's titles, not the meanwhile change.
+  EXPECT_EQ(m->disc.albumTitle, "Album");
+  EXPECT_EQ(m->disc.tracks[0].title, "");
+  EXPECT_EQ(m->disc.tracks[1].cdText.title, "");
+  EXPECT_EQ(m->currentTrack.title, "Two");
+  EXPECT_EQ(view.lines[1], "Album");
+  EXPECT_EQ(view.lines[2], "Two");
+  EXPECT_EQ(view.lines[3], "Band");
+  EXPECT_EQ(m->disc.tracks.size(), 2u);
+}
+
+TEST_F(DialogCommands, CancelledDialogsStoreNothing) {
+  shell.titles = [](const DiscInfo&, TitleEdit& edit) {
+    edit.albumTitle = "dropped";
+    return false;
+  };
+  shell.options = [](OptionValues& v) {
+    v.introTime = 30;
+    return false;
+  };
+  m->RunCommand(cmd::TrackListEdit);
+  m->RunCommand(cmd::Options);
+  EXPECT_FALSE(sys.Exists(kDatabase));
+  EXPECT_EQ(m->disc.albumTitle, "");
+  EXPECT_EQ(settings->IntroTime(), 10);
+  EXPECT_FALSE(sys.RegistryKeyExists(RegRoot::LocalMachine, kSettingsKey));
+  EXPECT_TRUE(shell.topmost.empty());
+}
+
+TEST_F(DialogCommands, TitlesAreStoredButNotReloadedWithoutAPlayListPosition) {
+  m->playListPosition = -1;
+  shell.titles = [](const DiscInfo&, TitleEdit& edit) {
+    edit.albumTitle = "Stored";
+    return true;
+  };
+  m->RunCommand(cmd::TrackListEdit);
+  EXPECT_EQ(m->disc.albumTitle, "");
+  DiscInfo again = m->disc;
+  DiscDatabase(sys, kDatabase).Load(again);
+  EXPECT_EQ(again.albumTitle, "Stored");
+}
+
+TEST_F(DialogCommands, OptionsGoToTheStoreAtOnceWithTheTopmostState) {
+  shell.options = [](OptionValues& v) {
+    EXPECT_EQ(v, OptionValues{});  // a first run's options
+    v = OptionValues{.alwaysOnTop = true, .restorePosition = true, .autoPlay = true, .stopOnExit = false, .introTime = 25};
+    return true;
+  };
+  m->RunCommand(cmd::Options);
+  const Settings reread(sys);
+  EXPECT_EQ(reread.IntroTime(), 25);
+  EXPECT_EQ(reread.values().flagData, FlagAlwaysOnTop | FlagRestorePosition | FlagAutoPlay);
+  EXPECT_EQ(shell.topmost, std::vector<bool>{true});
+  // The loaded copy stays what was found at start, so the end of the program still
+  // compares against it.
+  EXPECT_EQ(settings->loaded().introTime, 10);
+}
+
+TEST_F(DialogCommands, TheViewerWorksOnThePlayersDiscAndTheTrackIsFoundAgain) {
+  m->disc.hasCdText = 1;
+  shell.cdText = [&](DiscInfo& disc) {
+    EXPECT_EQ(&disc, &m->disc);
+    disc.tracks[1].cdText.title = "Block 1 title";
+    disc.albumCdText.title = "Block 1 album";
+  };
+  m->RunCommand(cmd::CdTextView);
+  EXPECT_EQ(m->currentTrack.cdText.title, "Block 1 title");
+  EXPECT_EQ(view.lines[1], "Block 1 album");
+  EXPECT_EQ(view.lines[2], "Block 1 title");
+}
+
+}  // namespace
+}  // namespace deck
