@@ -34,11 +34,76 @@
 
 namespace deck::test {
 
-// Checks that hold on Windows but not under Wine stay in the tests: they expect Wine's
-// behaviour there, named as a known difference, so a change on either side shows.
-inline bool OnWine() {
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+// A dialog template as the resource holds it (DIALOGEX), in dialog units, to check the
+// layout against the design without the rounding of a made window.
+struct TemplateItem {
+  int id = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  DWORD style = 0;
+  std::wstring windowClass;  // a name, or "#0x0080"-style for the predefined classes
+  std::wstring text;
+};
+struct DialogTemplate {
+  DWORD style = 0;
+  short cx = 0, cy = 0;
+  std::wstring caption, font;
+  int pointSize = 0;
+  std::vector<TemplateItem> items;
+  const TemplateItem* Find(int id) const {
+    for (const TemplateItem& i : items)
+      if (i.id == id) return &i;
+    return nullptr;
+  }
+};
+
+inline DialogTemplate ReadTemplate(int templateId) {
+  DialogTemplate t;
+  HRSRC res = ::FindResourceW(nullptr, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5));  // RT_DIALOG
+  if (!res) return t;
+  const auto* p = static_cast<const WORD*>(::LockResource(::LoadResource(nullptr, res)));
+  if (!p || p[0] != 1 || p[1] != 0xFFFF) return t;  // DIALOGEX only
+  auto dword = [](const WORD* w) { return static_cast<DWORD>(w[0] | (w[1] << 16)); };
+  auto text = [](const WORD*& w) {
+    std::wstring s;
+    if (*w == 0xFFFF) {
+      s = L"#" + std::to_wstring(w[1]);
+      w += 2;
+      return s;
+    }
+    while (*w) s += static_cast<wchar_t>(*w++);
+    ++w;
+    return s;
+  };
+  t.style = dword(p + 6);
+  const int count = p[8];
+  t.cx = static_cast<short>(p[11]);
+  t.cy = static_cast<short>(p[12]);
+  const WORD* w = p + 13;
+  text(w);  // menu
+  text(w);  // class
+  t.caption = text(w);
+  if (t.style & DS_SETFONT) {
+    t.pointSize = w[0];
+    w += 3;  // size, weight, italic and charset
+    t.font = text(w);
+  }
+  for (int i = 0; i < count; ++i) {
+    w = reinterpret_cast<const WORD*>((reinterpret_cast<UINT_PTR>(w) + 3) & ~UINT_PTR(3));
+    TemplateItem item;
+    item.style = dword(w + 4);
+    item.x = static_cast<short>(w[6]);
+    item.y = static_cast<short>(w[7]);
+    item.cx = static_cast<short>(w[8]);
+    item.cy = static_cast<short>(w[9]);
+    item.id = static_cast<int>(dword(w + 10));
+    w += 12;
+    item.windowClass = text(w);
+    item.text = text(w);
+    const WORD extra = *w++;
+    w = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(w) + extra);
+    t.items.push_back(item);
+  }
+  return t;
 }
 
 class DialogDriver {

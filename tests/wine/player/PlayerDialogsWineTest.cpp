@@ -224,11 +224,7 @@ TEST_F(PlayerDialogs, OptionsFromAStoredIntroTimeOf3AreWrittenAtOnce) {
   EXPECT_TRUE(reread.Test(FlagAlwaysOnTop));
   EXPECT_TRUE(reread.Test(FlagStopOnExit));
   EXPECT_EQ(player->settings().IntroTime(), 5);
-  const bool topmost = ::GetWindowLongW(player->hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST;
-  if (test::OnWine())
-    EXPECT_FALSE(topmost) << "known Wine difference: a window owning topmost tooltips is never made topmost";
-  else
-    EXPECT_TRUE(topmost);
+  EXPECT_TRUE(::GetWindowLongW(player->hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 
   harness.On(IDD_OPTIONS, [](test::DialogDriver& d) {
     EXPECT_TRUE(d.Checked(IDC_OPT_TOPMOST));
