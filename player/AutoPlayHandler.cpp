@@ -1,6 +1,6 @@
 #include "player/AutoPlayHandler.h"
 
-#include <algorithm>
+#include <utility>
 #include <cstring>
 
 #include "player/Settings.h"
