@@ -1,7 +1,7 @@
 #include "player/AutoPlayHandler.h"
 
-#include <utility>
 #include <cstring>
+#include <utility>
 
 #include "player/Settings.h"
 
