@@ -511,6 +511,9 @@ constexpr std::uint32_t kLogNext = 8, kLogLetter = 12;
 constexpr std::uint32_t kAdapterName = 0;
 }  // namespace ios
 
+// Far more devices and drive letters than a machine has.
+constexpr std::uint32_t kMostSupervisorRecords = 1024;
+
 const std::uint8_t* At(std::uint32_t wire) { return static_cast<const std::uint8_t*>(FromWireAddress(wire)); }
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
@@ -520,10 +523,17 @@ std::vector<DriveDiscovery::SupervisorDevice> DriveDiscovery::ReadSupervisor(std
   std::vector<SupervisorDevice> out;
   const std::uint8_t* data = At(deviceData);
   if (!data) return out;
-  // The count bounds every walk, so a damaged chain cannot loop.
-  std::uint32_t count = Le32(data + ios::kDataCount);
+  // The count bounds every walk, and since it comes from the same data a chain that
+  // comes back to a record already seen ends it too: a damaged list cannot loop.
+  const std::uint32_t count = std::min(Le32(data + ios::kDataCount), kMostSupervisorRecords);
+  std::vector<std::uint32_t> seen;
+  const auto firstVisit = [&seen](std::uint32_t wire) {
+    if (std::find(seen.begin(), seen.end(), wire) != seen.end()) return false;
+    seen.push_back(wire);
+    return true;
+  };
   std::uint32_t wire = Le32(data + ios::kDataFirst);
-  for (std::uint32_t n = 0; wire != 0 && n < count; ++n) {
+  for (std::uint32_t n = 0; wire != 0 && n < count && firstVisit(wire); ++n) {
     const std::uint8_t* rec = At(wire);
     if (!rec) break;
     std::uint16_t flags = Le16(rec + ios::kFlags);
@@ -544,7 +554,7 @@ std::vector<DriveDiscovery::SupervisorDevice> DriveDiscovery::ReadSupervisor(std
       std::memcpy(d.name.data(), rec + ios::kName, 8);
       std::memcpy(d.inquiry.data(), rec + ios::kInquiry, 8);
       std::uint32_t l = d.chain;
-      for (std::uint32_t k = 0; l != 0 && k < count; ++k) {
+      for (std::uint32_t k = 0; l != 0 && k < count && firstVisit(l); ++k) {
         const std::uint8_t* log = At(l);
         if (!log) break;
         if (log[ios::kLogLetter] < 26) d.letters.push_back(log[ios::kLogLetter]);

@@ -1,0 +1,34 @@
+// Binary CD-TEXT files (CDTEXTFILE), with or without their header, read as the cue
+// loader reads them and then decoded as a drive would return the packs.
+#include <string>
+#include <vector>
+
+#include "cdrom/CdText.h"
+#include "emulation/CdTextEncoder.h"
+#include "emulation/CueSheet.h"
+#include "emulation/EmulatedSystem.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace deck::emu;
+  const std::vector<std::uint8_t> bytes(data, data + size);
+  std::vector<CdTextPack> packs;
+  std::string error;
+  if (ParseCdTextFile(bytes, packs, error)) {
+    std::vector<std::uint8_t> flat;
+    for (const CdTextPack& p : packs) flat.insert(flat.end(), p.begin(), p.end());
+    deck::CdTextResult text;
+    deck::DecodeCdTextPacks(flat, text);
+  } else if (error.empty()) {
+    __builtin_trap();
+  }
+  ManualClock clock;
+  EmulatedSystem sys(clock);
+  sys.PutFile("C:\\d\\a.bin", std::vector<std::uint8_t>(600 * kSectorBytes, 0));
+  sys.PutFile("C:\\d\\t.cdt", bytes);
+  const std::string sheet =
+      "CDTEXTFILE \"t.cdt\"\r\nFILE \"a.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+      "  TRACK 02 AUDIO\r\n    INDEX 01 00:04:00\r\n";
+  CueLoad r = ParseCueSheet(sys, sheet, "C:\\d\\x.cue");
+  if (!r.ok() && r.error.empty()) __builtin_trap();
+  return 0;
+}
