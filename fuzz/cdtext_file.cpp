@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "cdrom/CdText.h"
-#include "emulation/CdTextEncoder.h"
-#include "emulation/CueSheet.h"
-#include "emulation/EmulatedSystem.h"
+#include "imagedrive/CdTextEncoder.h"
+#include "imagedrive/CueSheet.h"
+#include "testmachine/EmulatedSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace deck::emu;
@@ -21,14 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (error.empty()) {
     __builtin_trap();
   }
-  ManualClock clock;
-  EmulatedSystem sys(clock);
-  sys.PutFile("C:\\d\\a.bin", std::vector<std::uint8_t>(600 * kSectorBytes, 0));
-  sys.PutFile("C:\\d\\t.cdt", bytes);
+  static ManualClock clock;
+  static EmulatedSystem* sys = [] {
+    auto* s = new EmulatedSystem(clock);
+    s->PutFile("C:\\d\\a.bin", std::vector<std::uint8_t>(300 * kSectorBytes, 0));
+    return s;
+  }();
+  sys->PutFile("C:\\d\\t.cdt", bytes);
   const std::string sheet =
       "CDTEXTFILE \"t.cdt\"\r\nFILE \"a.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
-      "  TRACK 02 AUDIO\r\n    INDEX 01 00:04:00\r\n";
-  CueLoad r = ParseCueSheet(sys, sheet, "C:\\d\\x.cue");
+      "  TRACK 02 AUDIO\r\n    INDEX 01 00:02:00\r\n";
+  CueLoad r = ParseCueSheet(*sys, sheet, "C:\\d\\x.cue");
   if (!r.ok() && r.error.empty()) __builtin_trap();
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "discinfo/DiscDatabase.h"
-#include "emulation/EmulatedSystem.h"
+#include "testmachine/EmulatedSystem.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoPlayHandler.h"
-#include "app/Settings.h"
-#include "emulation/EmulatedSystem.h"
+#include "player/AutoPlayHandler.h"
+#include "player/Settings.h"
+#include "testmachine/EmulatedSystem.h"
 #include "fuzz/FuzzStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "emulation/CueSheet.h"
-#include "emulation/EmulatedSystem.h"
+#include "imagedrive/CueSheet.h"
+#include "testmachine/EmulatedSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace deck::emu;

@@ -786,7 +786,7 @@ SysResult EmulatedSystem::RegQuery(Handle key, const std::string& name, std::uin
   type = v->second.type;
   auto n = static_cast<std::uint32_t>(v->second.data.size());
   if (!buffer || size < n) return SysResult{false, win::kErrorMoreData, n};
-  std::memcpy(buffer, v->second.data.data(), n);
+  if (n) std::memcpy(buffer, v->second.data.data(), n);
   return SysResult{true, 0, n};
 }
 
