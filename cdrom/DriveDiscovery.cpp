@@ -526,14 +526,14 @@ std::vector<DriveDiscovery::SupervisorDevice> DriveDiscovery::ReadSupervisor(std
   // The count bounds every walk, and since it comes from the same data a chain that
   // comes back to a record already seen ends it too: a damaged list cannot loop.
   const std::uint32_t count = std::min(Le32(data + ios::kDataCount), kMostSupervisorRecords);
-  std::vector<std::uint32_t> seen;
-  const auto firstVisit = [&seen](std::uint32_t wire) {
+  const auto firstVisit = [](std::vector<std::uint32_t>& seen, std::uint32_t wire) {
     if (std::find(seen.begin(), seen.end(), wire) != seen.end()) return false;
     seen.push_back(wire);
     return true;
   };
+  std::vector<std::uint32_t> devicesSeen;
   std::uint32_t wire = Le32(data + ios::kDataFirst);
-  for (std::uint32_t n = 0; wire != 0 && n < count && firstVisit(wire); ++n) {
+  for (std::uint32_t n = 0; wire != 0 && n < count && firstVisit(devicesSeen, wire); ++n) {
     const std::uint8_t* rec = At(wire);
     if (!rec) break;
     std::uint16_t flags = Le16(rec + ios::kFlags);
@@ -554,7 +554,8 @@ std::vector<DriveDiscovery::SupervisorDevice> DriveDiscovery::ReadSupervisor(std
       std::memcpy(d.name.data(), rec + ios::kName, 8);
       std::memcpy(d.inquiry.data(), rec + ios::kInquiry, 8);
       std::uint32_t l = d.chain;
-      for (std::uint32_t k = 0; l != 0 && k < count && firstVisit(l); ++k) {
+      std::vector<std::uint32_t> lettersSeen;
+      for (std::uint32_t k = 0; l != 0 && k < count && firstVisit(lettersSeen, l); ++k) {
         const std::uint8_t* log = At(l);
         if (!log) break;
         if (log[ios::kLogLetter] < 26) d.letters.push_back(log[ios::kLogLetter]);
