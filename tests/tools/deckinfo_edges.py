@@ -123,9 +123,9 @@ class DeckInfo(unittest.TestCase):
         p = os.path.join(self.work, name)
         return "Z:" + p.replace("/", "\\") if ARGS.wine else p
 
-    def run_tool(self, *args):
+    def run_tool(self, *args, timeout=120):
         cmd = ([ARGS.wine] if ARGS.wine else []) + [ARGS.deckinfo] + list(args)
-        r = subprocess.run(cmd, capture_output=True, timeout=120)
+        r = subprocess.run(cmd, capture_output=True, timeout=timeout)
         out = r.stdout.decode("utf-8").replace("\r\n", "\n")
         err = r.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
         return r.returncode, out, err
@@ -234,6 +234,25 @@ class DeckInfo(unittest.TestCase):
             code, out, err = self.run_tool("db", target)
             self.assertEqual(code, 1, name)
             self.assertIn(why, err, name)
+
+    def test_image_files_that_are_not_regular_files_are_refused(self):
+        if ARGS.wine:
+            self.skipTest("pipes and devices of the host are not reached through Wine")
+        fifo = os.path.join(self.work, "pipe.cue")
+        if not os.path.exists(fifo):
+            os.mkfifo(fifo)
+        os.makedirs(os.path.join(self.work, "folder.bin"), exist_ok=True)
+        for name, text in [("zero.cue", 'FILE "/dev/zero" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n'),
+                           ("folder.cue", 'FILE "folder.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n'),
+                           ("cdt.cue", 'CDTEXTFILE "pipe.cue"\nFILE "disc.bin" BINARY\n  TRACK 01 AUDIO\n'
+                                       '    INDEX 01 00:00:00\n')]:
+            with open(os.path.join(self.work, name), "w") as f:
+                f.write(text)
+        # Each ends at once with an error, instead of waiting on the pipe or reading forever.
+        for sheet in ["pipe.cue", "zero.cue", "folder.cue", "cdt.cue"]:
+            code, out, err = self.run_tool("toc", "--image", self.path(sheet), timeout=20)
+            self.assertEqual(code, 1, sheet)
+            self.assertTrue(err.startswith("deckinfo: ") and err.count("\n") == 1, (sheet, err))
 
     def test_long_and_hostile_names_are_quoted_briefly(self):
         name = "x\x1b]0;owned\x07" + "n" * 400 + ".dck"
