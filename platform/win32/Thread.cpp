@@ -68,3 +68,21 @@ bool ThreadEvent::Wait(unsigned ms) {
 }
 
 }  // namespace deck
+
+// The compiler's runtime makes its locks' semaphores with CreateSemaphoreW, which Windows
+// 95/98 export only as a stub that fails. Its import slot is filled here instead: unnamed
+// semaphores (all it asks for) come from CreateSemaphoreA, which every system implements.
+namespace {
+HANDLE WINAPI CreateSemaphoreAnyForm(LPSECURITY_ATTRIBUTES security, LONG initial, LONG maximum, LPCWSTR name) {
+  if (name) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return ::CreateSemaphoreA(security, initial, maximum, nullptr);
+}
+}  // namespace
+
+extern "C" {
+extern void* const deck_CreateSemaphoreW_slot __asm__("__imp__CreateSemaphoreW@16");
+void* const deck_CreateSemaphoreW_slot = reinterpret_cast<void*>(&CreateSemaphoreAnyForm);
+}
