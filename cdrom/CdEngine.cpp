@@ -1,10 +1,12 @@
 #include "cdrom/CdEngine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
 
 #include "cdrom/AspiLibrary.h"
+#include "cdrom/BigEndian.h"
 #include "cdrom/CdClassDevice.h"
 #include "cdrom/EngineTransports.h"
 #include "cdrom/RawRead.h"
@@ -366,5 +368,26 @@ CdResult CdEngine::ReadAudio(const RawReadRequest& request) {
 void CdEngine::SetReadSpeed(std::uint32_t speed) { SetDriveReadSpeed(t_->scsi.get(), readMethod_, speed); }
 
 const ScsiOutcome* CdEngine::LastScsiOutcome() const { return t_->scsi ? &t_->scsi->last() : nullptr; }
+
+CdResult CdEngine::ReadCdTextPacks(std::vector<std::uint8_t>& reply) {
+  reply.clear();
+  if (!t_->scsi) return CdInvalidRequest;
+  ScsiDevice& dev = *t_->scsi;
+  std::uint8_t header[4] = {};
+  ScsiStatus s = ReadTocCdText(dev, header, 4);
+  if (s != ScsiGood) return MapScsiStatus(s);
+  const std::size_t n = std::size_t{GetBe16(header)} + 2;
+  reply.assign(n, 0);
+  s = ReadTocCdText(dev, reply.data(), static_cast<std::uint16_t>(n));
+  if (s != ScsiGood) {
+    reply.clear();
+    return MapScsiStatus(s);
+  }
+  // Only what the drive moved, in whole packs.
+  std::size_t got = std::min<std::size_t>(dev.last().transferred, n);
+  got = got < 4 ? 0 : 4 + (got - 4) / 18 * 18;
+  reply.resize(got);
+  return CdSuccess;
+}
 
 }  // namespace deck

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "cdrom/CdTypes.h"
 #include "discinfo/DiscInfo.h"
@@ -58,6 +59,9 @@ class CdEngine {
   // What the last SCSI command to the selected drive left (its sense data among it), for
   // saying why a read failed; null without a SCSI transport.
   const ScsiOutcome* LastScsiOutcome() const;
+  // The disc's CD-TEXT as the drive gives it: the READ TOC reply of format 5, its 4-byte
+  // header and the 18-byte packs, for copying a disc whole. Over SCSI only.
+  CdResult ReadCdTextPacks(std::vector<std::uint8_t>& reply);
 
  private:
   struct DriveObjects;  // the ASPI library and the transport objects of the selected drive

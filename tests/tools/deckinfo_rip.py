@@ -130,6 +130,37 @@ class Rip(unittest.TestCase):
         self.assertFalse(any(t['complete'] for t in report['tracks']))
         self.assertEqual(os.listdir(out), [])
 
+    def test_image_round_trip(self):
+        out = self.folder('image')
+        cue = os.path.join(out, 'copy.cue')
+        r = run('image', *self.drive, '--out', host(cue), '--json')
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(sorted(os.listdir(out)), ['copy.bin', 'copy.cdt', 'copy.cue'])
+        with open(os.path.join(out, 'copy.bin'), 'rb') as f:
+            self.assertTrue(f.read() == self.image)
+        with open(cue, encoding='latin-1') as f:
+            sheet = f.read()
+        with open(ARGS.cue, encoding='latin-1') as f:
+            original = f.read()
+        index = r'INDEX (\d\d) (\d\d:\d\d:\d\d)'
+        self.assertEqual(re.findall(index, sheet), re.findall(index, original))
+        # The copy as an image drive: the same TOC and CD-TEXT as the original.
+        def look(sheet_path, *command):
+            cmd = [ARGS.deckinfo, *command, '--json']
+            env = dict(os.environ)
+            if ARGS.wine:
+                cmd = [ARGS.wine] + cmd
+                env['DECKPLAY_IMAGES'] = win_path(sheet_path)
+                cmd += self.drive
+            else:
+                cmd += ['--image', sheet_path]
+            got = subprocess.run(cmd, capture_output=True, env=env, timeout=120)
+            self.assertEqual(got.returncode, 0, got.stderr)
+            return json.loads(got.stdout)
+        for command in ('toc', 'cdtext'):
+            with self.subTest(command):
+                self.assertEqual(look(cue, command), look(ARGS.cue, command))
+
     def test_toc_identifiers(self):
         r = run('toc', *self.drive, '--json')
         self.assertEqual(r.returncode, 0, r.stderr)

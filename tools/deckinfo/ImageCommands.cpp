@@ -1,0 +1,169 @@
+// image: a whole audio disc copied into a BIN file of its sectors, a cue sheet naming its
+// tracks and indexes (from the Q sub-channel read beside every sector), its catalogue
+// number and ISRCs where the drive gives them, and its CD-TEXT packs as read from the
+// lead-in. Loading the sheet as an image drive gives back the same disc.
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cdrom/QSubChannel.h"
+#include "cdrom/RawRead.h"
+#include "discinfo/DiscInfo.h"
+#include "tools/deckinfo/DeckInfo.h"
+#include "tools/deckinfo/HostFiles.h"
+#include "wavexport/RipWorker.h"
+#include "wavexport/WavNaming.h"
+
+namespace deckinfo {
+
+namespace {
+
+std::string Msf(std::uint32_t lba) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%02u:%02u:%02u", lba / 4500, lba / 75 % 60, lba % 75);
+  return s;
+}
+
+// The name a sheet uses for a file beside it: the path's last part. Both split as the C
+// runtime does, minding double-byte characters whose trail byte looks like '\'.
+std::string FileName(const std::string& path) {
+  const deck::PathParts p = deck::SplitPath(path);
+  return p.name + p.extension;
+}
+
+std::string WithExtension(const std::string& path, const char* extension) {
+  const deck::PathParts p = deck::SplitPath(path);
+  return p.drive + p.directory + p.name + extension;
+}
+
+struct TrackMarks {
+  std::map<int, std::uint32_t> indexes;  // index number -> first LBA seen with it
+  std::string isrc;
+};
+
+int Image(Context& c) {
+  const std::string* out = c.options().Value("out");
+  if (!out) throw CommandError("image needs --out FILE.cue");
+  deck::CdEngine& engine = c.Engine();
+  deck::DiscInfo info;
+  if (deck::CdResult r = engine.ReadDiscInfo(info, 0); r != deck::CdSuccess && info.tracks.empty()) {
+    throw CommandError("reading the disc failed (" + std::to_string(r) + ")");
+  }
+  if (info.tracks.empty()) throw CommandError("the disc has no tracks");
+  for (const deck::TrackInfo& t : info.tracks) {
+    if (t.IsDataTrack()) {
+      throw CommandError("track " + std::to_string(t.number) + " is a data track: only audio discs are imaged");
+    }
+  }
+  const std::int32_t toLba = engine.Family() == deck::SystemFamily::Nt ? deck::kLbaToFrameOffset : 0;
+  const deck::TrackInfo& last = info.tracks.back();
+  const auto leadOut = static_cast<std::uint32_t>(last.start - toLba + last.length);
+
+  std::vector<std::uint8_t> cdText;
+  const bool haveCdText = engine.ReadCdTextPacks(cdText) == deck::CdSuccess && cdText.size() > 4;
+
+  // Every sector from LBA 0 (a first track may start later, behind a hidden pregap) to the
+  // lead-out, with its Q frame: 13 a time, up to 5 tries each, as the ripper reads.
+  HostOutputFile bin(WithExtension(*out, ".bin"));
+  std::map<int, TrackMarks> marks;
+  std::string catalog;
+  std::vector<std::uint8_t> buffer(deck::kRipBlockSectors * deck::kCdDaSubQSectorSize);
+  std::vector<std::uint8_t> audio(deck::kRipBlockSectors * deck::kCdDaSectorSize);
+  engine.SetReadSpeed(deck::kFastestSpeed);
+  for (std::uint32_t lba = 0; lba < leadOut;) {
+    const std::uint32_t n = std::min(deck::kRipBlockSectors, leadOut - lba);
+    deck::RawReadRequest req{.startLba = lba, .sectorCount = n, .buffer = buffer.data(),
+                             .bufferSize = n * deck::kCdDaSubQSectorSize, .subChannel = 1};
+    deck::CdResult r = deck::CdOtherError;
+    for (std::uint32_t attempt = 0; attempt < deck::kRipMaxTries && r != deck::CdSuccess; ++attempt) r = engine.ReadAudio(req);
+    if (r == deck::CdInvalidRequest) throw CommandError("this drive cannot read audio data with its sub-channel");
+    if (r != deck::CdSuccess) throw CommandError("reading sectors from LBA " + std::to_string(lba) + " failed (" + std::to_string(r) + ")");
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint8_t* sector = buffer.data() + std::size_t{i} * deck::kCdDaSubQSectorSize;
+      std::copy(sector, sector + deck::kCdDaSectorSize, audio.begin() + std::size_t{i} * deck::kCdDaSectorSize);
+      deck::QFrame q;
+      if (!deck::DecodeQ(sector + deck::kCdDaSectorSize, q)) continue;
+      if (q.adr == 1 && q.track >= 1 && q.track <= 99) {
+        marks[q.track].indexes.try_emplace(q.index, lba + i);
+      } else if (q.adr == 2 && catalog.empty()) {
+        catalog = q.catalog;
+      } else if (q.adr == 3) {
+        // ISRC frames carry no track number: they belong to the track being read.
+        for (const deck::TrackInfo& t : info.tracks) {
+          const auto start = static_cast<std::uint32_t>(t.start - toLba);
+          if (lba + i >= start && lba + i < start + static_cast<std::uint32_t>(t.length) && marks[t.number].isrc.empty())
+            marks[t.number].isrc = q.isrc;
+        }
+      }
+    }
+    bin.Write(audio.data(), std::size_t{n} * deck::kCdDaSectorSize);
+    lba += n;
+  }
+  engine.SetReadSpeed(deck::kFastestSpeed);
+
+  std::string sheet;
+  if (!catalog.empty()) sheet += "CATALOG " + catalog + "\r\n";
+  if (haveCdText) sheet += "CDTEXTFILE \"" + FileName(WithExtension(*out, ".cdt")) + "\"\r\n";
+  sheet += "FILE \"" + FileName(bin.path()) + "\" BINARY\r\n";
+  for (const deck::TrackInfo& t : info.tracks) {
+    const auto start = static_cast<std::uint32_t>(t.start - toLba);
+    char line[64];
+    std::snprintf(line, sizeof line, "  TRACK %02d AUDIO\r\n", t.number);
+    sheet += line;
+    const std::uint8_t control = t.controlAdr & 0x0F;
+    if (control & 0x0B) {
+      sheet += "    FLAGS";
+      if (control & 0x02) sheet += " DCP";
+      if (control & 0x08) sheet += " 4CH";
+      if (control & 0x01) sheet += " PRE";
+      sheet += "\r\n";
+    }
+    const TrackMarks& m = marks[t.number];
+    if (!m.isrc.empty()) sheet += "    ISRC " + m.isrc + "\r\n";
+    // INDEX 00 where the Q channel shows a pregap before the TOC's start (the first
+    // track's from LBA 0 on); INDEX 01 is the TOC's; later indexes as the Q channel has them.
+    auto pregap = m.indexes.find(0);
+    if (pregap != m.indexes.end() && pregap->second < start) sheet += "    INDEX 00 " + Msf(pregap->second) + "\r\n";
+    else if (t.number == info.tracks.front().number && start > 0) sheet += "    INDEX 00 " + Msf(0) + "\r\n";
+    sheet += "    INDEX 01 " + Msf(start) + "\r\n";
+    for (auto [index, at] : m.indexes) {
+      if (index < 2 || at <= start) continue;
+      std::snprintf(line, sizeof line, "    INDEX %02d %s\r\n", index, Msf(at).c_str());
+      sheet += line;
+    }
+  }
+
+  if (haveCdText) {
+    HostOutputFile cdt(WithExtension(*out, ".cdt"));
+    cdt.Write(cdText.data(), cdText.size());
+    cdt.Commit();
+  }
+  HostOutputFile cue(*out);
+  cue.Write(sheet.data(), sheet.size());
+  bin.Commit();
+  cue.Commit();
+
+  if (c.options().json) {
+    JsonWriter j(c.out());
+    j.BeginObject();
+    j.String("cue", Utf8From932(*out));
+    j.String("bin", Utf8From932(bin.path()));
+    j.Number("sectors", leadOut);
+    j.Number("tracks", static_cast<long long>(info.tracks.size()));
+    j.Number("cdTextBytes", haveCdText ? static_cast<long long>(cdText.size()) : 0);
+    j.String("catalog", catalog);
+    j.EndObject();
+    j.Finish();
+  } else {
+    std::fprintf(c.out(), "%s: %zu tracks, %u sectors in %s%s%s\n", out->c_str(), info.tracks.size(), leadOut,
+                 bin.path().c_str(), haveCdText ? ", CD-TEXT" : "", catalog.empty() ? "" : ", catalogue number");
+  }
+  return 0;
+}
+
+RegisterCommand image({"image", "--out FILE.cue", Image});
+
+}  // namespace
+}  // namespace deckinfo
