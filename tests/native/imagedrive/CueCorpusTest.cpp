@@ -203,6 +203,14 @@ const Sheet kSheets[] = {
      {{0x80, 0, "夜の街"}, {0x81, 0, "Various Artists"}, {0x80, 1, "Blue"}, {0x81, 1, "Miles"},
       {0x83, 1, "M. Davis"}, {0x80, 2, "夜"}, {0x81, 2, "Miles"}},
      true},
+    {"EAC, a hidden track before track 1 in its INDEX 00",
+     "REM DISCID 0B02A402\r\nREM COMMENT \"ExactAudioCopy v1.6\"\r\nFILE \"Range.wav\" WAVE\r\n"
+     "  TRACK 01 AUDIO\r\n    TITLE \"Hidden\"\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n"
+     "  TRACK 02 AUDIO\r\n    TITLE \"Second\"\r\n    INDEX 01 00:05:00\r\n",
+     Charset::Utf8,
+     {{"Range.wav", 600, true}},
+     {{150, 225, 150, 0x10, {1, 150}}, {375, 225, 0, 0x10, {1, 375}}},
+     600, "", false, {{0x80, 1, "Hidden"}, {0x80, 2, "Second"}}, true},
     {"an old Macintosh editor, CR-only line ends",
      "TITLE \"Tide\"\rFILE \"tide.bin\" BINARY\rTRACK 01 AUDIO\rINDEX 01 00:00:00\rTRACK 02 AUDIO\r"
      "TITLE \"Ebb\"\rINDEX 01 00:02:00\r",
