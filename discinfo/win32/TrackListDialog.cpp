@@ -85,9 +85,21 @@ void TrackListDialog::MakeColumns() {
 
 void TrackListDialog::FitColumns() {
   // The header texts carry full-width spaces, so fitting them makes the columns wide;
-  // the last one also takes the rest of the list's width.
+  // the last one also takes the rest of the list's width. Measured here: what the list
+  // view fits itself leaves out the header's margins on some versions.
   HWND list = Item(IDC_TL_LIST);
-  for (int c = 0; c < kColumns; ++c) ui::Send(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  const UINT titles[kColumns] = {IDS_COL_TRACK_NUMBER, IDS_COL_TITLE, IDS_COL_ARTIST};
+  const int margins = 6 * ::GetSystemMetrics(SM_CXEDGE) + 4;
+  RECT client{};
+  ::GetClientRect(list, &client);
+  int used = 0;
+  for (int c = 0; c < kColumns; ++c) {
+    int width = ui::TextWidth(list, ui::LoadString932(titles[c])) + margins;
+    if (c == 0) width += ::GetSystemMetrics(SM_CXSMICON);  // the row's icon sits in the first column
+    if (c == kColumns - 1 && client.right - used > width) width = client.right - used;
+    ui::Send(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(width, 0));
+    used += width;
+  }
 }
 
 void TrackListDialog::ShowRowTexts(int row, const TrackInfo& t) {

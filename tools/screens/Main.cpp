@@ -123,6 +123,8 @@ void HoverAll(Host& h) {
 
 // The export dialogs' pictures (ExportDialogs.cpp); the number that could not be made.
 int RenderExportDialogs(const std::wstring& dir);
+// The title, play-order, CD-TEXT and options dialogs (TitleDialogs.cpp).
+int RenderTitleDialogs(const std::wstring& dir);
 
 namespace {
 
@@ -210,6 +212,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::printf("%d pictures\n", static_cast<int>(shots.size()) - failed);
   failed += RenderExportDialogs(dir);
+  failed += RenderTitleDialogs(dir);
   return failed ? 1 : 0;
 }
 #else
