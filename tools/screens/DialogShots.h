@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "cdrom/CdEngine.h"
+#include "cdrom/DriveDiscovery.h"
 #include "ui/win32/Dialog.h"
 #include "ui/win32/MessageBox.h"
 
@@ -120,6 +122,29 @@ class Scripts {
 
 inline std::wstring PathOf(const std::wstring& dir, const char* name) {
   return dir + L"\\dialog-" + std::wstring(name, name + std::strlen(name)) + L".bmp";
+}
+
+// Saves dir\dialog-NAME.bmp; counts and tells what could not be written.
+struct Pictures {
+  std::wstring dir;
+  int failed = 0;
+  void Save(HWND w, const char* name) {
+    if (SavePicture(w, PathOf(dir, name))) return;
+    std::fprintf(stderr, "dialog-%s: cannot write\n", name);
+    ++failed;
+  }
+};
+
+// The disc in the machine's first CD-ROM drive, read as the player reads it.
+inline deck::DiscInfo ReadFirstDrive(deck::System& sys, deck::CdEngine& engine) {
+  deck::DriveDiscovery discovery(sys, nullptr);
+  discovery.SelectByClass(deck::FilterCdRom);
+  const auto devices = deck::MakeCdDevices(discovery.entries(), discovery.family());
+  if (!devices.empty()) engine.SelectDrive(devices.front());
+  engine.IsUnitReady();
+  deck::DiscInfo disc;
+  engine.ReadDiscInfo(disc, 0);
+  return disc;
 }
 
 

@@ -72,13 +72,8 @@ class ScreensShell : public deck::wav::ShellServices {
 int RenderExportDialogs(const std::wstring& dir) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_USEREX_CLASSES};
   ::InitCommonControlsEx(&icc);
-  int failed = 0;
-  auto save = [&](HWND w, const char* name) {
-    if (!SavePicture(w, PathOf(dir, name))) {
-      std::fprintf(stderr, "dialog-%s: cannot write\n", name);
-      ++failed;
-    }
-  };
+  Pictures pictures{dir};
+  auto save = [&](HWND w, const char* name) { pictures.Save(w, name); };
 
   // 26 + 39 + 65 blocks of 13 sectors; the run is held at the block that brings it to 40 %.
   deck::emu::ManualClock clock;
@@ -90,13 +85,7 @@ int RenderExportDialogs(const std::wstring& dir) {
   for (const char* folder : {"C:\\My Documents", "C:\\WINDOWS", "C:\\WAV", "C:\\WAV\\Album", "C:\\WAV\\Live"})
     sys.MakeDirectory(folder);
   deck::CdEngine engine(sys);
-  deck::DriveDiscovery discovery(sys, nullptr);
-  discovery.SelectByClass(deck::FilterCdRom);
-  auto devices = deck::MakeCdDevices(discovery.entries(), discovery.family());
-  if (!devices.empty()) engine.SelectDrive(devices.front());
-  engine.IsUnitReady();
-  deck::DiscInfo disc;
-  engine.ReadDiscInfo(disc, 0);
+  deck::DiscInfo disc = ReadFirstDrive(sys, engine);
   for (std::size_t i = 0; i < disc.tracks.size() && i < 3; ++i) disc.tracks[i].title = kTitles[i];
   ScreensShell shell;
 
@@ -140,6 +129,6 @@ int RenderExportDialogs(const std::wstring& dir) {
     });
     dest.Run(nullptr);
   }
-  return failed;
+  return pictures.failed;
 }
 #endif

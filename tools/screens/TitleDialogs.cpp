@@ -41,31 +41,27 @@ std::shared_ptr<deck::emu::DiscImage> DemoImage() {
 
 void Click(HWND dialog, int id) { ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
+// Sets a list's or combo box's selection and tells the dialog as the control would.
+void Choose(HWND dialog, int id, UINT message, WPARAM wp, LPARAM lp, WORD notification) {
+  HWND control = ::GetDlgItem(dialog, id);
+  ::SendMessageW(control, message, wp, lp);
+  ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, notification), reinterpret_cast<LPARAM>(control));
+}
+
 }  // namespace
 
 int RenderTitleDialogs(const std::wstring& dir) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
-  int failed = 0;
-  auto save = [&](HWND w, const char* name) {
-    if (!SavePicture(w, PathOf(dir, name))) {
-      std::fprintf(stderr, "dialog-%s: cannot write\n", name);
-      ++failed;
-    }
-  };
+  Pictures pictures{dir};
+  auto save = [&](HWND w, const char* name) { pictures.Save(w, name); };
 
   deck::emu::ManualClock clock;
   deck::emu::VirtualDrive drive(deck::emu::DriveModelOrDie("mmc"), clock);
   drive.InsertDisc(DemoImage());
   deck::emu::EmulatedSystem sys(clock, deck::emu::MachineBuilder().Nt().ScsiPort(0).Target(1, drive).Letter('D').Build());
   deck::CdEngine engine(sys);
-  deck::DriveDiscovery discovery(sys, nullptr);
-  discovery.SelectByClass(deck::FilterCdRom);
-  auto devices = deck::MakeCdDevices(discovery.entries(), discovery.family());
-  if (!devices.empty()) engine.SelectDrive(devices.front());
-  engine.IsUnitReady();
-  deck::DiscInfo disc;
-  engine.ReadDiscInfo(disc, 0);
+  deck::DiscInfo disc = ReadFirstDrive(sys, engine);
   disc.ApplyCdTextBlock(1);  // the Japanese block
 
   {
@@ -91,12 +87,8 @@ int RenderTitleDialogs(const std::wstring& dir) {
     disc.programOrder = {0, 2, 4, 1, 2};
     deck::PlayOrderDialog order(&engine, disc);
     scripts.On(IDD_PLAY_ORDER, [&](HWND dlg) {
-      ::SendMessageW(::GetDlgItem(dlg, IDC_PO_DISC_TRACKS), LB_SETSEL, TRUE, 3);
-      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_PO_DISC_TRACKS, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PO_DISC_TRACKS)));
-      ::SendMessageW(::GetDlgItem(dlg, IDC_PO_PROGRAM), LB_SETSEL, TRUE, 2);
-      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_PO_PROGRAM, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PO_PROGRAM)));
+      Choose(dlg, IDC_PO_DISC_TRACKS, LB_SETSEL, TRUE, 3, LBN_SELCHANGE);
+      Choose(dlg, IDC_PO_PROGRAM, LB_SETSEL, TRUE, 2, LBN_SELCHANGE);
       Show(dlg);
       save(dlg, "playorder");
       ::EndDialog(dlg, IDCANCEL);
@@ -107,19 +99,13 @@ int RenderTitleDialogs(const std::wstring& dir) {
     Scripts scripts;
     deck::CdTextDialog viewer(disc);
     scripts.On(IDD_CDTEXT, [&](HWND dlg) {
-      ::SendMessageW(::GetDlgItem(dlg, IDC_CDT_BLOCK), CB_SETCURSEL, 1, 0);
-      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_CDT_BLOCK, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_CDT_BLOCK)));
+      Choose(dlg, IDC_CDT_BLOCK, CB_SETCURSEL, 1, 0, CBN_SELCHANGE);
       Show(dlg);
       save(dlg, "cdtext-album");
-      ::SendMessageW(::GetDlgItem(dlg, IDC_CDT_TRACKS), LB_SETCURSEL, 3, 0);
-      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_CDT_TRACKS, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_CDT_TRACKS)));
+      Choose(dlg, IDC_CDT_TRACKS, LB_SETCURSEL, 3, 0, LBN_SELCHANGE);
       Show(dlg);
       save(dlg, "cdtext-track");
-      ::SendMessageW(::GetDlgItem(dlg, IDC_CDT_BLOCK), CB_SETCURSEL, 0, 0);
-      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_CDT_BLOCK, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_CDT_BLOCK)));
+      Choose(dlg, IDC_CDT_BLOCK, CB_SETCURSEL, 0, 0, CBN_SELCHANGE);
       Show(dlg);
       save(dlg, "cdtext-english");
       ::EndDialog(dlg, IDOK);
@@ -137,6 +123,6 @@ int RenderTitleDialogs(const std::wstring& dir) {
     });
     options.Run(nullptr);
   }
-  return failed;
+  return pictures.failed;
 }
 #endif
