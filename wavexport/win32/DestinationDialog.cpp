@@ -13,6 +13,10 @@
 #include "wavexport/win32/DialogText.h"
 #include "wavexport/win32/ShellCalls.h"
 
+// The tree view's macros send through the window layer, in the machine's form.
+#undef SNDMSG
+#define SNDMSG ::deck::ui::Send
+
 namespace deck::wav {
 
 namespace {
@@ -313,11 +317,10 @@ bool DestinationDialog::BeginLabelEdit(HTREEITEM item) {
   return labelBeforeEdit_.size() >= 4;
 }
 
-void DestinationDialog::EndLabelEdit(HTREEITEM item, const wchar_t* newText) {
+void DestinationDialog::EndLabelEdit(HTREEITEM item, const std::string& after) {
   WaitCursor wait;
   const std::string before = labelBeforeEdit_;
   labelBeforeEdit_.clear();
-  const std::string after = newText ? To932(newText) : std::string();
   if (before.empty() || after.empty() || before == after) return;
   HTREEITEM parentItem = TreeView_GetParent(Tree(), item);
   if (!parentItem) return;
@@ -394,8 +397,12 @@ bool DestinationDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& resul
   if (msg != WM_NOTIFY) return false;
   auto* hdr = reinterpret_cast<NMHDR*>(lp);
   if (hdr->idFrom != IDC_DEST_TREE) return false;
+  // An ANSI dialog (the 95/98 family) gets the tree's notices in their ANSI form; only the
+  // label text differs between the two forms' records.
   switch (hdr->code) {
+    case TVN_SELCHANGEDA:
     case TVN_SELCHANGEDW: OnSelChanged(reinterpret_cast<NMTREEVIEWW*>(lp)->itemNew.hItem); return true;
+    case TVN_ITEMEXPANDINGA:
     case TVN_ITEMEXPANDINGW: {
       auto* tv = reinterpret_cast<NMTREEVIEWW*>(lp);
       HTREEITEM item = tv->itemNew.hItem;
@@ -404,12 +411,19 @@ bool DestinationDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& resul
       result = FALSE;
       return true;
     }
+    case TVN_BEGINLABELEDITA:
     case TVN_BEGINLABELEDITW:
       result = BeginLabelEdit(reinterpret_cast<NMTVDISPINFOW*>(lp)->item.hItem) ? FALSE : TRUE;
       return true;
+    case TVN_ENDLABELEDITA: {
+      auto* info = reinterpret_cast<NMTVDISPINFOA*>(lp);
+      EndLabelEdit(info->item.hItem, info->item.pszText ? std::string(info->item.pszText) : std::string());
+      result = FALSE;
+      return true;
+    }
     case TVN_ENDLABELEDITW: {
       auto* info = reinterpret_cast<NMTVDISPINFOW*>(lp);
-      EndLabelEdit(info->item.hItem, info->item.pszText);
+      EndLabelEdit(info->item.hItem, info->item.pszText ? To932(info->item.pszText) : std::string());
       result = FALSE;
       return true;
     }

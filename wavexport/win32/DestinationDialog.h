@@ -70,7 +70,7 @@ class DestinationDialog : public ui::Dialog {
   void OnSelChanged(HTREEITEM item);
   void NewFolder();
   bool BeginLabelEdit(HTREEITEM item);
-  void EndLabelEdit(HTREEITEM item, const wchar_t* newText);
+  void EndLabelEdit(HTREEITEM item, const std::string& newText);  // empty: the edit was cancelled
   void OnOk();
   HWND Tree() const { return Item(1002); }
 

@@ -11,6 +11,10 @@
 #include "wavexport/win32/DialogText.h"
 #include "wavexport/win32/TrackFileDialog.h"
 
+// The list view's macros send through the window layer, in the machine's form.
+#undef SNDMSG
+#define SNDMSG ::deck::ui::Send
+
 namespace deck::wav {
 
 namespace {

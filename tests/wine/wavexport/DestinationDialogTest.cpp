@@ -5,6 +5,7 @@
 
 #include "wine/DialogHarness.h"
 #include "ExportTestParts.h"
+#include "platform/win32/SystemTextForm.h"
 #include "resources/resource.h"
 #include "testmachine/EmulatedSystem.h"
 #include "wavexport/win32/DestinationDialog.h"
@@ -16,6 +17,7 @@ using deck::wav::DestinationDialog;
 using ripwine::FakeShell;
 using ripwine::S;
 
+const std::string kAlbum = "\x8f\x48\x82\xcc\x83\x41\x83\x8b\x83\x6f\x83\x80";  // 秋のアルバム
 const std::string kNewFolder = "\x90\x56\x82\xb5\x82\xa2\x83\x74\x83\x48\x83\x8b\x83\x5f";  // 新しいフォルダ
 
 // A file system on which every automatic folder name under one parent is taken, without
@@ -138,7 +140,13 @@ TEST_F(DestinationTest, TabOrderAndMnemonics) {
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
 }
 
-TEST_F(DestinationTest, NewFolderIsNamedAndRenamedInPlace) {
+// In both forms of the system's window functions: the ANSI dialog of the 95/98 family gets
+// the tree's notices in their ANSI form.
+class DestinationForms : public DestinationTest, public ::testing::WithParamInterface<deck::TextForm> {};
+INSTANTIATE_TEST_SUITE_P(Forms, DestinationForms, ::testing::Values(deck::TextForm::Wide, deck::TextForm::Ansi));
+
+TEST_P(DestinationForms, NewFolderIsNamedAndRenamedInPlace) {
+  deck::ScopedTextForm form(GetParam());
   ASSERT_TRUE(sys.MakeDirectory("C:\\WAV\\" + kNewFolder));
   ASSERT_TRUE(sys.MakeDirectory("C:\\WAV\\" + kNewFolder + " (2)"));
   DestinationDialog dialog(sys, 0, shell);
@@ -146,21 +154,23 @@ TEST_F(DestinationTest, NewFolderIsNamedAndRenamedInPlace) {
   dialog.baseName = "TRACK";
   dialog.extension = ".WAV";
   harness.On(IDD_DESTINATION, [&](DialogDriver& d) {
+    // (The harness makes the dialog itself a Unicode window; its controls keep the form.)
+    EXPECT_EQ(::IsWindowUnicode(d.Item(IDOK)) != FALSE, GetParam() == deck::TextForm::Wide);
     d.Mnemonic(L'n');
     EXPECT_TRUE(sys.Exists("C:\\WAV\\" + kNewFolder + " (3)"));
     EXPECT_EQ(Label(d, Selected(d)), kNewFolder + " (3)");
     HWND edit = TreeView_GetEditControl(Tree(d));
     ASSERT_NE(edit, nullptr);
-    ::SetWindowTextW(edit, L"Album");
+    ::SetWindowTextW(edit, L"秋のアルバム");
     d.Enter();  // ends the edit; it does not press OK
-    EXPECT_TRUE(sys.Exists("C:\\WAV\\Album"));
+    EXPECT_TRUE(sys.Exists("C:\\WAV\\" + kAlbum));
     EXPECT_FALSE(sys.Exists("C:\\WAV\\" + kNewFolder + " (3)"));
-    EXPECT_EQ(Label(d, Selected(d)), "Album");
-    EXPECT_EQ(Text(d, IDC_DEST_FOLDER), "C:\\WAV\\Album");
+    EXPECT_EQ(Label(d, Selected(d)), kAlbum);
+    EXPECT_EQ(Text(d, IDC_DEST_FOLDER), "C:\\WAV\\" + kAlbum);
     d.Enter();
   });
   EXPECT_EQ(dialog.Run(nullptr), IDOK);
-  EXPECT_EQ(dialog.folder, "C:\\WAV\\Album");
+  EXPECT_EQ(dialog.folder, "C:\\WAV\\" + kAlbum);
   EXPECT_EQ(dialog.baseName, "TRACK");
   EXPECT_TRUE(harness.boxes.empty());
 }

@@ -7,6 +7,7 @@
 
 #include "ExportTestParts.h"
 #include "native/wavexport/RipRig.h"
+#include "platform/win32/SystemTextForm.h"
 #include "resources/resource.h"
 #include "wavexport/win32/RipDialog.h"
 #include "wine/DialogHarness.h"
@@ -129,10 +130,20 @@ TEST_F(RipDialogTest, RowsTotalsAndCheckMarks) {
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
 }
 
-TEST_F(RipDialogTest, AWholeRunSavesTheImagesBytes) {
+// In both forms of the system's window functions (ANSI on the 95/98 family).
+class RipDialogForms : public RipDialogTest, public ::testing::WithParamInterface<deck::TextForm> {};
+INSTANTIATE_TEST_SUITE_P(Forms, RipDialogForms, ::testing::Values(deck::TextForm::Wide, deck::TextForm::Ansi));
+
+TEST_P(RipDialogForms, AWholeRunSavesTheImagesBytes) {
+  deck::ScopedTextForm form(GetParam());
+  disc.tracks[0].title = "\x8f\x74\x82\xcc\x8a\x43";  // 春の海
   RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
   dialog.folder() = "C:\\WAV";
   harness.On(IDD_RIP, [&](DialogDriver& d) {
+    // (The harness makes the dialog itself a Unicode window; its controls keep the form.)
+    EXPECT_EQ(::IsWindowUnicode(d.Item(IDOK)) != FALSE, GetParam() == deck::TextForm::Wide);
+    EXPECT_EQ(d.Cell(IDC_RIP_LIST, 0, 0), L"春の海");
+    EXPECT_EQ(d.ColumnTitle(IDC_RIP_LIST, 2), L"サイズ(KB)");
     SelectAll(d, "C:\\WAV");
     for (int row = 0; row < 3; ++row) {
       EXPECT_EQ(Image(d, row), 1);
