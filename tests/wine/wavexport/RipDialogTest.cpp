@@ -76,9 +76,18 @@ class RipDialogTest : public ::testing::Test {
   void SelectAll(DialogDriver& d, const std::string& folder) {
     harness.On(IDD_DESTINATION, [folder](DialogDriver& dest) {
       dest.SetText(IDC_DEST_FOLDER, deck::WideFrom932(folder));
+      dest.Focus(IDC_DEST_FOLDER);
       dest.Enter();
     });
-    d.Mnemonic(L'a');
+    Keys(d).Mnemonic(L'a');
+  }
+  // Keys go to the control with the focus. Another program's window on the same display
+  // can take the activation (and the focus with it) at any time, so every key sequence
+  // starts from a control of this dialog.
+  static DialogDriver& Keys(DialogDriver& d) {
+    if (::GetFocus() == nullptr || (::GetFocus() != d.hwnd() && !::IsChild(d.hwnd(), ::GetFocus())))
+      d.Focus(IDOK);
+    return d;
   }
   std::string Path(int track) const { return "C:\\WAV\\TRACK0" + std::to_string(track) + ".WAV"; }
   std::vector<std::uint8_t> Expected(int track) const {
@@ -120,12 +129,12 @@ TEST_F(RipDialogTest, RowsTotalsAndCheckMarks) {
     d.Key(VK_SPACE);
     EXPECT_EQ(Image(d, 2), 1);
     EXPECT_EQ(Text(d, IDC_RIP_TOTAL), S(L"0：00  (161 KB)"));
-    d.Mnemonic(L'c');
+    Keys(d).Mnemonic(L'c');
     EXPECT_EQ(Image(d, 1), 0);
     EXPECT_EQ(Image(d, 2), 0);
     EXPECT_EQ(Text(d, IDC_RIP_TOTAL), S(L"0：00  (0 KB)"));
     EXPECT_FALSE(d.Enabled(IDC_RIP_START));
-    d.Escape();
+    Keys(d).Escape();
   });
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
 }
@@ -150,12 +159,12 @@ TEST_P(RipDialogForms, AWholeRunSavesTheImagesBytes) {
       EXPECT_EQ(Cell(d, row, 3), Path(row + 1));
     }
     EXPECT_EQ(Text(d, IDC_RIP_TOTAL), S(L"0：01  (221 KB)"));
-    d.Mnemonic(L's');
+    Keys(d).Mnemonic(L's');
     PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
     EXPECT_EQ(d.Text(IDC_RIP_START), L"開始(&S)");
     EXPECT_TRUE(d.Enabled(IDC_RIP_LIST));
     EXPECT_FALSE(Shown(d, IDC_RIP_RUN_PROGRESS));
-    d.Enter();
+    Keys(d).Enter();
   });
   EXPECT_EQ(dialog.Run(nullptr), IDOK);
   ASSERT_EQ(harness.boxes.size(), 1u);
@@ -181,7 +190,7 @@ TEST_F(RipDialogTest, StopDuringARunKeepsTheFilesBefore) {
   RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
   harness.On(IDD_RIP, [&](DialogDriver& d) {
     SelectAll(d, "C:\\WAV");
-    d.Mnemonic(L's');
+    Keys(d).Mnemonic(L's');
     PumpUntil(d.hwnd(), [&] { return Text(d, IDC_RIP_STATUS) == S(L"トラック  2 変換中"); });
     EXPECT_TRUE(dialog.running());
     EXPECT_EQ(d.Text(IDC_RIP_START), L"中止(&S)");
@@ -195,18 +204,18 @@ TEST_F(RipDialogTest, StopDuringARunKeepsTheFilesBefore) {
     EXPECT_EQ(Pos(d, IDC_RIP_TRACK_PROGRESS), 43);
     EXPECT_TRUE(CloseGreyed(d));
     // Closing is refused while the run goes on.
-    d.Escape();
+    Keys(d).Escape();
     d.Click(IDOK);
     ASSERT_EQ(harness.boxes.size(), 2u);
     EXPECT_EQ(harness.boxes[0].text, L"ダイアログを閉じる前に、作業を中止してください。");
     EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_TRUE(dialog.running());
-    d.Mnemonic(L's');
+    Keys(d).Mnemonic(L's');
     ::SetEvent(stopped);
     PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
     EXPECT_FALSE(CloseGreyed(d));
     EXPECT_EQ(Cell(d, 2, 3), Path(3));  // rows and paths stay
-    d.Escape();
+    Keys(d).Escape();
   });
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
   ::CloseHandle(stopped);
@@ -226,9 +235,9 @@ TEST_F(RipDialogTest, ADiskThatFillsEndsTheRunWithItsMessage) {
   harness.On(IDD_RIP, [&](DialogDriver& d) {
     SelectAll(d, "C:\\WAV");
     rig.sys->ArmFileFaults(faults);
-    d.Mnemonic(L's');
+    Keys(d).Mnemonic(L's');
     PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
-    d.Escape();
+    Keys(d).Escape();
   });
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
   // The block's write fails, and so does fixing the sizes on the full disk: the run ends
