@@ -70,9 +70,9 @@ Handle CdEngine::OpenDevice(const CdDevice& device) {
   char path[32];
   std::uint32_t access = win::kGenericRead | win::kGenericWrite;
   switch (device.deviceKind()) {
-    case 1: std::snprintf(path, sizeof path, "\\\\.\\PhysicalDrive%d", device.deviceNumber()); break;
-    case 2: std::snprintf(path, sizeof path, "\\\\.\\CdRom%d", device.deviceNumber()); break;
-    case 3:
+    case KindPhysicalDrive: std::snprintf(path, sizeof path, "\\\\.\\PhysicalDrive%d", device.deviceNumber()); break;
+    case KindCdRom: std::snprintf(path, sizeof path, "\\\\.\\CdRom%d", device.deviceNumber()); break;
+    case KindDriveLetter:
       // Tried for writing first as well: pass-through, SET CD SPEED and MODE SELECT are
       // refused on a handle opened for reading only.
       if (device.driveLetter > 25) return kInvalidHandle;

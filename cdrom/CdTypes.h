@@ -60,6 +60,9 @@ struct DriveStatus {
   std::int32_t state = StateNotReady;
 };
 
+// NT device kinds (CdDevice address byte 0 on that family): which device file to open.
+inline constexpr std::uint32_t KindPhysicalDrive = 1, KindCdRom = 2, KindDriveLetter = 3;
+
 // One drive as handed to the engine. The 47-byte address: on the 95/98 family host
 // adapter, target id, LUN; on the NT family device kind, device number, LUN; then the
 // first 44 bytes of the INQUIRY reply.

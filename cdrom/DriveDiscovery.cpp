@@ -210,9 +210,9 @@ std::uint32_t ClassOf(const DeviceEntry& e, const std::function<bool()>& pdCdTes
       return IsListedModel(e) ? ClassPdDrive : ClassOptical;
     case 5:
       // The test sends commands, so it runs only for a drive the other rules allow.
-      return (IsListedModel(e) && !e.scanOnly && e.deviceKind != 5 && pdCdTest()) ? ClassPdCd : ClassCdRom;
+      return (IsListedModel(e) && !e.scanOnly && e.deviceKind != SupervisorCdRom && pdCdTest()) ? ClassPdCd : ClassCdRom;
     default:
-      return (!e.scanOnly && e.deviceKind == 10) ? ClassFloppy : ClassNone;
+      return (!e.scanOnly && e.deviceKind == SupervisorFloppy) ? ClassFloppy : ClassNone;
   }
 }
 
@@ -642,7 +642,7 @@ void DriveDiscovery::WalkSupervisor(std::uint32_t deviceData, const std::vector<
     }
     if (matches == 0) {
       AddScanOnly(r);
-    } else if (matches == 1 && only->deviceClass == ClassCdRom && only->deviceKind != 5 && IsListedModel(*only) &&
+    } else if (matches == 1 && only->deviceClass == ClassCdRom && only->deviceKind != SupervisorCdRom && IsListedModel(*only) &&
                PdCdTest(*only)) {
       only->deviceClass = ClassPdCd;
     }

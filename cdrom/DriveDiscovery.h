@@ -37,8 +37,8 @@ inline constexpr std::uint32_t FilterOptical = 1, FilterFixedDisk = 2, FilterRem
                                FilterCdRom = 8, FilterFloppy = 16;
 std::uint32_t FilterBitsOf(std::uint32_t deviceClass);
 
-// NT device kinds (CdDevice address byte 0 on that family).
-inline constexpr std::uint32_t KindPhysicalDrive = 1, KindCdRom = 2, KindDriveLetter = 3;
+// 95/98 device kinds: the supervisor's device types the classification looks at.
+inline constexpr std::uint32_t SupervisorCdRom = 5, SupervisorFloppy = 10;
 
 struct LetterEntry {
   std::uint8_t letter = 0;  // 0 = A:

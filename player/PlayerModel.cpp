@@ -19,18 +19,18 @@ struct ModeRow {
   int command;
 };
 
-constexpr std::array kPlayOrders{ModeRow{1, "BmpPmNormal", cmd::OrderNormal},
-                                 ModeRow{2, "BmpPmRandom", cmd::OrderRandom},
-                                 ModeRow{3, "BmpPmProgram", cmd::OrderProgram}};
-constexpr std::array kDisplayModes{ModeRow{1, "BmpDmTrack", cmd::DisplayTrack},
-                                   ModeRow{2, "BmpDmTotal", cmd::DisplayTotal},
-                                   ModeRow{3, "BmpDmRTrack", cmd::DisplayRTrack},
-                                   ModeRow{4, "BmpDmRTotal", cmd::DisplayRTotal}};
-constexpr std::array kRepeatModes{ModeRow{1, "BmpRpmNon", cmd::RepeatNone},
-                                  ModeRow{2, "BmpRpmTrack", cmd::RepeatTrack},
-                                  ModeRow{3, "BmpRpmAll", cmd::RepeatAll}};
-constexpr std::array kIntroModes{ModeRow{0, "BmpIntroOff", cmd::IntroOff},
-                                 ModeRow{1, "BmpIntroOn", cmd::IntroOn}};
+constexpr std::array kPlayOrders{ModeRow{PlayOrderNormal, "BmpPmNormal", cmd::OrderNormal},
+                                 ModeRow{PlayOrderRandom, "BmpPmRandom", cmd::OrderRandom},
+                                 ModeRow{PlayOrderProgram, "BmpPmProgram", cmd::OrderProgram}};
+constexpr std::array kDisplayModes{ModeRow{DisplayTrackElapsed, "BmpDmTrack", cmd::DisplayTrack},
+                                   ModeRow{DisplayDiscElapsed, "BmpDmTotal", cmd::DisplayTotal},
+                                   ModeRow{DisplayTrackRemaining, "BmpDmRTrack", cmd::DisplayRTrack},
+                                   ModeRow{DisplayDiscRemaining, "BmpDmRTotal", cmd::DisplayRTotal}};
+constexpr std::array kRepeatModes{ModeRow{RepeatOff, "BmpRpmNon", cmd::RepeatNone},
+                                  ModeRow{RepeatOneTrack, "BmpRpmTrack", cmd::RepeatTrack},
+                                  ModeRow{RepeatWholeDisc, "BmpRpmAll", cmd::RepeatAll}};
+constexpr std::array kIntroModes{ModeRow{IntroModeOff, "BmpIntroOff", cmd::IntroOff},
+                                 ModeRow{IntroModeOn, "BmpIntroOn", cmd::IntroOn}};
 
 // A value outside the table shows the first bitmap and checks no command.
 template <std::size_t N>
@@ -71,18 +71,18 @@ constexpr CommandRow kCommands[] = {
     {cmd::Exit, cmd::Exit, [](PlayerModel&, PlayerShell& s, int) { s.Close(); }},
     {cmd::HelpAbout, cmd::HelpAbout, [](PlayerModel&, PlayerShell& s, int) { s.ShowAbout(); }},
     {cmd::HelpTopics, cmd::HelpTopics, [](PlayerModel&, PlayerShell& s, int) { s.ShowHelp(); }},
-    {cmd::DisplayTrack, cmd::DisplayTrack, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(1); }},
-    {cmd::DisplayRTrack, cmd::DisplayRTrack, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(3); }},
-    {cmd::DisplayTotal, cmd::DisplayTotal, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(2); }},
-    {cmd::DisplayRTotal, cmd::DisplayRTotal, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(4); }},
-    {cmd::RepeatNone, cmd::RepeatNone, [](PlayerModel& m, PlayerShell&, int) { m.SetRepeatMode(1); }},
-    {cmd::RepeatTrack, cmd::RepeatTrack, [](PlayerModel& m, PlayerShell&, int) { m.SetRepeatMode(2); }},
-    {cmd::RepeatAll, cmd::RepeatAll, [](PlayerModel& m, PlayerShell&, int) { m.SetRepeatMode(3); }},
-    {cmd::IntroOff, cmd::IntroOff, [](PlayerModel& m, PlayerShell&, int) { m.SetIntroMode(0); }},
-    {cmd::IntroOn, cmd::IntroOn, [](PlayerModel& m, PlayerShell&, int) { m.SetIntroMode(1); }},
-    {cmd::OrderNormal, cmd::OrderNormal, [](PlayerModel& m, PlayerShell&, int) { m.SetPlayOrder(1); }},
-    {cmd::OrderRandom, cmd::OrderRandom, [](PlayerModel& m, PlayerShell&, int) { m.SetPlayOrder(2); }},
-    {cmd::OrderProgram, cmd::OrderProgram, [](PlayerModel& m, PlayerShell&, int) { m.SetPlayOrder(3); }},
+    {cmd::DisplayTrack, cmd::DisplayTrack, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(DisplayTrackElapsed); }},
+    {cmd::DisplayRTrack, cmd::DisplayRTrack, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(DisplayTrackRemaining); }},
+    {cmd::DisplayTotal, cmd::DisplayTotal, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(DisplayDiscElapsed); }},
+    {cmd::DisplayRTotal, cmd::DisplayRTotal, [](PlayerModel& m, PlayerShell&, int) { m.SetDisplayMode(DisplayDiscRemaining); }},
+    {cmd::RepeatNone, cmd::RepeatNone, [](PlayerModel& m, PlayerShell&, int) { m.SetRepeatMode(RepeatOff); }},
+    {cmd::RepeatTrack, cmd::RepeatTrack, [](PlayerModel& m, PlayerShell&, int) { m.SetRepeatMode(RepeatOneTrack); }},
+    {cmd::RepeatAll, cmd::RepeatAll, [](PlayerModel& m, PlayerShell&, int) { m.SetRepeatMode(RepeatWholeDisc); }},
+    {cmd::IntroOff, cmd::IntroOff, [](PlayerModel& m, PlayerShell&, int) { m.SetIntroMode(IntroModeOff); }},
+    {cmd::IntroOn, cmd::IntroOn, [](PlayerModel& m, PlayerShell&, int) { m.SetIntroMode(IntroModeOn); }},
+    {cmd::OrderNormal, cmd::OrderNormal, [](PlayerModel& m, PlayerShell&, int) { m.SetPlayOrder(PlayOrderNormal); }},
+    {cmd::OrderRandom, cmd::OrderRandom, [](PlayerModel& m, PlayerShell&, int) { m.SetPlayOrder(PlayOrderRandom); }},
+    {cmd::OrderProgram, cmd::OrderProgram, [](PlayerModel& m, PlayerShell&, int) { m.SetPlayOrder(PlayOrderProgram); }},
     {cmd::TrackListEdit, cmd::TrackListEdit, [](PlayerModel& m, PlayerShell&, int) { m.EditTrackList(); }},
     {cmd::PlayOrderEdit, cmd::PlayOrderEdit, [](PlayerModel& m, PlayerShell&, int) { m.EditPlayOrder(); }},
     {cmd::WavExport, cmd::WavExport, [](PlayerModel& m, PlayerShell&, int) { m.ExportWav(); }},
@@ -167,7 +167,7 @@ void PlayerModel::ChooseInitialDrive() {
 
 void PlayerModel::LoadDisc() {
   engine_.ReadDiscInfo(disc, 1);
-  if (playOrder == 3 && disc.programOrder.empty()) SetPlayOrder(1);
+  if (playOrder == PlayOrderProgram && disc.programOrder.empty()) SetPlayOrder(PlayOrderNormal);
   view_.EnableMenuCommand(cmd::CdTextView, disc.hasCdText == 1);
   endOfDisc = static_cast<std::uint32_t>(disc.endOfDisc);
   playListPosition = 0;
@@ -191,8 +191,8 @@ int PlayerModel::FindTrackByNumber(int number) {
 }
 
 const PlayList& PlayerModel::ActivePlayList() const {
-  if (playOrder == 2) return disc.randomOrder;
-  if (playOrder == 3) return disc.programOrder;
+  if (playOrder == PlayOrderRandom) return disc.randomOrder;
+  if (playOrder == PlayOrderProgram) return disc.programOrder;
   return disc.normalOrder;
 }
 
@@ -267,7 +267,7 @@ void PlayerModel::GoTo(GoToAction action, bool fromList, int trackIndex) {
       playListPosition = -1;
     else
       trackIndex = list[playListPosition];
-  } else if (playOrder == 1) {
+  } else if (playOrder == PlayOrderNormal) {
     auto it = std::find(disc.normalOrder.begin(), disc.normalOrder.end(), trackIndex);
     if (it != disc.normalOrder.end()) playListPosition = static_cast<int>(it - disc.normalOrder.begin());
   }
@@ -406,7 +406,7 @@ void PlayerModel::PositionBarDrag(unsigned phase, std::int32_t position) {
       dragging = 1;
       return;
     case 1: {
-      int m = 100, s = 100;
+      int m = kNoTime, s = kNoTime;
       if (TimeOf(position, currentTrack.start + position, m, s)) view_.SetTime(m, s, kYellow);
       return;
     }
@@ -426,14 +426,14 @@ void PlayerModel::PositionBarDrag(unsigned phase, std::int32_t position) {
           pendingOffset = position;
         }
       }
-      lastShownMinutes = lastShownSeconds = 100;
+      lastShownMinutes = lastShownSeconds = kNoTime;
       view_.StartPollTimer();
       dragging = 0;
       return;
     }
     case 3:
     case 4:
-      lastShownMinutes = lastShownSeconds = 100;
+      lastShownMinutes = lastShownSeconds = kNoTime;
       dragging = 0;
       return;
     default:
@@ -525,7 +525,7 @@ void PlayerModel::SetControls(int state) {
   view_.EnableButton(cmd::Eject, known);
   if (!moving && dragging == 1) {
     view_.CancelBarDrag();
-    view_.SetTime(100, 100, kCyan);
+    view_.SetTime(kNoTime, kNoTime, kCyan);
     view_.SetBarPos(0);
   }
   view_.EnableButton(cmd::Previous, moving);
@@ -544,10 +544,10 @@ bool PlayerModel::TimeOf(std::int32_t relative, std::int32_t absolute, int& minu
   if (relative > currentTrack.length || absolute > static_cast<std::int32_t>(endOfDisc)) return false;
   std::int32_t frames;
   switch (displayMode) {
-    case 1: frames = relative; break;
-    case 2: frames = currentTrack.start + relative; break;
-    case 3: frames = currentTrack.length - relative; break;
-    case 4: frames = static_cast<std::int32_t>(endOfDisc) - currentTrack.start - relative; break;
+    case DisplayTrackElapsed: frames = relative; break;
+    case DisplayDiscElapsed: frames = currentTrack.start + relative; break;
+    case DisplayTrackRemaining: frames = currentTrack.length - relative; break;
+    case DisplayDiscRemaining: frames = static_cast<std::int32_t>(endOfDisc) - currentTrack.start - relative; break;
     default: return false;
   }
   if (frames < 0) frames = 0;
@@ -574,7 +574,7 @@ void PlayerModel::UpdatePositionDisplay(DriveStatus& status) {
     view_.SetTrackNumber(track);
   }
 
-  int minutes = 100, seconds = 100;
+  int minutes = kNoTime, seconds = kNoTime;
   if (state != StateNotReady) {
     if (state == StateStopped) status.absolute = currentTrack.start + (pendingOffset != -1 ? pendingOffset : 0);
     status.relative = status.absolute < currentTrack.start ? 0 : status.absolute - currentTrack.start;
@@ -611,7 +611,7 @@ void PlayerModel::AdvanceWhilePlaying(DriveStatus& status) {
   const std::int32_t into = status.absolute - start;
   const Msf at = Msf::FromFrames(static_cast<std::uint32_t>(into < 0 ? 0 : into));
   const int elapsed = at.minutes * 60 + at.seconds;
-  const bool introDone = introMode == 1 && elapsed > settings_.IntroTime();
+  const bool introDone = introMode == IntroModeOn && elapsed > settings_.IntroTime();
   if (!introDone) {
     if (status.absolute <= end - kNearEnd) {
       ScanStep(status);
@@ -622,10 +622,10 @@ void PlayerModel::AdvanceWhilePlaying(DriveStatus& status) {
     const std::int32_t remaining = end - status.absolute;
     if (remaining > 3) sys_.SleepMs(static_cast<std::uint32_t>(13 * remaining - 39));
   }
-  if (repeatMode != 2) ++playListPosition;
+  if (repeatMode != RepeatOneTrack) ++playListPosition;
   if (playListPosition >= static_cast<int>(ActivePlayList().size())) {
     engine_.Shuffle(disc);
-    if (repeatMode != 3) {
+    if (repeatMode != RepeatWholeDisc) {
       StopAndCue();
       return;
     }
@@ -656,7 +656,7 @@ void PlayerModel::ScanStep(DriveStatus& status) {
     const int index = FindTrackByNumber(status.track);
     SelectCurrentTrack(index);
     RefreshTrackLines();
-    if (playOrder == 1 && index != -1) {
+    if (playOrder == PlayOrderNormal && index != -1) {
       const PlayList& list = ActivePlayList();
       auto it = std::find(list.begin(), list.end(), index);
       if (it != list.end()) playListPosition = static_cast<int>(it - list.begin());

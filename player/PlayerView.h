@@ -7,6 +7,9 @@
 
 namespace deck {
 
+// Minutes or seconds of a time not to be shown.
+inline constexpr int kNoTime = 100;
+
 // Colours as the platform's COLORREF: 0x00BBGGRR.
 inline constexpr std::uint32_t kWhite = 0x00FFFFFF;
 inline constexpr std::uint32_t kYellow = 0x0000FFFF;
@@ -30,7 +33,7 @@ class PlayerView {
   virtual std::string LoadText(int id) = 0;
 
   // The displays of both layouts. Status sprite by name ("StatusPlay" ...); the track
-  // number shows "%2d" in cyan (0 shows nothing); the time "%2d：%02d" (100 shows nothing).
+  // number shows "%2d" in cyan (0 shows nothing); the time "%2d：%02d" (kNoTime shows nothing).
   virtual void SetStatus(const std::string& statusName) = 0;
   virtual void SetTrackNumber(int number) = 0;
   virtual void SetTime(int minutes, int seconds, std::uint32_t colour) = 0;

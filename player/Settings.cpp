@@ -53,7 +53,7 @@ void Settings::LoadSettings() {
   // time rule never shows the time. They fall back to their defaults.
   const SettingsValues defaults;
   if (values_.introTime < kIntroTimeMin || values_.introTime > kIntroTimeMax) values_.introTime = defaults.introTime;
-  if (DisplayMode() < 1 || DisplayMode() > 4) SetModeField(4, (defaults.modeData >> 4) & 0xFu);
+  if (DisplayMode() < DisplayTrackElapsed || DisplayMode() > DisplayDiscRemaining) SetModeField(4, (defaults.modeData >> 4) & 0xFu);
 }
 
 bool Settings::SaveSettings() {

@@ -19,6 +19,13 @@ inline constexpr std::uint32_t FlagRestorePosition = 4;
 inline constexpr std::uint32_t FlagAlwaysOnTop = 8;
 inline constexpr std::uint32_t FlagMiniLayout = 16;
 
+// The values of the four modes, as stored and as the player keeps them.
+inline constexpr int PlayOrderNormal = 1, PlayOrderRandom = 2, PlayOrderProgram = 3;
+inline constexpr int DisplayTrackElapsed = 1, DisplayDiscElapsed = 2, DisplayTrackRemaining = 3,
+                     DisplayDiscRemaining = 4;
+inline constexpr int RepeatOff = 1, RepeatOneTrack = 2, RepeatWholeDisc = 3;  // off: stop at the disc's end
+inline constexpr int IntroModeOff = 0, IntroModeOn = 1;
+
 inline constexpr std::uint32_t kNoWindowPosition = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kSavePathMax = 260;  // bytes read from the store
 // A stored intro time outside these seconds is damage (the options dialog offers 5 to 30;

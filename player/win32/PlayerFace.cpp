@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "player/CommandIds.h"
+#include "player/PlayerView.h"
 #include "player/win32/PlayerFaceControls.h"
 #include "ui/win32/Calls.h"
 
@@ -61,7 +62,7 @@ void ShowImage(PanelItems& p, L::Item which, const std::string& name) {
 }
 
 std::string TimeText(int minutes, int seconds) {
-  if (minutes == 100 || seconds == 100) return {};
+  if (minutes == kNoTime || seconds == kNoTime) return {};
   char buf[32];
   // The separator is the full-width colon of code page 932.
   std::snprintf(buf, sizeof buf, "%2d\x81\x46%02d", minutes, seconds);
