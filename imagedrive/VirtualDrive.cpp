@@ -524,11 +524,56 @@ TargetReply VirtualDrive::Session::ReadToc(const std::uint8_t* cdb, std::uint8_t
   return Reply(r.data(), r.size(), allocation, data, length);
 }
 
+namespace {
+
+// A disc with a catalogue number carries it in one Q frame of every hundred, a track with
+// an ISRC its code in another; the rest are position frames.
+bool AllIn(const std::string& s, std::size_t from, std::size_t to, bool letters) {
+  for (std::size_t i = from; i < to; ++i) {
+    const char c = s[i];
+    if (!(c >= '0' && c <= '9') && !(letters && c >= 'A' && c <= 'Z')) return false;
+  }
+  return true;
+}
+
+bool PutCatalogOrIsrc(const DiscImage& disc, const ImageTrack* t, std::uint32_t lba, std::uint8_t* q) {
+  const std::uint8_t control = t ? static_cast<std::uint8_t>(t->controlAdr & 0x0F) : 0;
+  if (lba % 100 == 50 && disc.catalog.size() == 13 && AllIn(disc.catalog, 0, 13, false)) {
+    q[0] = static_cast<std::uint8_t>(control << 4 | 2);
+    for (int i = 0; i < 13; ++i) {
+      const auto digit = static_cast<std::uint8_t>(disc.catalog[static_cast<std::size_t>(i)] - '0');
+      q[1 + i / 2] |= static_cast<std::uint8_t>(i % 2 == 0 ? digit << 4 : digit);
+    }
+    return true;
+  }
+  if (lba % 100 == 75 && t && t->isrc.size() == 12 && lba >= t->start && AllIn(t->isrc, 0, 5, true) &&
+      AllIn(t->isrc, 5, 12, false)) {
+    auto code = [](char c) -> std::uint64_t { return c >= 'A' ? 0x11 + (c - 'A') : c - '0'; };
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 5; ++i) bits = bits << 6 | code(t->isrc[static_cast<std::size_t>(i)]);
+    bits <<= 2;
+    for (int i = 5; i < 12; ++i) bits = bits << 4 | static_cast<std::uint64_t>(t->isrc[static_cast<std::size_t>(i)] - '0');
+    bits <<= 4;
+    q[0] = static_cast<std::uint8_t>(control << 4 | 3);
+    for (int i = 0; i < 8; ++i) q[1 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void VirtualDrive::Session::PutQ(std::uint32_t lba, std::uint8_t* q) const {
   // Formatted Q of a position frame: control in the high nibble as on the disc.
   const DiscImage& disc = *s_.disc;
   std::memset(q, 0, kQBytes);
   const ImageTrack* t = disc.TrackAt(lba);
+  if (PutCatalogOrIsrc(disc, t, lba, q)) {
+    const std::uint16_t crc = CdTextCrc(q, 10);
+    q[10] = static_cast<std::uint8_t>(crc >> 8);
+    q[11] = static_cast<std::uint8_t>(crc);
+    return;
+  }
   const std::uint8_t controlAdr = t ? t->controlAdr : 0x10;
   q[0] = static_cast<std::uint8_t>((controlAdr & 0x0F) << 4 | controlAdr >> 4);
   std::uint32_t relative = 0;

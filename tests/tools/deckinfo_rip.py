@@ -161,6 +161,42 @@ class Rip(unittest.TestCase):
             with self.subTest(command):
                 self.assertEqual(look(cue, command), look(ARGS.cue, command))
 
+    def test_image_of_a_disc_with_catalog_and_isrc(self):
+        src = self.folder('coded-src')
+        lengths = [1000, 750, 1200]  # track 2 with a 2-second pregap, track 3 may be copied
+        with open(os.path.join(src, 'c.bin'), 'wb') as f:
+            f.write(os.urandom(sum(lengths) * 2352))
+        starts = [0, 1000, 1750]
+        def msf(lba):
+            return '%02d:%02d:%02d' % (lba // 4500, lba // 75 % 60, lba % 75)
+        with open(os.path.join(src, 'c.cue'), 'w') as f:
+            f.write('CATALOG 4988001234567\nFILE "c.bin" BINARY\n'
+                    '  TRACK 01 AUDIO\n    ISRC JPAB09912345\n    INDEX 01 00:00:00\n'
+                    '  TRACK 02 AUDIO\n    INDEX 00 %s\n    INDEX 01 %s\n'
+                    '  TRACK 03 AUDIO\n    FLAGS DCP\n    ISRC USXYZ2600001\n    INDEX 01 %s\n'
+                    % (msf(850), msf(1000), msf(1750)))
+        out = self.folder('coded')
+        cue = os.path.join(out, 'copy.cue')
+        args = ['image', '--out', host(cue)]
+        cmd = [ARGS.deckinfo] + args
+        env = dict(os.environ)
+        if ARGS.wine:
+            cmd = [ARGS.wine] + cmd + self.drive
+            env['DECKPLAY_IMAGES'] = win_path(os.path.join(src, 'c.cue'))
+        else:
+            cmd += ['--image', os.path.join(src, 'c.cue')]
+        r = subprocess.run(cmd, capture_output=True, env=env, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(cue) as f:
+            sheet = f.read().replace('\r\n', '\n')
+        self.assertIn('CATALOG 4988001234567\n', sheet)
+        self.assertIn('TRACK 01 AUDIO\n    ISRC JPAB09912345\n', sheet)
+        self.assertIn('TRACK 02 AUDIO\n    INDEX 00 %s\n    INDEX 01 %s\n' % (msf(850), msf(1000)), sheet)
+        self.assertIn('TRACK 03 AUDIO\n    FLAGS DCP\n    ISRC USXYZ2600001\n    INDEX 01 %s\n' % msf(1750), sheet)
+        self.assertNotIn('CDTEXTFILE', sheet)
+        with open(os.path.join(out, 'copy.bin'), 'rb') as a, open(os.path.join(src, 'c.bin'), 'rb') as b:
+            self.assertTrue(a.read() == b.read())
+
     def test_toc_identifiers(self):
         r = run('toc', *self.drive, '--json')
         self.assertEqual(r.returncode, 0, r.stderr)

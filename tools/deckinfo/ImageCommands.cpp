@@ -72,6 +72,8 @@ int Image(Context& c) {
   std::vector<std::uint8_t> buffer(deck::kRipBlockSectors * deck::kCdDaSubQSectorSize);
   std::vector<std::uint8_t> audio(deck::kRipBlockSectors * deck::kCdDaSectorSize);
   engine.SetReadSpeed(deck::kFastestSpeed);
+  int lastTrack = -1, lastIndex = -1;
+  std::uint32_t nextAfterPosition = 0;
   for (std::uint32_t lba = 0; lba < leadOut;) {
     const std::uint32_t n = std::min(deck::kRipBlockSectors, leadOut - lba);
     deck::RawReadRequest req{.startLba = lba, .sectorCount = n, .buffer = buffer.data(),
@@ -86,7 +88,12 @@ int Image(Context& c) {
       deck::QFrame q;
       if (!deck::DecodeQ(sector + deck::kCdDaSectorSize, q)) continue;
       if (q.adr == 1 && q.track >= 1 && q.track <= 99) {
-        marks[q.track].indexes.try_emplace(q.index, lba + i);
+        // A catalogue or ISRC frame takes the place of a position frame: a change of index
+        // seen just after one is taken to have begun with it.
+        if (q.track != lastTrack || q.index != lastIndex) marks[q.track].indexes.try_emplace(q.index, nextAfterPosition);
+        lastTrack = q.track;
+        lastIndex = q.index;
+        nextAfterPosition = lba + i + 1;
       } else if (q.adr == 2 && catalog.empty()) {
         catalog = q.catalog;
       } else if (q.adr == 3) {
