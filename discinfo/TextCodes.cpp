@@ -118,8 +118,9 @@ std::u16string Utf16FromCodePoints(std::u32string_view text) {
 }
 
 std::string Cp932FromCodePoints(std::u32string_view text) {
-  // The reverse of the decoding table, made once; the first byte pair decoding to a
-  // character is the one code page 932 writes for it.
+  // The reverse of the decoding table, made once. Where several byte pairs decode to one
+  // character (the NEC and IBM extensions repeat some), the first in code order is the
+  // one the platform's conversion writes.
   static const std::unordered_map<char32_t, std::uint16_t> reverse = [] {
     std::unordered_map<char32_t, std::uint16_t> m;
     for (int c = 0x80; c < 0x100; ++c) {

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t how = *p++;
   // The database: the header, then as many bytes as the input says.
   std::vector<std::uint8_t> db(kDiscDatabaseHeader, kDiscDatabaseHeader + kDiscDatabaseHeaderSize);
-  const std::size_t dbBytes = std::min<std::size_t>(*p++ * 4u, static_cast<std::size_t>(end - p));
+  const std::size_t wanted = *p++ * 4u;
+  const std::size_t dbBytes = std::min<std::size_t>(wanted, static_cast<std::size_t>(end - p));
   db.insert(db.end(), p, p + dbBytes);
   p += dbBytes;
   // The journal: its offset and old length near the database's own, the rest as given.

@@ -56,6 +56,8 @@ TEST(TextCodes, WideAndCodePage932Output) {
   // Back to code page 932 for the ANSI side: what it has, and '?' for what it lacks.
   EXPECT_EQ(Cp932FromCodePoints(DecodeCp932("\x8D\x60\xB6 x")), "\x8D\x60\xB6 x");
   EXPECT_EQ(Cp932FromCodePoints(text), "Caf?");
+  // Characters the extensions repeat come back as the platform writes them.
+  EXPECT_EQ(Cp932FromCodePoints(U"\u2170\uFFE2\u2252"), "\xEE\xEF\x81\xCA\x81\xE0");
 }
 
 TEST(TextCodes, GenreCodeSplitsFromItsText) {
