@@ -9,6 +9,8 @@
 #include "native/wavexport/RipRig.h"
 #include "platform/win32/SystemTextForm.h"
 #include "resources/resource.h"
+#include "wavexport/DestinationRules.h"
+#include "wavexport/win32/COrgFileDlg.h"
 #include "wavexport/win32/RipDialog.h"
 #include "wine/DialogHarness.h"
 
@@ -259,6 +261,51 @@ TEST_F(RipDialogTest, ADiscWithoutAudioClosesAtOnce) {
   ASSERT_EQ(harness.boxes.size(), 1u);
   EXPECT_EQ(harness.boxes[0].text, L"このディスクにはオーディオトラックがありません。");
   EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+}
+
+TEST_F(RipDialogTest, OneUnnamedRowGetsTheSaveFileDialogAndBothSpaceChecksAsk) {
+  // The file dialog looks at the real folder; the emulated machine, which writes the files
+  // and answers the space queries, has the same folder.
+  wchar_t tmp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, tmp);
+  const std::string folder = deck::To932(tmp) + "riprows-" + std::to_string(::GetCurrentProcessId());
+  ::CreateDirectoryW(deck::WideFrom932(folder).c_str(), nullptr);
+  ASSERT_TRUE(deck::wav::CreateFolderPath(*rig.sys, folder));
+  rig.sys->SetFreeSpace('C', 4096 * 2);  // less than track 1's 61,152 bytes
+  RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
+  dialog.folder() = folder;
+  std::string chosen;
+  harness.On(deck::wav::kSaveFileDialogHookId, [](DialogDriver& f) { ::SendMessageW(f.hwnd(), WM_COMMAND, IDOK, 0); });
+  // The pre-run check's Yes edits the row's name again: the dialog opens on its file.
+  std::wstring offered;
+  harness.On(deck::wav::kSaveFileDialogHookId, [&](DialogDriver& f) {
+    for (int id : {0x47c, 0x480})  // the name box of the two layouts of the file dialog
+      if (f.Item(id) && offered.empty()) offered = f.Text(id);
+    ::SendMessageW(f.hwnd(), WM_COMMAND, IDCANCEL, 0);
+  });
+  harness.On(IDD_RIP, [&](DialogDriver& d) {
+    ClickAt(d, 0, 16);
+    // No to "not enough space here: choose again?", Yes to the pre-run check's question.
+    ripwine::AnswerInTurn(harness, {IDNO, IDYES});
+    Keys(d).Mnemonic(L's');
+    chosen = Cell(d, 0, 3);
+    EXPECT_FALSE(dialog.running());
+    EXPECT_EQ(d.SelectedRow(IDC_RIP_LIST), 0);
+    Keys(d).Escape();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+  ::RemoveDirectoryW(deck::WideFrom932(folder).c_str());
+  // Wine writes the default extension in lower case (see the save-file dialog's test).
+  EXPECT_EQ(::lstrcmpiA(chosen.c_str(), (folder + "\\Track01.WAV").c_str()), 0) << chosen;
+  EXPECT_EQ(::lstrcmpiW(offered.c_str(), L"Track01.WAV"), 0);
+  ASSERT_EQ(harness.boxes.size(), 2u);
+  EXPECT_EQ(harness.boxes[0].text, L"指定された保存先には、空き領域が足りません。\n設定をやり直しますか？");
+  EXPECT_EQ(harness.boxes[0].caption, L"WAVファイル保存先の指定");
+  EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_EQ(deck::To932(harness.boxes[1].text),
+            S(L"「") + chosen + S(L"」\nファイル保存先の空き容量が足りません。\n設定をやり直しますか？"));
+  EXPECT_EQ(harness.boxes[1].caption, L"ｵｰﾃﾞｨｵﾄﾗｯｸをWAVﾌｧｲﾙに保存");
+  EXPECT_EQ(harness.boxes[1].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
 }
 
 }  // namespace
