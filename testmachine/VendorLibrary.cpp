@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "imagedrive/VirtualDrive.h"
 #include "testmachine/TestMachineParts.h"
 
 namespace deck::emu {
@@ -21,6 +22,10 @@ namespace {
 constexpr std::uint16_t kOk = 0x00, kUnsupported = 0x01, kBusy = 0x05, kUnknownUnit = 0x81, kNotReady = 0x82,
                         kBadParameter = 0x83, kSeekError = 0x84, kHardware = 0x85, kReadFault = 0x88,
                         kGeneralFailure = 0x8C, kDiscChanged = 0x8F;
+
+// The drive's audio status as READ SUB-CHANNEL reports it.
+constexpr std::uint8_t kPlaying = static_cast<std::uint8_t>(AudioStatus::Playing),
+                       kPaused = static_cast<std::uint8_t>(AudioStatus::Paused);
 
 std::uint8_t Bcd(std::uint32_t v) { return static_cast<std::uint8_t>(((v / 10) << 4) | (v % 10)); }
 std::uint8_t Swap(std::uint8_t b) { return static_cast<std::uint8_t>((b << 4) | (b >> 4)); }
@@ -88,7 +93,7 @@ class Vendor {
   std::uint16_t Result(std::uint16_t code) { return m_.vendorLastResult = code; }
 
   std::uint16_t Busy(int t, std::uint16_t code) {
-    if (code == kOk && AudioStatus(t) == 0x11) code = kBusy;
+    if (code == kOk && AudioStatus(t) == kPlaying) code = kBusy;
     return Result(code);
   }
 
@@ -97,14 +102,14 @@ class Vendor {
   std::uint16_t Stop(std::uintptr_t drive) {
     int t = TargetOf(drive);
     if (t < 0) return Result(kUnknownUnit);
-    if (AudioStatus(t) == 0x11) return Result(CodeOf(Run(t, {0x4B, 0, 0, 0, 0, 0, 0, 0, 0x00})));
+    if (AudioStatus(t) == kPlaying) return Result(CodeOf(Run(t, {0x4B, 0, 0, 0, 0, 0, 0, 0, 0x00})));
     return Result(CodeOf(Run(t, {0x1B, 0x01, 0, 0, 0x00})));
   }
 
   std::uint16_t Resume(std::uintptr_t drive) {
     int t = TargetOf(drive);
     if (t < 0) return Result(kUnknownUnit);
-    if (AudioStatus(t) != 0x12) return Result(kGeneralFailure);
+    if (AudioStatus(t) != kPaused) return Result(kGeneralFailure);
     return Result(CodeOf(Run(t, {0x4B, 0, 0, 0, 0, 0, 0, 0, 0x01})));
   }
 
@@ -153,7 +158,7 @@ class Vendor {
     if (s.key == 0x02 && s.asc == 0x3A) {
       bits |= 0x0800;
       if (s.ascq == 0x02) bits |= 0x0001;
-    } else if (AudioStatus(t) == 0x11) {
+    } else if (AudioStatus(t) == kPlaying) {
       bits |= 0x0200;
     }
     if (status) *status = bits;
@@ -230,10 +235,10 @@ class Vendor {
     std::uint8_t q[16] = {};
     if (std::uint16_t code = ReadPosition(t, q)) return Result(code);
     const auto& s = m_.vendorState[static_cast<char>('A' + drive)];
-    PutLe16(out, q[1] == 0x12 ? 1 : 0);
+    PutLe16(out, q[1] == kPaused ? 1 : 0);
     PutLe32(out + 2, s.lastStart);
     PutLe32(out + 6, s.lastEnd);
-    return Result(q[1] == 0x11 ? kBusy : kOk);
+    return Result(q[1] == kPlaying ? kBusy : kOk);
   }
 
   std::uint16_t Door(std::uintptr_t drive, bool open) {
