@@ -29,10 +29,11 @@ std::uint32_t Le32(const std::uint8_t* p) {
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define DECK_CRC_CLMUL 1
-// Carry-less multiplication folds 64 bytes a step (the reflected CRC-32 folding of Intel's
-// "Fast CRC Computation for Generic Polynomials Using PCLMULQDQ"). Only on 64-bit x86,
-// where the processor is asked first and the system always keeps the SSE registers.
+#define DECK_X86_64_SIMD 1
+// On 64-bit x86 (where the system always keeps the vector registers) the processor is
+// asked once and the checksums take its wider instructions. Carry-less multiplication
+// folds 64 bytes a step: the reflected CRC-32 folding of Intel's "Fast CRC Computation
+// for Generic Polynomials Using PCLMULQDQ".
 #define DECK_CLMUL_TARGET __attribute__((target("pclmul,sse2")))
 DECK_CLMUL_TARGET __m128i Load16(const std::uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); }
 DECK_CLMUL_TARGET __m128i Fold16(__m128i x, __m128i k) {
@@ -79,12 +80,53 @@ bool HaveClmul() {
 }
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Eight frames a step: the products of 32-bit samples and positions as 64-bit lanes,
+// their low and high halves summed apart (v2 adds both, v1 only the low ones).
+__attribute__((target("avx2"))) void SumAvx2(const std::uint8_t* data, std::uint64_t first, std::uint64_t lo,
+                                            std::uint64_t hi, std::uint32_t& v1, std::uint32_t& v2) {
+  __m256i sumLo = _mm256_setzero_si256(), sumHi = _mm256_setzero_si256();
+  const __m256i mask = _mm256_set1_epi64x(0xFFFFFFFF);
+  std::uint64_t p = lo;
+  for (; p + 8 <= hi; p += 8) {
+    const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 4 * (p - first)));
+    // Positions stay below 2^32 within a track.
+    const __m256i posEven = _mm256_set_epi64x(static_cast<long long>(p + 6), static_cast<long long>(p + 4),
+                                              static_cast<long long>(p + 2), static_cast<long long>(p));
+    const __m256i posOdd = _mm256_add_epi64(posEven, _mm256_set1_epi64x(1));
+    const __m256i even = _mm256_mul_epu32(samples, posEven);
+    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(samples, 32), posOdd);
+    sumLo = _mm256_add_epi64(sumLo, _mm256_add_epi64(_mm256_and_si256(even, mask), _mm256_and_si256(odd, mask)));
+    sumHi = _mm256_add_epi64(sumHi, _mm256_add_epi64(_mm256_srli_epi64(even, 32), _mm256_srli_epi64(odd, 32)));
+  }
+  alignas(32) std::uint64_t l[4], h[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(l), sumLo);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(h), sumHi);
+  std::uint64_t totalLo = l[0] + l[1] + l[2] + l[3], totalHi = h[0] + h[1] + h[2] + h[3];
+  for (; p < hi; ++p) {
+    const std::uint64_t product = std::uint64_t{Le32(data + 4 * (p - first))} * p;
+    totalLo += static_cast<std::uint32_t>(product);
+    totalHi += product >> 32;
+  }
+  v1 += static_cast<std::uint32_t>(totalLo);
+  v2 += static_cast<std::uint32_t>(totalLo + totalHi);
+}
+
+bool HaveAvx2() {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+  }();
+  return have;
+}
+#endif
+
 }  // namespace
 
 void Crc32::Update(const std::uint8_t* p, std::size_t n) {
   const auto& t = kTables;
   std::uint32_t c = state_;
-#ifdef DECK_CRC_CLMUL
+#ifdef DECK_X86_64_SIMD
   if (n >= 64 && HaveClmul()) {
     const std::size_t before = n;
     c = FoldClmul(c, p, n);
@@ -118,6 +160,15 @@ void AccurateRipSums::Update(const std::uint8_t* data, std::size_t size) {
   const std::uint64_t first = position_, end = std::uint64_t{position_} + frames;  // positions [first, end)
   const std::uint64_t lo = std::max<std::uint64_t>(first, from_), hi = std::min<std::uint64_t>(end, std::uint64_t{to_} + 1);
   std::uint32_t v1 = v1_, v2 = v2_;
+#ifdef DECK_X86_64_SIMD
+  if (hi > lo && HaveAvx2()) {
+    SumAvx2(data, first, lo, hi, v1, v2);
+    position_ += frames;
+    v1_ = v1;
+    v2_ = v2;
+    return;
+  }
+#endif
   for (std::uint64_t p = lo; p < hi; ++p) {
     const std::uint64_t product = std::uint64_t{Le32(data + 4 * (p - first))} * p;
     v1 += static_cast<std::uint32_t>(product);
