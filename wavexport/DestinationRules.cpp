@@ -4,6 +4,7 @@
 
 #include "cdrom/DriveDiscovery.h"
 #include "resources/resource.h"
+#include "ui/TextFormat.h"
 
 namespace deck::wav {
 
@@ -26,15 +27,6 @@ std::string WithoutMnemonic(const std::string& groupText) {
 
 }  // namespace
 
-std::string GroupDigits(std::uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string SpaceText(std::uint64_t bytes) {
   static const char* const kUnits[] = {"KB", "MB", "GB"};
   std::uint64_t n = bytes / 1024 + (bytes % 1024 != 0);
@@ -43,7 +35,7 @@ std::string SpaceText(std::uint64_t bytes) {
     n = n / 1024 + (n % 1024 != 0);
     ++unit;
   }
-  return GroupDigits(n) + " " + kUnits[unit];
+  return NumberText(n) + " " + kUnits[unit];
 }
 
 std::size_t LastBackslash(const std::string& path) {

@@ -12,9 +12,6 @@
 
 namespace deck::wav {
 
-// n with "," between groups of three digits counted from the right.
-std::string GroupDigits(std::uint64_t n);
-
 // Bytes as "1,234 KB": rounded up to KB, then to MB and GB while the number needs more
 // than 32 bits.
 std::string SpaceText(std::uint64_t bytes);

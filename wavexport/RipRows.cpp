@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "resources/resource.h"
+#include "ui/TextFormat.h"
 #include "wavexport/DestinationRules.h"
 
 namespace deck::wav {
@@ -18,7 +19,7 @@ std::uint32_t SizeKb(std::uint32_t sectors) {
   return bytes / 1024 + (bytes % 1024 != 0);
 }
 
-std::string SizeText(std::uint32_t sectors) { return GroupDigits(SizeKb(sectors)); }
+std::string SizeText(std::uint32_t sectors) { return NumberText(SizeKb(sectors)); }
 
 std::string TotalText(std::uint32_t sectors) {
   char buf[32];
