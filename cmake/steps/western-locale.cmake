@@ -1,5 +1,7 @@
 # The dialogs' Wine tests once more on a Western system (code page 1252): their Japanese
-# texts must come out the same whatever the system's own code page.
+# texts must come out the same whatever the system's own code page. They run alone: the
+# same dialogs and player windows in two processes at once would share one desktop's
+# focus and window list.
 if(DECK_WIN32)
   foreach(dir discinfo player)
     if(TARGET wine_${dir}_tests)
@@ -8,7 +10,11 @@ if(DECK_WIN32)
                        ${CMAKE_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:wine_${dir}_tests>
                        --gtest_output=xml:test-results/wine_${dir}_tests_cp1252.xml
                WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-      set_tests_properties(wine_${dir}_tests_cp1252 PROPERTIES TIMEOUT 900)
+      set_tests_properties(wine_${dir}_tests_cp1252 PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
     endif()
   endforeach()
+  # Both make player windows, which the start-up tests look for by class.
+  if(TARGET wine_app_tests AND TARGET wine_player_tests)
+    set_tests_properties(wine_app_tests wine_player_tests PROPERTIES RESOURCE_LOCK player_window)
+  endif()
 endif()
