@@ -123,9 +123,9 @@ class DeckInfo(unittest.TestCase):
         p = os.path.join(self.work, name)
         return "Z:" + p.replace("/", "\\") if ARGS.wine else p
 
-    def run_tool(self, *args, timeout=120):
+    def run_tool(self, *args, timeout=120, env=None):
         cmd = ([ARGS.wine] if ARGS.wine else []) + [ARGS.deckinfo] + list(args)
-        r = subprocess.run(cmd, capture_output=True, timeout=timeout)
+        r = subprocess.run(cmd, capture_output=True, timeout=timeout, env=dict(os.environ, **(env or {})))
         out = r.stdout.decode("utf-8").replace("\r\n", "\n")
         err = r.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
         return r.returncode, out, err
@@ -173,6 +173,16 @@ class DeckInfo(unittest.TestCase):
         code, out, err = self.run_tool("read", "--image", self.path("data.cue"), "--lba", "300", "--count", "20",
                                        "--out", self.path("audio.raw"))
         self.assertEqual(code, 0, err)
+
+    def test_read_from_an_empty_drive_says_so(self):
+        if not ARGS.wine:
+            self.skipTest("the host build has no drives of its own")
+        # A sheet that cannot be loaded gives the player's machine an empty image drive.
+        code, out, err = self.run_tool("read", "--lba", "0", "--count", "1", "--out", self.path("empty.raw"),
+                                       env={"DECKPLAY_IMAGES": self.path("missing.cue")})
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "deckinfo: reading LBA 0: no disc in the drive (sense 02/3A/01)\n")
+        self.assertFalse(os.path.exists(os.path.join(self.work, "empty.raw")))
 
     def test_failed_read_keeps_an_existing_file(self):
         out_file = os.path.join(self.work, "kept.raw")
