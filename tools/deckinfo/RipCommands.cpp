@@ -3,6 +3,8 @@
 // needed retries, the CRC-32 of the PCM data and the AccurateRip checksums; --verify
 // reads every track again and compares.
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -128,6 +130,28 @@ class ProgressLine : public deck::RipNoticeTarget {
   std::uint64_t total_;
   const char* what_;
   bool drawn_ = false;
+};
+
+// Ctrl-C stops a rip as the dialog's stop button does: between blocks, with the file of
+// the track being read removed, instead of leaving a file that looks finished.
+std::atomic<std::int32_t>* g_cancel = nullptr;
+extern "C" void OnInterrupt(int) {
+  if (g_cancel) *g_cancel = 1;
+}
+
+class StopOnInterrupt {
+ public:
+  explicit StopOnInterrupt(std::atomic<std::int32_t>& cancel) {
+    g_cancel = &cancel;
+    previous_ = std::signal(SIGINT, OnInterrupt);
+  }
+  ~StopOnInterrupt() {
+    std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_);
+    g_cancel = nullptr;
+  }
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
 };
 
 std::string Hex32(std::uint32_t v) {
@@ -270,6 +294,7 @@ int Rip(Context& c) {
   HostFiles files;
   const bool terminal = !o.json && DECK_ISATTY(stderr);
   std::atomic<std::int32_t> cancel{0};
+  StopOnInterrupt interrupt(cancel);
   deck::RipProgress progress;
   Recorder recorder(progress, byIndex, checksums);
   engine.SetReadSpeed(deck::kFastestSpeed);
