@@ -15,7 +15,6 @@
 #include "cdrom/ScsiDevice.h"
 #include "cdrom/Toc.h"
 #include "cdrom/VendorDrive.h"
-#include "discinfo/DiscDatabase.h"
 
 namespace deck {
 
@@ -53,8 +52,12 @@ constexpr std::size_t kMaxOrderedTracks = 99;
 
 }  // namespace
 
-CdEngine::CdEngine(System& sys)
-    : sys_(sys), family_(FamilyOf(sys.Version())), t_(std::make_unique<DriveObjects>()) {
+CdEngine::CdEngine(System& sys, TitleStore* titles)
+    : sys_(sys),
+      database_(sys),
+      titles_(titles ? *titles : database_),
+      family_(FamilyOf(sys.Version())),
+      t_(std::make_unique<DriveObjects>()) {
   if (family_ == SystemFamily::Win9x) t_->aspi = std::make_unique<AspiLibrary>(sys_);
 }
 
@@ -332,14 +335,12 @@ CdResult CdEngine::ReadDiscInfo(DiscInfo& info, int lookup) {
 }
 
 CdResult CdEngine::LoadTitles(DiscInfo& info) {
-  DiscDatabase db(sys_);
-  db.Load(info);
+  titles_.Load(info);
   return CdSuccess;
 }
 
 CdResult CdEngine::SaveTitles(const DiscInfo& info) {
-  DiscDatabase db(sys_);
-  return db.Save(info) == 1 ? CdSuccess : CdFailed;
+  return titles_.Save(info) ? CdSuccess : CdFailed;
 }
 
 void CdEngine::Shuffle(DiscInfo& info) {

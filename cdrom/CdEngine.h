@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cdrom/CdTypes.h"
+#include "cdrom/TitleStore.h"
 #include "discinfo/DiscInfo.h"
 #include "platform/System.h"
 
@@ -19,7 +20,9 @@ struct ScsiOutcome;
 
 class CdEngine {
  public:
-  explicit CdEngine(System& sys);
+  // Titles go to the database file beside the program unless another store is given;
+  // a given store must outlive the engine.
+  explicit CdEngine(System& sys, TitleStore* titles = nullptr);
   ~CdEngine();
   CdEngine(const CdEngine&) = delete;
   CdEngine& operator=(const CdEngine&) = delete;
@@ -46,8 +49,8 @@ class CdEngine {
   CdResult Seek(std::uint32_t address);
 
   CdResult ReadDiscInfo(DiscInfo& info, int lookup);
-  // The disc-title database beside the program. Loading has no failure of its own (a disc
-  // without a record gets empty titles); saving gives CdFailed when nothing was stored.
+  // Through the title store. Loading has no failure of its own (a disc without a record
+  // gets empty titles); saving gives CdFailed when nothing was stored.
   CdResult LoadTitles(DiscInfo& info);
   CdResult SaveTitles(const DiscInfo& info);
   void Shuffle(DiscInfo& info);
@@ -69,6 +72,8 @@ class CdEngine {
   CdResult ReadScsiDiscInfo(DiscInfo& info);
 
   System& sys_;
+  DatabaseTitleStore database_;
+  TitleStore& titles_;
   SystemFamily family_ = SystemFamily::Other;
   bool opened_ = false;
   std::uint32_t transports_ = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Rig.h"
+#include "discinfo/DiscDatabase.h"
 
 namespace deck::test {
 namespace {
@@ -98,6 +99,33 @@ TEST(ReadDiscInfo, TitlesRoundTripThroughTheDatabase) {
   DiscInfo noLookup;
   ASSERT_EQ(rig.engine->ReadDiscInfo(noLookup, 0), CdSuccess);
   EXPECT_TRUE(noLookup.albumTitle.empty());
+}
+
+// A store handed to the engine takes every load and save; the database file is never made.
+TEST(ReadDiscInfo, TitlesGoThroughTheStoreTheEngineIsGiven) {
+  struct MemoryStore final : TitleStore {
+    std::vector<std::int32_t> loadedTrackCounts;
+    bool accept = false;
+    void Load(DiscInfo& info) override {
+      loadedTrackCounts.push_back(info.trackCount);
+      info.albumTitle = "from the store";
+    }
+    bool Save(const DiscInfo&) override { return accept; }
+  } store;
+  Rig rig(Profile::NtClassAndPassThrough);
+  CdEngine engine(*rig.rec, &store);
+  engine.SelectDrive(rig.device);
+  engine.IsUnitReady();
+
+  DiscInfo d;
+  ASSERT_EQ(engine.ReadDiscInfo(d, 1), CdSuccess);
+  // Loaded once the tracks are known, so the store can find the disc by its key.
+  EXPECT_EQ(store.loadedTrackCounts, (std::vector<std::int32_t>{4}));
+  EXPECT_EQ(d.albumTitle, "from the store");
+  EXPECT_EQ(engine.SaveTitles(d), CdFailed);
+  store.accept = true;
+  EXPECT_EQ(engine.SaveTitles(d), CdSuccess);
+  EXPECT_FALSE(rig.sys->Exists(DiscDatabasePathFor(rig.sys->ModulePath())));
 }
 
 TEST(Shuffle, SameMillisecondSameOrderAndAlwaysAPermutation) {
