@@ -119,6 +119,14 @@ TEST_F(RipDialogTest, RowsTotalsAndCheckMarks) {
     for (int id : {IDC_RIP_STATUS, IDC_RIP_TRACK_PROGRESS, IDC_RIP_RUN_LABEL, IDC_RIP_RUN_PROGRESS})
       EXPECT_FALSE(Shown(d, id)) << id;
     EXPECT_TRUE(d.Checked(IDC_RIP_MAX_SPEED));
+    // Tab passes the start button while it is disabled.
+    d.Focus(IDC_RIP_LIST);
+    EXPECT_EQ(d.TabOrder(), (std::vector<int>{IDC_RIP_SELECT_ALL, IDC_RIP_CLEAR_ALL, IDC_RIP_EDIT_NAME,
+                                              IDC_RIP_MAX_SPEED, IDOK, IDC_RIP_LIST}));
+    d.Mnemonic(L'm');
+    EXPECT_FALSE(d.Checked(IDC_RIP_MAX_SPEED));
+    d.Mnemonic(L'm');
+    EXPECT_TRUE(d.Checked(IDC_RIP_MAX_SPEED));
     // x = 16 is still the check box: row 2 is checked and the run can start.
     ClickAt(d, 1, 16);
     EXPECT_EQ(Image(d, 1), 1);
