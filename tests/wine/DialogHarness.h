@@ -119,16 +119,6 @@ class DialogDriver {
   bool Enabled(int id) const { return ::IsWindowEnabled(Item(id)) != FALSE; }
   bool Checked(int id) const { return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   int FocusId() const { return ::GetDlgCtrlID(::GetFocus()); }
-  // The control's rectangle in dialog units, as the template gives it.
-  RECT Place(int id) const {
-    RECT r{};
-    ::GetWindowRect(Item(id), &r);
-    ::MapWindowPoints(nullptr, dlg_, reinterpret_cast<POINT*>(&r), 2);
-    RECT unit{0, 0, 4, 8};
-    ::MapDialogRect(dlg_, &unit);
-    return RECT{MulDiv(r.left, 4, unit.right), MulDiv(r.top, 8, unit.bottom), MulDiv(r.right - r.left, 4, unit.right),
-                MulDiv(r.bottom - r.top, 8, unit.bottom)};  // left, top, width, height
-  }
 
   // The keyboard. Each key is a key-down, the characters TranslateMessage makes of it,
   // and a key-up, each offered to IsDialogMessage first.
