@@ -132,7 +132,9 @@ DiscIds ComputeDiscIds(const DiscInfo& disc, TrackAddresses addresses) {
   for (std::size_t i = first; i < end; ++i) {
     const std::uint32_t offset = lba(disc.tracks[i].start);
     ids.accurateRip1 += offset;
-    ids.accurateRip2 += (offset ? offset : 1) * static_cast<std::uint32_t>(disc.tracks[i].number);
+    // Audio tracks count from 1 whatever their numbers on the disc (a mixed-mode CD's
+    // first audio track is number 2), as the lead-out's factor does below.
+    ids.accurateRip2 += (offset ? offset : 1) * static_cast<std::uint32_t>(i - first + 1);
   }
   ids.accurateRip1 += leadOut;
   ids.accurateRip2 += (leadOut ? leadOut : 1) * static_cast<std::uint32_t>(ids.audioTracks + 1);

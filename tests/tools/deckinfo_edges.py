@@ -203,6 +203,17 @@ class DeckInfo(unittest.TestCase):
         self.assertEqual(json.loads(out)["bytes"], 7200 * 2352)
         self.assertEqual(os.path.getsize(os.path.join(self.work, "all.raw")), 7200 * 2352)
 
+    def test_numbers_are_plain_decimal(self):
+        code, out, err = self.run_tool("read", *self.image(), "--lba", "010", "--count", "02", "--out",
+                                       self.path("ten.raw"), "--json")
+        self.assertEqual(code, 0, err)
+        self.assertEqual((json.loads(out)["lba"], json.loads(out)["count"]), (10, 2))
+        for lba in ["0x10", "+5", " 5", "5 ", "-1", "1e3"]:
+            code, _, err = self.run_tool("read", *self.image(), "--lba", lba, "--count", "1", "--out", self.path("bad.raw"))
+            self.assertEqual(code, 1, lba)
+            self.assertIn("read needs --lba L --count N --out FILE", err, lba)
+            self.assertFalse(os.path.exists(os.path.join(self.work, "bad.raw")), lba)
+
     def test_errors_as_json_keep_their_exit_status(self):
         cases = [
             (["nosuchcommand", "--json"], 2, 'unknown command "nosuchcommand" (try deckinfo help)'),

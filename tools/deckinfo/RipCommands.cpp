@@ -112,15 +112,17 @@ class CrcSink : public deck::RipBlockSink {
 // One line on the terminal, rewritten per block; nothing when the output goes elsewhere.
 class ProgressLine : public deck::RipNoticeTarget {
  public:
-  ProgressLine(bool shown, std::uint64_t totalSectors, const char* what)
-      : shown_(shown), total_(totalSectors ? totalSectors : 1), what_(what) {}
+  ProgressLine(bool shown, std::uint64_t totalSectors, const char* what, const deck::DiscInfo& disc)
+      : shown_(shown), total_(totalSectors ? totalSectors : 1), what_(what), disc_(disc) {}
   ~ProgressLine() override {
     if (shown_ && drawn_) std::fprintf(stderr, "\r%60s\r", "");
   }
   void Post(std::uint32_t, std::uintptr_t wParam, std::intptr_t lParam) override {
     if (!shown_ || wParam != deck::kRipNoticeProgress) return;
     const auto* p = reinterpret_cast<const deck::RipProgress*>(lParam);
-    std::fprintf(stderr, "\r%s: track index %d, %3u%% of all", what_, static_cast<int>(p->trackIndex),
+    const std::size_t index = static_cast<std::size_t>(p->trackIndex);
+    const int number = index < disc_.tracks.size() ? disc_.tracks[index].number : 0;
+    std::fprintf(stderr, "\r%s: track %2d, %3u%% of all", what_, number,
                  static_cast<unsigned>(std::uint64_t{p->totalDone} * 100 / total_));
     drawn_ = true;
   }
@@ -129,6 +131,7 @@ class ProgressLine : public deck::RipNoticeTarget {
   bool shown_;
   std::uint64_t total_;
   const char* what_;
+  const deck::DiscInfo& disc_;
   bool drawn_ = false;
 };
 
@@ -300,7 +303,7 @@ int Rip(Context& c) {
   engine.SetReadSpeed(deck::kFastestSpeed);
   std::uint32_t result;
   {
-    ProgressLine line(terminal, totalSectors, "saving");
+    ProgressLine line(terminal, totalSectors, "saving", info);
     deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.system(), .window = &line,
                              .cancel = &cancel, .progress = &progress, .observer = &recorder};
     result = deck::RipWorker(context).Run(jobs, progress);
@@ -315,7 +318,7 @@ int Rip(Context& c) {
     }
   }
   if (verify && result == deck::RipDone) {
-    ProgressLine line(terminal, totalSectors, "verifying");
+    ProgressLine line(terminal, totalSectors, "verifying", info);
     deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.system(), .window = &line,
                              .cancel = &cancel, .progress = &progress};
     deck::RipWorker worker(context);

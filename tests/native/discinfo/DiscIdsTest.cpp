@@ -76,6 +76,22 @@ TEST(DiscIds, MixedModeAndEmpty) {
   EXPECT_EQ(ids.musicBrainz, "_3dFL.KvZ6tmGZgscRlPA6F3T6w-");
   EXPECT_EQ(ids.accurateRip1, 0x000153d8u);
   EXPECT_EQ(ids.audioTracks, 2);
+  // Audio tracks count from 1 in the second ID, so the data track's number is not used.
+  EXPECT_EQ(ids.accurateRip2, 12000u * 1 + 30000u * 2 + 45000u * 3);
+
+  // A published mixed-mode disc (a game CD: a data track, then 28 audio tracks) with the
+  // IDs its AccurateRip record is filed under, as the reference ripper computes them.
+  const std::int32_t published[] = {150,    66728,  76502,  85963,  93760,  104048, 116066, 124743,
+                                    134206, 142916, 151852, 160720, 169425, 178731, 188459, 196711,
+                                    206354, 214845, 223686, 225746, 226384, 232668, 239447, 239931,
+                                    244989, 254264, 260066, 261222, 261674};
+  std::vector<T> game;
+  for (std::int32_t offset : published) game.push_back({offset - 150, game.empty()});
+  const DiscIds gameIds = ComputeDiscIds(Disc(game, 261976 - 150, 0), TrackAddresses::Lba);
+  EXPECT_EQ(gameIds.freedb, 0xaf0da31du);
+  EXPECT_EQ(gameIds.accurateRip1, 0x00517a54u);
+  EXPECT_EQ(gameIds.accurateRip2, 0x05a845d2u);
+  EXPECT_EQ(gameIds.audioTracks, 28);
   EXPECT_FALSE(ComputeDiscIds(DiscInfo{}, TrackAddresses::FrameNumbers).valid);
   EXPECT_FALSE(ComputeDiscIds(Disc({{0, true}}, 1000, 0), TrackAddresses::FrameNumbers).valid);
 }
