@@ -328,7 +328,9 @@ bool CCDPlayWnd::OnButtonNotification(UINT msg, WPARAM wp, LPARAM lp) {
 void CCDPlayWnd::ShowPopup(int buttonId, HMENU menu) {
   const RECT r = face_.ButtonScreenRect(buttonId);
   model_.menuOpen = 1;
+  face_.QuietToolTips(true);
   ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, r.right + 1, r.top, 0, hwnd(), nullptr);
+  face_.QuietToolTips(false);
   model_.menuOpen = 0;
   ::SetFocus(hwnd());
 }

@@ -281,6 +281,22 @@ void PlayerFace::RelayToLabelTips(UINT ncMsg, LPARAM screenPoint) {
   for (const auto& i : c.indicators) relay(i.tip());
 }
 
+void PlayerFace::QuietToolTips(bool quiet) {
+  Controls& c = *c_;
+  auto quieten = [quiet](const SkinToolTip& tip) {
+    if (!tip) return;
+    if (quiet) ui::Send(tip.hwnd(), TTM_POP, 0, 0);
+    ui::Send(tip.hwnd(), TTM_ACTIVATE, quiet ? FALSE : TRUE, 0);
+  };
+  for (const auto* buttons : {&c.normalButtons, &c.miniButtons})
+    for (const auto& b : *buttons)
+      if (b && b->hasToolTip()) quieten(b->tip());
+  quieten(c.bar.tip());
+  quieten(c.title.tip());
+  quieten(c.driveLabel.tip());
+  for (const auto& i : c.indicators) quieten(i.tip());
+}
+
 void PlayerFace::OnActivate(bool active) { c_->title.SetImage(active ? L::kTitleActive : L::kTitleInactive); }
 
 bool PlayerFace::OnSetCursor(bool open) {

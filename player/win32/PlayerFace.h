@@ -81,6 +81,10 @@ class PlayerFace {
   void CancelBarDrag();           // posts phase 4 when a drag is running
   bool BarDragging() const;
 
+  // While a popup menu is open every tooltip is hidden and kept from showing, so none
+  // covers the menu's items; false lets them show again.
+  void QuietToolTips(bool quiet);
+
   // Screen rectangle of the visible button with this id (popup menus open at its right
   // edge); empty when there is none in the current layout.
   RECT ButtonScreenRect(int commandId) const;

@@ -174,6 +174,37 @@ TEST_F(FaceTest, LabelsShowTheirToolTipsUnderTheCaptionHitTest) {
   }
 }
 
+// A popup menu opens beside its button: no tooltip may stay over it or come up on it.
+TEST_F(FaceTest, ToolTipsKeepQuietWhileAMenuIsOpen) {
+  host.face.onLayoutChanged = nullptr;
+  ASSERT_TRUE(host.Open(false, 40, 30, true));
+  const deck::skin::SkinToolTip& tip = c().title.tip();
+  ASSERT_TRUE(tip);
+  SendMessageW(tip.hwnd(), TTM_SETDELAYTIME, TTDT_INITIAL, 1);
+  RECT r;
+  GetWindowRect(c().title.hwnd(), &r);
+  const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  SetCursorPos(at.x, at.y);
+  // Hovers over the title and pumps until the tooltip shows, for at most the given time.
+  auto hover = [&](DWORD ms) {
+    SendMessageW(host.hwnd(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x, at.y));
+    const DWORD start = GetTickCount();
+    MSG m;
+    while (!IsWindowVisible(tip.hwnd()) && GetTickCount() - start < ms) {
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      Sleep(5);
+    }
+    return IsWindowVisible(tip.hwnd()) != FALSE;
+  };
+  ASSERT_TRUE(hover(3000));
+  host.face.QuietToolTips(true);
+  EXPECT_FALSE(IsWindowVisible(tip.hwnd())) << "the shown tooltip is taken down";
+  EXPECT_FALSE(hover(300)) << "and does not come back while the menu is open";
+  host.face.QuietToolTips(false);
+  EXPECT_TRUE(hover(3000)) << "tooltips show again once the menu is closed";
+  SendMessageW(tip.hwnd(), TTM_POP, 0, 0);
+}
+
 TEST_F(FaceTest, LayoutButtonsSwitchAndTheRegionFollowsTheFrame) {
   Open(false);
   const deck::skin::SkinButton* toMini = c().button(false, deck::cmd::MiniLayout);
