@@ -88,6 +88,9 @@ struct RawReadRequest {
   std::uint8_t* buffer = nullptr;
   std::uint32_t bufferSize = 0;
   std::uint8_t subChannel = 0;  // non-zero: 16 bytes of Q sub-channel follow every sector
+  // Non-zero: every sector whole (sync, headers, user data, EDC/ECC) whatever its type, so
+  // data tracks read too. Only READ CD can; READ CDDA drives still read the audio sectors.
+  std::uint8_t wholeSector = 0;
 };
 
 }  // namespace deck

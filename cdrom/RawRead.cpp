@@ -21,7 +21,7 @@ CdResult Checked(ScsiDevice& dev, ScsiStatus s, const RawReadRequest& r) {
 }
 
 CdResult ReadMmc(ScsiDevice& dev, const RawReadRequest& r) {
-  return Checked(dev, ReadCd(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel), r);
+  return Checked(dev, ReadCd(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel, r.wholeSector != 0), r);
 }
 
 CdResult ReadVendor(ScsiDevice& dev, const RawReadRequest& r) {

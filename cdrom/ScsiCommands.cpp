@@ -109,11 +109,11 @@ ScsiRequest MakeSeek10(std::uint32_t lba) {
 }
 
 ScsiRequest MakeReadCd(std::uint32_t startLba, std::uint32_t count, std::uint8_t* buffer,
-                       std::uint32_t bufferSize, std::uint8_t subChannelFlag) {
+                       std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector) {
   ScsiRequest r = Block(op::kReadCd, 12, kScsiDirIn, buffer, bufferSize);
   PutBe32(&r.cdb[2], startLba);
   PutBe24(&r.cdb[6], count);
-  r.cdb[9] = 0x10;  // user data only
+  r.cdb[9] = wholeSector ? 0xF8 : 0x10;  // sync, headers, user data, EDC/ECC; or user data only
   r.cdb[10] = subChannelFlag != 0 ? 0x02 : 0x00;
   return r;
 }
@@ -160,8 +160,8 @@ ScsiStatus PlayAudio12(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t le
 ScsiStatus PauseResume(ScsiDevice& dev, bool resume) { return Run(dev, MakePauseResume(resume)); }
 ScsiStatus Seek10(ScsiDevice& dev, std::uint32_t lba) { return Run(dev, MakeSeek10(lba)); }
 ScsiStatus ReadCd(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t count, std::uint8_t* buffer,
-                  std::uint32_t bufferSize, std::uint8_t subChannelFlag) {
-  return Run(dev, MakeReadCd(startLba, count, buffer, bufferSize, subChannelFlag));
+                  std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector) {
+  return Run(dev, MakeReadCd(startLba, count, buffer, bufferSize, subChannelFlag, wholeSector));
 }
 ScsiStatus ReadCdda(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t count,
                     std::uint8_t* buffer, std::uint32_t bufferSize, std::uint8_t subCode) {

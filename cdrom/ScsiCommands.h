@@ -55,7 +55,7 @@ ScsiRequest MakePlayAudio12(std::uint32_t startLba, std::uint32_t length, bool r
 ScsiRequest MakePauseResume(bool resume);
 ScsiRequest MakeSeek10(std::uint32_t lba);
 ScsiRequest MakeReadCd(std::uint32_t startLba, std::uint32_t count, std::uint8_t* buffer,
-                       std::uint32_t bufferSize, std::uint8_t subChannelFlag);
+                       std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector = false);
 ScsiRequest MakeReadCdda(std::uint32_t startLba, std::uint32_t count, std::uint8_t* buffer,
                          std::uint32_t bufferSize, std::uint8_t subCode);
 ScsiRequest MakeSetCdSpeed(std::uint16_t readSpeed);
@@ -73,9 +73,10 @@ ScsiStatus ReadSubChannel(ScsiDevice& dev, const SubChannelRequest& r, std::uint
 ScsiStatus PlayAudio12(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t length);
 ScsiStatus PauseResume(ScsiDevice& dev, bool resume);
 ScsiStatus Seek10(ScsiDevice& dev, std::uint32_t lba);
-// READ CD: sub-channel selection 02h (Q) when the flag is set.
+// READ CD: sub-channel selection 02h (Q) when the flag is set; user data only, or with
+// wholeSector every field of the 2,352 bytes (F8h) of a sector of any type.
 ScsiStatus ReadCd(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t count, std::uint8_t* buffer,
-                  std::uint32_t bufferSize, std::uint8_t subChannelFlag);
+                  std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector = false);
 // READ CDDA: the flag byte itself is the sub-code selection.
 ScsiStatus ReadCdda(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t count,
                     std::uint8_t* buffer, std::uint32_t bufferSize, std::uint8_t subCode);

@@ -197,6 +197,80 @@ class Rip(unittest.TestCase):
         with open(os.path.join(out, 'copy.bin'), 'rb') as a, open(os.path.join(src, 'c.bin'), 'rb') as b:
             self.assertTrue(a.read() == b.read())
 
+    def image_and_look(self, src_cue, out_dir):
+        """deckinfo image of the sheet's disc into out_dir/copy.cue; toc and cdtext of both."""
+        cue = os.path.join(out_dir, 'copy.cue')
+        def deck(sheet_path, *args):
+            cmd = [ARGS.deckinfo, *args]
+            env = dict(os.environ)
+            if ARGS.wine:
+                cmd = [ARGS.wine] + cmd + self.drive
+                env['DECKPLAY_IMAGES'] = win_path(sheet_path)
+            else:
+                cmd += ['--image', sheet_path]
+            got = subprocess.run(cmd, capture_output=True, env=env, timeout=120)
+            self.assertEqual(got.returncode, 0, got.stderr)
+            return got.stdout
+        deck(src_cue, 'image', '--out', host(cue))
+        looks = [{c: json.loads(deck(p, c, '--json')) for c in ('toc', 'cdtext')} for p in (src_cue, cue)]
+        return cue, looks[0], looks[1]
+
+    def test_image_of_discs_with_data_tracks(self):
+        """An enhanced CD (audio session, then a Mode 2 data session) and a mixed-mode disc
+        (Mode 1 data track 1, then audio) imaged and loaded back."""
+        def msf(lba):
+            return '%02d:%02d:%02d' % (lba // 4500, lba // 75 % 60, lba % 75)
+        def bcd(v):
+            return (v // 10) << 4 | v % 10
+        def data_sectors(first_lba, count, mode):
+            out = bytearray()
+            for lba in range(first_lba, first_lba + count):
+                a = lba + 150
+                header = bytes([bcd(a // 4500), bcd(a // 75 % 60), bcd(a % 75), mode])
+                sub = bytes([0, 0, 0x08, 0] * 2) if mode == 2 else b''  # form 1 sub-header
+                body = os.urandom(2352 - 16 - len(sub))
+                out += b'\x00' + b'\xff' * 10 + b'\x00' + header + sub + body
+            return bytes(out)
+        with open(os.path.join(os.path.dirname(ARGS.cue), 'demo.cdt'), 'rb') as f:
+            cdt = f.read()
+        # (BIN pieces, sheet body, sheet mode of the data track, data track's BIN range)
+        enhanced = ([os.urandom(900 * 2352), data_sectors(900 + 11400, 600, 2)],
+                    '  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n'
+                    '  TRACK 02 AUDIO\n    INDEX 00 %s\n    INDEX 01 %s\n'
+                    '  REM SESSION 02\n  TRACK 03 MODE2/2352\n    INDEX 01 %s\n' % (msf(350), msf(400), msf(900)),
+                    'MODE2/2352', (900, 1500))
+        mixed = ([data_sectors(0, 700, 1), os.urandom(1000 * 2352)],
+                 '  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n'
+                 '  TRACK 02 AUDIO\n    INDEX 00 %s\n    INDEX 01 %s\n'
+                 '  TRACK 03 AUDIO\n    FLAGS PRE\n    INDEX 01 %s\n' % (msf(700), msf(850), msf(1300)),
+                 'MODE1/2352', (0, 700))
+        for name, (pieces, body, mode, (first, end)) in (('enhanced', enhanced), ('mixed', mixed)):
+            with self.subTest(name):
+                src = self.folder(name + '-src')
+                source_bin = b''.join(pieces)
+                with open(os.path.join(src, 'd.bin'), 'wb') as f:
+                    f.write(source_bin)
+                with open(os.path.join(src, 'd.cdt'), 'wb') as f:
+                    f.write(cdt)
+                with open(os.path.join(src, 'd.cue'), 'w') as f:
+                    f.write('CDTEXTFILE "d.cdt"\nFILE "d.bin" BINARY\n' + body)
+                cue, original, copy = self.image_and_look(os.path.join(src, 'd.cue'), self.folder(name))
+                self.assertEqual(copy, original)
+                self.assertTrue(any(t['controlAdr'] & 4 for t in copy['toc']['tracks']))
+                with open(cue) as f:
+                    sheet = f.read().replace('\r\n', '\n')
+                self.assertIn('TRACK %02d %s\n' % (3 if name == 'enhanced' else 1, mode), sheet)
+                self.assertEqual('REM SESSION 02' in sheet, name == 'enhanced')
+                out = os.path.dirname(cue)
+                with open(os.path.join(out, 'copy.bin'), 'rb') as f:
+                    copied = f.read()
+                # The BIN holds every readable sector as the source has it, data tracks raw.
+                self.assertEqual(len(copied), len(source_bin))
+                self.assertTrue(copied[first * 2352:end * 2352] == source_bin[first * 2352:end * 2352])
+                self.assertTrue(copied == source_bin)
+                with open(os.path.join(out, 'copy.cdt'), 'rb') as f:
+                    self.assertTrue(f.read() == cdt)
+
     def test_toc_identifiers(self):
         r = run('toc', *self.drive, '--json')
         self.assertEqual(r.returncode, 0, r.stderr)

@@ -1,7 +1,8 @@
-// image: a whole audio disc copied into a BIN file of its sectors, a cue sheet naming its
-// tracks and indexes (from the Q sub-channel read beside every sector), its catalogue
-// number and ISRCs where the drive gives them, and its CD-TEXT packs as read from the
-// lead-in. Loading the sheet as an image drive gives back the same disc.
+// image: a whole disc copied into a BIN file of its sectors (a data track's all 2,352 bytes
+// of each, raw), a cue sheet naming its tracks, sessions and indexes (from the Q
+// sub-channel read beside every sector), its catalogue number and ISRCs where the drive
+// gives them, and its CD-TEXT packs as read from the lead-in. Loading the sheet as an
+// image drive gives back the same disc.
 
 #include <cstdio>
 #include <map>
@@ -43,6 +44,18 @@ struct TrackMarks {
   std::string isrc;
 };
 
+// What of the disc the image holds: each session from its first sector to its lead-out.
+// The lead-out and the next lead-in between sessions hold nothing a drive reads; a sheet's
+// "REM SESSION" line makes its loader put that gap back.
+struct Extent {
+  std::uint32_t start, end;
+  std::uint32_t skipped;  // sectors left out before it: disc LBA minus BIN sector
+};
+
+// The TOC's lengths run to the next track, save where the engine ended the last audio track
+// of a session at its lead-out: a track after a hole opens a new session.
+constexpr std::uint32_t kSessionGap = 6750 + 4500 + 150;  // lead-out, lead-in, pregap
+
 int Image(Context& c) {
   const std::string* out = c.options().Value("out");
   if (!out) throw CommandError("image needs --out FILE.cue");
@@ -52,61 +65,84 @@ int Image(Context& c) {
     throw CommandError("reading the disc failed (" + std::to_string(r) + ")");
   }
   if (info.tracks.empty()) throw CommandError("the disc has no tracks");
-  for (const deck::TrackInfo& t : info.tracks) {
-    if (t.IsDataTrack()) {
-      throw CommandError("track " + std::to_string(t.number) + " is a data track: only audio discs are imaged");
-    }
-  }
   const std::int32_t toLba = engine.Family() == deck::SystemFamily::Nt ? deck::kLbaToFrameOffset : 0;
-  const deck::TrackInfo& last = info.tracks.back();
-  const auto leadOut = static_cast<std::uint32_t>(last.start - toLba + last.length);
+  auto startOf = [&](const deck::TrackInfo& t) { return static_cast<std::uint32_t>(t.start - toLba); };
+  auto endOf = [&](const deck::TrackInfo& t) { return startOf(t) + static_cast<std::uint32_t>(t.length); };
+
+  std::vector<Extent> extents{{0, 0, 0}};
+  std::map<int, std::size_t> sessionOf;  // track number -> index in extents
+  bool anyData = false;
+  for (std::size_t i = 0; i < info.tracks.size(); ++i) {
+    const deck::TrackInfo& t = info.tracks[i];
+    anyData = anyData || t.IsDataTrack();
+    if (i > 0 && startOf(t) != extents.back().end) {
+      const std::uint32_t end = extents.back().end;
+      if (startOf(t) < end || startOf(t) - end != kSessionGap) {
+        throw CommandError("track " + std::to_string(t.number) + " does not follow its session's lead-out as a cue sheet can show");
+      }
+      extents.push_back({startOf(t), startOf(t), extents.back().skipped + kSessionGap});
+    }
+    if (endOf(t) < extents.back().end) throw CommandError("track " + std::to_string(t.number) + " overlaps the one before");
+    extents.back().end = endOf(t);
+    sessionOf[t.number] = extents.size() - 1;
+  }
+  std::uint32_t total = 0;
+  for (const Extent& e : extents) total += e.end - e.start;
 
   std::vector<std::uint8_t> cdText;
   const bool haveCdText = engine.ReadCdTextPacks(cdText) == deck::CdSuccess && cdText.size() > 4;
 
   // Every sector from LBA 0 (a first track may start later, behind a hidden pregap) to the
-  // lead-out, with its Q frame: 13 a time, up to 5 tries each, as the ripper reads.
+  // last lead-out but those between sessions, with its Q frame: 13 a time, up to 5 tries each, as the ripper reads. A disc
+  // with a data track is read as whole raw sectors of any type; an audio disc as the ripper
+  // reads it, so drives that know only READ CDDA image it too.
   HostOutputFile bin(WithExtension(*out, ".bin"));
   std::map<int, TrackMarks> marks;
+  std::map<int, std::uint8_t> modeOf;  // data track number -> mode byte of its first sector
   std::string catalog;
   std::vector<std::uint8_t> buffer(deck::kRipBlockSectors * deck::kCdDaSubQSectorSize);
   std::vector<std::uint8_t> audio(deck::kRipBlockSectors * deck::kCdDaSectorSize);
   engine.SetReadSpeed(deck::kFastestSpeed);
   int lastTrack = -1, lastIndex = -1;
   std::uint32_t nextAfterPosition = 0;
-  for (std::uint32_t lba = 0; lba < leadOut;) {
-    const std::uint32_t n = std::min(deck::kRipBlockSectors, leadOut - lba);
-    deck::RawReadRequest req{.startLba = lba, .sectorCount = n, .buffer = buffer.data(),
-                             .bufferSize = n * deck::kCdDaSubQSectorSize, .subChannel = 1};
-    deck::CdResult r = deck::CdOtherError;
-    for (std::uint32_t attempt = 0; attempt < deck::kRipMaxTries && r != deck::CdSuccess; ++attempt) r = engine.ReadAudio(req);
-    if (r == deck::CdInvalidRequest) throw CommandError("this drive cannot read audio data with its sub-channel");
-    if (r != deck::CdSuccess) throw CommandError("reading sectors from LBA " + std::to_string(lba) + " failed (" + std::to_string(r) + ")");
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint8_t* sector = buffer.data() + std::size_t{i} * deck::kCdDaSubQSectorSize;
-      std::copy(sector, sector + deck::kCdDaSectorSize, audio.begin() + std::size_t{i} * deck::kCdDaSectorSize);
-      deck::QFrame q;
-      if (!deck::DecodeQ(sector + deck::kCdDaSectorSize, q)) continue;
-      if (q.adr == 1 && q.track >= 1 && q.track <= 99) {
-        // A catalogue or ISRC frame takes the place of a position frame: a change of index
-        // seen just after one is taken to have begun with it.
-        if (q.track != lastTrack || q.index != lastIndex) marks[q.track].indexes.try_emplace(q.index, nextAfterPosition);
-        lastTrack = q.track;
-        lastIndex = q.index;
-        nextAfterPosition = lba + i + 1;
-      } else if (q.adr == 2 && catalog.empty()) {
-        catalog = q.catalog;
-      } else if (q.adr == 3) {
-        // ISRC frames carry no track number: they belong to the track being read.
+  for (const Extent& extent : extents) {
+    nextAfterPosition = extent.start;
+    for (std::uint32_t lba = extent.start; lba < extent.end;) {
+      const std::uint32_t n = std::min(deck::kRipBlockSectors, extent.end - lba);
+      deck::RawReadRequest req{.startLba = lba, .sectorCount = n, .buffer = buffer.data(),
+                               .bufferSize = n * deck::kCdDaSubQSectorSize, .subChannel = 1,
+                               .wholeSector = anyData ? std::uint8_t{1} : std::uint8_t{0}};
+      deck::CdResult r = deck::CdOtherError;
+      for (std::uint32_t attempt = 0; attempt < deck::kRipMaxTries && r != deck::CdSuccess; ++attempt) r = engine.ReadAudio(req);
+      if (r == deck::CdInvalidRequest) throw CommandError(anyData ? "this drive cannot read whole sectors with their sub-channel" : "this drive cannot read audio data with its sub-channel");
+      if (r != deck::CdSuccess) throw CommandError("reading sectors from LBA " + std::to_string(lba) + " failed (" + std::to_string(r) + ")");
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint8_t* sector = buffer.data() + std::size_t{i} * deck::kCdDaSubQSectorSize;
+        std::copy(sector, sector + deck::kCdDaSectorSize, audio.begin() + std::size_t{i} * deck::kCdDaSectorSize);
         for (const deck::TrackInfo& t : info.tracks) {
-          const auto start = static_cast<std::uint32_t>(t.start - toLba);
-          if (lba + i >= start && lba + i < start + static_cast<std::uint32_t>(t.length) && marks[t.number].isrc.empty())
-            marks[t.number].isrc = q.isrc;
+          if (t.IsDataTrack() && startOf(t) == lba + i) modeOf[t.number] = sector[15];
+        }
+        deck::QFrame q;
+        if (!deck::DecodeQ(sector + deck::kCdDaSectorSize, q)) continue;
+        if (q.adr == 1 && q.track >= 1 && q.track <= 99) {
+          // A catalogue or ISRC frame takes the place of a position frame: a change of index
+          // seen just after one is taken to have begun with it.
+          if (q.track != lastTrack || q.index != lastIndex) marks[q.track].indexes.try_emplace(q.index, nextAfterPosition);
+          lastTrack = q.track;
+          lastIndex = q.index;
+          nextAfterPosition = lba + i + 1;
+        } else if (q.adr == 2 && catalog.empty()) {
+          catalog = q.catalog;
+        } else if (q.adr == 3) {
+          // ISRC frames carry no track number: they belong to the track being read.
+          for (const deck::TrackInfo& t : info.tracks) {
+            if (lba + i >= startOf(t) && lba + i < endOf(t) && marks[t.number].isrc.empty()) marks[t.number].isrc = q.isrc;
+          }
         }
       }
+      bin.Write(audio.data(), std::size_t{n} * deck::kCdDaSectorSize);
+      lba += n;
     }
-    bin.Write(audio.data(), std::size_t{n} * deck::kCdDaSectorSize);
-    lba += n;
   }
   engine.SetReadSpeed(deck::kFastestSpeed);
 
@@ -114,10 +150,22 @@ int Image(Context& c) {
   if (!catalog.empty()) sheet += "CATALOG " + catalog + "\r\n";
   if (haveCdText) sheet += "CDTEXTFILE \"" + FileName(WithExtension(*out, ".cdt")) + "\"\r\n";
   sheet += "FILE \"" + FileName(bin.path()) + "\" BINARY\r\n";
+  std::size_t session = 0;
   for (const deck::TrackInfo& t : info.tracks) {
-    const auto start = static_cast<std::uint32_t>(t.start - toLba);
+    const Extent& extent = extents[sessionOf[t.number]];
+    if (sessionOf[t.number] != session) {
+      session = sessionOf[t.number];
+      char rem[32];
+      std::snprintf(rem, sizeof rem, "  REM SESSION %02zu\r\n", session + 1);
+      sheet += rem;
+    }
+    // Times in the sheet are places in the BIN, which leaves out the gaps between sessions.
+    auto at = [&](std::uint32_t lba) { return Msf(lba - extent.skipped); };
+    const std::uint32_t start = startOf(t);
     char line[64];
-    std::snprintf(line, sizeof line, "  TRACK %02d AUDIO\r\n", t.number);
+    const char* mode = "AUDIO";
+    if (t.IsDataTrack()) mode = modeOf[t.number] == 2 ? "MODE2/2352" : "MODE1/2352";
+    std::snprintf(line, sizeof line, "  TRACK %02d %s\r\n", t.number, mode);
     sheet += line;
     const std::uint8_t control = t.controlAdr & 0x0F;
     if (control & 0x0B) {
@@ -132,12 +180,12 @@ int Image(Context& c) {
     // INDEX 00 where the Q channel shows a pregap before the TOC's start (the first
     // track's from LBA 0 on); INDEX 01 is the TOC's; later indexes as the Q channel has them.
     auto pregap = m.indexes.find(0);
-    if (pregap != m.indexes.end() && pregap->second < start) sheet += "    INDEX 00 " + Msf(pregap->second) + "\r\n";
-    else if (t.number == info.tracks.front().number && start > 0) sheet += "    INDEX 00 " + Msf(0) + "\r\n";
-    sheet += "    INDEX 01 " + Msf(start) + "\r\n";
-    for (auto [index, at] : m.indexes) {
-      if (index < 2 || at <= start) continue;
-      std::snprintf(line, sizeof line, "    INDEX %02d %s\r\n", index, Msf(at).c_str());
+    if (pregap != m.indexes.end() && pregap->second < start && pregap->second >= extent.start) sheet += "    INDEX 00 " + at(pregap->second) + "\r\n";
+    else if (t.number == info.tracks.front().number && start > 0) sheet += "    INDEX 00 " + at(0) + "\r\n";
+    sheet += "    INDEX 01 " + at(start) + "\r\n";
+    for (auto [index, from] : m.indexes) {
+      if (index < 2 || from <= start) continue;
+      std::snprintf(line, sizeof line, "    INDEX %02d %s\r\n", index, at(from).c_str());
       sheet += line;
     }
   }
@@ -157,14 +205,14 @@ int Image(Context& c) {
     j.BeginObject();
     j.String("cue", Utf8From932(*out));
     j.String("bin", Utf8From932(bin.path()));
-    j.Number("sectors", leadOut);
+    j.Number("sectors", total);
     j.Number("tracks", static_cast<long long>(info.tracks.size()));
     j.Number("cdTextBytes", haveCdText ? static_cast<long long>(cdText.size()) : 0);
     j.String("catalog", catalog);
     j.EndObject();
     j.Finish();
   } else {
-    std::fprintf(c.out(), "%s: %zu tracks, %u sectors in %s%s%s\n", out->c_str(), info.tracks.size(), leadOut,
+    std::fprintf(c.out(), "%s: %zu tracks, %u sectors in %s%s%s\n", out->c_str(), info.tracks.size(), total,
                  bin.path().c_str(), haveCdText ? ", CD-TEXT" : "", catalog.empty() ? "" : ", catalogue number");
   }
   return 0;

@@ -65,6 +65,8 @@ TEST(CommandBlocks, EveryCommandBuiltByteForByte) {
        {0xBE, 0, 0, 0, 0, 0x10, 0, 0, 13, 0x10, 0x00, 0}},
       {"read cd count 24 bits, Q for any non-zero flag", MakeReadCd(0xFFFFFFFF, 0x123456, g_buf, 1, 7), 12,
        kScsiDirIn, 1, {0xBE, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x10, 0x02, 0}},
+      {"read cd whole sectors of any type", MakeReadCd(0x10, 1, g_buf, 2368, 1, true), 12, kScsiDirIn, 2368,
+       {0xBE, 0, 0, 0, 0, 0x10, 0, 0, 1, 0xF8, 0x02, 0}},
       {"read cdda count 32 bits, sub-code is the flag byte", MakeReadCdda(0x0A0B0C0D, 0x01020304, g_buf, 9, 1),
        12, kScsiDirIn, 9, {0xD8, 0, 0x0A, 0x0B, 0x0C, 0x0D, 0x01, 0x02, 0x03, 0x04, 0x01, 0}},
       {"set cd speed fastest", MakeSetCdSpeed(0xFFFF), 12, kScsiDirNone, 0,
