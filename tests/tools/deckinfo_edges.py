@@ -208,17 +208,50 @@ class DeckInfo(unittest.TestCase):
                                        self.path("ten.raw"), "--json")
         self.assertEqual(code, 0, err)
         self.assertEqual((json.loads(out)["lba"], json.loads(out)["count"]), (10, 2))
-        for lba in ["0x10", "+5", " 5", "5 ", "-1", "1e3"]:
+        for lba in ["0x10", "+5", " 5", "5 ", "-1", "1e3", "", "4294967296"]:
             code, _, err = self.run_tool("read", *self.image(), "--lba", lba, "--count", "1", "--out", self.path("bad.raw"))
-            self.assertEqual(code, 1, lba)
-            self.assertIn("read needs --lba L --count N --out FILE", err, lba)
+            self.assertEqual(code, 2, lba)
+            self.assertIn('deckinfo: --lba needs a whole decimal number from 0 to 4294967295, not "%s"' % lba, err, lba)
             self.assertFalse(os.path.exists(os.path.join(self.work, "bad.raw")), lba)
+
+    def test_wrong_command_lines_exit_2_and_say_what_is_wrong(self):
+        out_file = ["--out", self.path("usage.raw")]
+        cases = [
+            (["toc", *self.image(), "--bogus", "1"], "unknown option --bogus"),
+            (["toc", *self.image(), "--lba"], "--lba needs a value"),
+            (["toc", *self.image(), "--drive", "x"], 'not "x"'),
+            (["read", *self.image(), "--lba", "0", "--count", "1e3", *out_file], "--count needs a whole decimal number"),
+            (["read", *self.image(), "--lba", "0", "--count", "1"], "(--out is missing)"),
+            (["read", *self.image(), "--lba", "0", "--count", "0", *out_file], "--count must be at least 1"),
+            (["read", *self.image(), "--lba", "4294967295", "--count", "2", *out_file], "run past the last address"),
+            (["rip", *self.image(), "--track", "abc", "--out", self.path("usage.wav")], "--track needs a whole decimal number"),
+            (["rip", *self.image(), "--track", "1"], "(--out is missing)"),
+            (["rip", *self.image(), "--out", self.path("usage.wav")], "(--track or --all is missing)"),
+            (["rip", *self.image(), "--track", "1", "--all", "--out", self.work], "not both"),
+            (["image", *self.image()], "image needs --out"),
+            (["db"], "db needs one FILE.DCK"),
+        ]
+        for args, message in cases:
+            code, out, err = self.run_tool(*args)
+            self.assertEqual(code, 2, args)
+            self.assertIn(message, err, args)
+            self.assertEqual(out, "", args)
+            code, out, err = self.run_tool(*args, "--json")
+            self.assertEqual(code, 2, args)
+            self.assertEqual(json.loads(out)["exitStatus"], 2, args)
+            self.assertIn(message, json.loads(out)["error"], args)
+        self.assertFalse(os.path.exists(os.path.join(self.work, "usage.raw")))
+        self.assertFalse(os.path.exists(os.path.join(self.work, "usage.wav")))
 
     def test_errors_as_json_keep_their_exit_status(self):
         cases = [
             (["nosuchcommand", "--json"], 2, 'unknown command "nosuchcommand" (try deckinfo help)'),
-            (["read", *self.image(), "--lba", "0", "--json"], 1, "read needs --lba L --count N --out FILE"),
+            (["read", *self.image(), "--lba", "0", "--json"], 2, "read needs --lba L --count N --out FILE (--count is missing)"),
+            (["read", *self.image(), "--lba", "-1", "--count", "1", "--out", self.path("neg.raw"), "--json"], 2,
+             '--lba needs a whole decimal number from 0 to 4294967295, not "-1"'),
+            (["toc", *self.image(), "--bogus", "--json"], 2, "unknown option --bogus"),
             (["toc", *self.image(), "--drive", "4", "--json"], 1, "no drive 4 (there are 1)"),
+            (["rip", *self.image(), "--track", "99", "--out", self.path("99.wav"), "--json"], 1, "no audio track 99 on the disc"),
         ]
         for args, status, message in cases:
             code, out, err = self.run_tool(*args)

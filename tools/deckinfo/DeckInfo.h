@@ -27,7 +27,8 @@ struct Options {
   std::vector<std::string> positional;
 
   const std::string* Value(std::string_view name) const;
-  // The value of --name as a whole number; false when missing or malformed.
+  // The value of --name as a whole number; false when it is missing. A value that is not
+  // a plain decimal number is a wrong command line: throws UsageError.
   bool Number(std::string_view name, std::uint32_t& out) const;
 };
 
@@ -38,6 +39,12 @@ class CommandError {
 
  private:
   std::string message_;
+};
+
+// A wrong command line (exit status 2), as against a failure of the operation itself (1).
+class UsageError : public CommandError {
+ public:
+  using CommandError::CommandError;
 };
 
 // The machine and drive a command runs on; the drive list and the engine are made on

@@ -297,11 +297,13 @@ std::string SenseText(const deck::SenseData& sense) {
 int Read(Context& c) {
   std::uint32_t lba = 0, count = 0;
   const std::string* outPath = c.options().Value("out");
-  if (!c.options().Number("lba", lba) || !c.options().Number("count", count) || !outPath) {
-    throw CommandError("read needs --lba L --count N --out FILE");
+  const bool haveLba = c.options().Number("lba", lba), haveCount = c.options().Number("count", count);
+  if (!haveLba || !haveCount || !outPath) {
+    throw UsageError(std::string("read needs --lba L --count N --out FILE (") +
+                     (!haveLba ? "--lba" : !haveCount ? "--count" : "--out") + " is missing)");
   }
-  if (count == 0) throw CommandError("--count must be at least 1");
-  if (std::uint64_t{lba} + count > 0xFFFFFFFFull) throw CommandError("--lba and --count run past the last address");
+  if (count == 0) throw UsageError("--count must be at least 1");
+  if (std::uint64_t{lba} + count > 0xFFFFFFFFull) throw UsageError("--lba and --count run past the last address");
   deck::CdEngine& e = c.Engine();
   HostOutputFile out(*outPath);
   // The player's worker reads 13 sectors at a time and retries each request up to 5 times;

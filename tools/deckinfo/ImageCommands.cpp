@@ -58,7 +58,7 @@ constexpr std::uint32_t kSessionGap = 6750 + 4500 + 150;  // lead-out, lead-in, 
 
 int Image(Context& c) {
   const std::string* out = c.options().Value("out");
-  if (!out) throw CommandError("image needs --out FILE.cue");
+  if (!out) throw UsageError("image needs --out FILE.cue");
   deck::CdEngine& engine = c.Engine();
   deck::DiscInfo info;
   if (deck::CdResult r = engine.ReadDiscInfo(info, 0); r != deck::CdSuccess && info.tracks.empty()) {

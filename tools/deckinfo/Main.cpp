@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -56,36 +57,68 @@ void Usage(std::FILE* f) {
   }
 }
 
+// Every option any command reads; a name not here is a typing error, refused rather than
+// ignored. Switches take no value.
+struct OptionName {
+  std::string_view name;
+  bool takesValue;
+};
+constexpr OptionName kOptions[] = {
+    {"--json", false},  {"--all", false},  {"--verify", false}, {"--no-checksums", false},
+    {"--drive", true},  {"--image", true}, {"--lba", true},     {"--count", true},
+    {"--out", true},    {"--track", true}, {"--name", true},    {"--log", true},
+    {"--db", true},
+};
+
+const OptionName* FindOption(std::string_view a) {
+  for (const OptionName& k : kOptions) {
+    if (k.name == a) return &k;
+  }
+  return nullptr;
+}
+
 bool Parse(const std::vector<std::string>& args, Options& o, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0 || a == "--help") {
+      if (o.command.empty()) {
+        o.command = a;
+      } else {
+        o.positional.push_back(a);
+      }
+      continue;
+    }
+    const OptionName* known = FindOption(a);
+    if (!known) {
+      error = "unknown option " + PrintableCp932(a);
+      return false;
+    }
     if (a == "--json") {
       o.json = true;
-    } else if (a == "--all" || a == "--verify" || a == "--no-checksums") {  // switches of rip, without a value
+      continue;
+    }
+    if (!known->takesValue) {
       o.values.emplace_back(a.substr(2), "");
-    } else if (a.rfind("--", 0) == 0) {
-      if (i + 1 >= args.size()) {
-        error = QuotedPath(a) + " needs a value";
+      continue;
+    }
+    // "--out --json" forgot the value; the next option is not taken for it.
+    if (i + 1 >= args.size() || FindOption(args[i + 1])) {
+      error = a + " needs a value";
+      return false;
+    }
+    const std::string& v = args[++i];
+    if (a == "--drive") {
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos || *end || n > 1000) {
+        error = "--drive needs a drive index (a whole decimal number), not " + QuotedPath(v);
         return false;
       }
-      std::string v = args[++i];
-      if (a == "--drive") {
-        char* end = nullptr;
-        long n = std::strtol(v.c_str(), &end, 10);
-        if (v.empty() || *end || n < 0 || n > 1000) {
-          error = "--drive needs an index";
-          return false;
-        }
-        o.drive = static_cast<int>(n);
-      } else if (a == "--image") {
-        o.image = v;
-      } else {
-        o.values.emplace_back(a.substr(2), v);
-      }
-    } else if (o.command.empty()) {
-      o.command = a;
+      o.drive = static_cast<int>(n);
+    } else if (a == "--image") {
+      o.image = v;
     } else {
-      o.positional.push_back(a);
+      o.values.emplace_back(a.substr(2), v);
     }
   }
   return true;
@@ -130,6 +163,8 @@ int Run(const std::vector<std::string>& args) {
     std::unique_ptr<ToolSystem> machine = MakeToolSystem(o.image);
     Context c(*machine, o);
     return command->run(c);
+  } catch (const UsageError& e) {
+    return Fail(json, 2, e.message());
   } catch (const CommandError& e) {
     return Fail(json, 1, e.message());
   } catch (const std::bad_alloc&) {

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,12 +25,16 @@ const std::string* Options::Value(std::string_view name) const {
 
 bool Options::Number(std::string_view name, std::uint32_t& out) const {
   const std::string* v = Value(name);
+  if (!v) return false;
   // Plain decimal only: "010" is ten, as the user means it, never octal eight.
-  if (!v || v->empty() || v->find_first_not_of("0123456789") != std::string::npos) return false;
   char* end = nullptr;
   errno = 0;
-  unsigned long long n = std::strtoull(v->c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || n > 0xFFFFFFFFull) return false;
+  const bool digits = !v->empty() && v->find_first_not_of("0123456789") == std::string::npos;
+  const unsigned long long n = digits ? std::strtoull(v->c_str(), &end, 10) : 0;
+  if (!digits || errno != 0 || *end != '\0' || n > 0xFFFFFFFFull) {
+    throw UsageError("--" + std::string(name) + " needs a whole decimal number from 0 to 4294967295, not " +
+                     QuotedPath(*v));
+  }
   out = static_cast<std::uint32_t>(n);
   return true;
 }

@@ -257,10 +257,14 @@ int Rip(Context& c) {
   std::uint32_t number = 0;
   const bool all = o.Value("all") != nullptr;
   const bool one = o.Number("track", number);
-  if (!out || all == one) throw CommandError("rip needs --track N --out FILE.wav or --all --out FOLDER [--name BASE]");
+  if (all && one) throw UsageError("rip takes --track N or --all, not both");
+  if (!out || (!one && !all)) {
+    throw UsageError(std::string("rip needs --track N --out FILE.wav or --all --out FOLDER [--name BASE] (") +
+                     (!out ? "--out" : "--track or --all") + " is missing)");
+  }
   const bool verify = o.Value("verify") != nullptr;
   const bool checksums = o.Value("no-checksums") == nullptr;
-  if (verify && !checksums) throw CommandError("--verify compares checksums: it cannot go with --no-checksums");
+  if (verify && !checksums) throw UsageError("--verify compares checksums: it cannot go with --no-checksums");
 
   deck::CdEngine& engine = c.Engine();
   deck::DiscInfo info;

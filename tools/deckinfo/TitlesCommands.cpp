@@ -53,7 +53,7 @@ int Titles(Context& c) {
   }
   // No default: with --image the machine's own program path names no host file.
   const std::string* db = c.options().Value("db");
-  if (!db) throw CommandError("titles needs --db FILE.DCK (the file beside the player)");
+  if (!db) throw UsageError("titles needs --db FILE.DCK (the file beside the player)");
   const std::string& path = *db;
   const Bytes file = ReadHostFile(path, kLargestDatabase);
   if (!HasHeader(file)) throw CommandError(QuotedPath(path) + " is not a disc-title database");
@@ -109,7 +109,7 @@ int Titles(Context& c) {
 }
 
 int Db(Context& c) {
-  if (c.options().positional.size() != 1) throw CommandError("db needs one FILE.DCK");
+  if (c.options().positional.size() != 1) throw UsageError("db needs one FILE.DCK");
   const std::string& path = c.options().positional[0];
   const Bytes file = ReadHostFile(path, kLargestDatabase);
   const bool header = HasHeader(file);
