@@ -215,6 +215,7 @@ class DeckInfo(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(self.work, "bad.raw")), lba)
 
     def test_wrong_command_lines_exit_2_and_say_what_is_wrong(self):
+        # The same messages with --json: test_errors_as_json_keep_their_exit_status.
         out_file = ["--out", self.path("usage.raw")]
         cases = [
             (["toc", *self.image(), "--bogus", "1"], "unknown option --bogus"),
@@ -236,10 +237,6 @@ class DeckInfo(unittest.TestCase):
             self.assertEqual(code, 2, args)
             self.assertIn(message, err, args)
             self.assertEqual(out, "", args)
-            code, out, err = self.run_tool(*args, "--json")
-            self.assertEqual(code, 2, args)
-            self.assertEqual(json.loads(out)["exitStatus"], 2, args)
-            self.assertIn(message, json.loads(out)["error"], args)
         self.assertFalse(os.path.exists(os.path.join(self.work, "usage.raw")))
         self.assertFalse(os.path.exists(os.path.join(self.work, "usage.wav")))
 
