@@ -543,6 +543,7 @@ bool SheetLoader::Index(int line, std::uint32_t number, std::uint32_t frames) {
     t.track.start = cursor_;
     t.track.pregap = cursor_ - t.indexStart;
   }
+  if (number >= 2) t.track.indexes.push_back({static_cast<std::uint8_t>(number), cursor_});
   t.lastIndex = static_cast<int>(number);
   return true;
 }

@@ -19,6 +19,16 @@ void FillPatternSector(std::uint32_t lba, std::uint8_t* sector) {
   }
 }
 
+std::uint8_t ImageTrack::IndexAt(std::uint32_t lba) const {
+  if (lba < start) return 0;
+  std::uint8_t index = 1;
+  for (const TrackIndex& i : indexes) {
+    if (lba < i.lba) break;
+    index = i.number;
+  }
+  return index;
+}
+
 const ImageTrack* DiscImage::TrackAt(std::uint32_t lba) const {
   if (lba >= leadOut) return nullptr;
   const ImageTrack* found = nullptr;

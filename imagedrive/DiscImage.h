@@ -27,6 +27,11 @@ inline constexpr std::uint32_t kSessionGap = 11400;
 
 using CdTextPack = std::array<std::uint8_t, 18>;
 
+struct TrackIndex {
+  std::uint8_t number = 2;
+  std::uint32_t lba = 0;
+};
+
 struct ImageTrack {
   std::uint8_t number = 1;
   std::uint8_t controlAdr = 0x10;  // ADR in the high nibble (1 = position), control low
@@ -35,8 +40,11 @@ struct ImageTrack {
   std::uint32_t pregap = 0;        // index 00 sectors just before start (belong to the previous track's length)
   std::uint8_t session = 1;
   std::string isrc;                // 12 characters or empty
+  std::vector<TrackIndex> indexes; // index 02 and later, in disc order
 
   bool IsData() const { return (controlAdr & kControlData) != 0; }
+  // The index number the Q sub-channel shows at lba of this track: 0 in the pregap.
+  std::uint8_t IndexAt(std::uint32_t lba) const;
   std::uint32_t End() const { return start + length; }  // one past the last sector
 };
 

@@ -579,7 +579,7 @@ void VirtualDrive::Session::PutQ(std::uint32_t lba, std::uint8_t* q) const {
   std::uint32_t relative = 0;
   if (t) {
     q[1] = Bcd(t->number);
-    q[2] = lba < t->start ? 0x00 : 0x01;
+    q[2] = Bcd(t->IndexAt(lba));
     relative = lba < t->start ? t->start - lba : lba - t->start;
   } else {
     q[1] = kLeadOutTrack;
@@ -617,7 +617,7 @@ TargetReply VirtualDrive::Session::ReadSubChannel(const std::uint8_t* cdb, std::
     r[4] = 0x01;
     r[5] = t ? t->controlAdr : 0x10;
     r[6] = t ? t->number : kLeadOutTrack;
-    r[7] = t && head < t->start ? 0x00 : 0x01;
+    r[7] = t ? t->IndexAt(head) : 0x01;
     const std::int32_t relative =
         static_cast<std::int32_t>(head) - static_cast<std::int32_t>(t ? t->start : disc.leadOut);
     if (msf) {

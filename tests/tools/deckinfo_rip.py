@@ -163,7 +163,8 @@ class Rip(unittest.TestCase):
 
     def test_image_of_a_disc_with_catalog_and_isrc(self):
         src = self.folder('coded-src')
-        lengths = [1000, 750, 1200]  # track 2 with a 2-second pregap, track 3 may be copied
+        # Track 2 with a 2-second pregap, track 3 may be copied and has indexes 02 and 03.
+        lengths = [1000, 750, 1200]
         with open(os.path.join(src, 'c.bin'), 'wb') as f:
             f.write(os.urandom(sum(lengths) * 2352))
         starts = [0, 1000, 1750]
@@ -174,7 +175,8 @@ class Rip(unittest.TestCase):
                     '  TRACK 01 AUDIO\n    ISRC JPAB09912345\n    INDEX 01 00:00:00\n'
                     '  TRACK 02 AUDIO\n    INDEX 00 %s\n    INDEX 01 %s\n'
                     '  TRACK 03 AUDIO\n    FLAGS DCP\n    ISRC USXYZ2600001\n    INDEX 01 %s\n'
-                    % (msf(850), msf(1000), msf(1750)))
+                    '    INDEX 02 %s\n    INDEX 03 %s\n'
+                    % (msf(850), msf(1000), msf(1750), msf(2125), msf(2500)))
         out = self.folder('coded')
         cue = os.path.join(out, 'copy.cue')
         args = ['image', '--out', host(cue)]
@@ -192,7 +194,8 @@ class Rip(unittest.TestCase):
         self.assertIn('CATALOG 4988001234567\n', sheet)
         self.assertIn('TRACK 01 AUDIO\n    ISRC JPAB09912345\n', sheet)
         self.assertIn('TRACK 02 AUDIO\n    INDEX 00 %s\n    INDEX 01 %s\n' % (msf(850), msf(1000)), sheet)
-        self.assertIn('TRACK 03 AUDIO\n    FLAGS DCP\n    ISRC USXYZ2600001\n    INDEX 01 %s\n' % msf(1750), sheet)
+        self.assertIn('TRACK 03 AUDIO\n    FLAGS DCP\n    ISRC USXYZ2600001\n    INDEX 01 %s\n'
+                      '    INDEX 02 %s\n    INDEX 03 %s\n' % (msf(1750), msf(2125), msf(2500)), sheet)
         self.assertNotIn('CDTEXTFILE', sheet)
         with open(os.path.join(out, 'copy.bin'), 'rb') as a, open(os.path.join(src, 'c.bin'), 'rb') as b:
             self.assertTrue(a.read() == b.read())

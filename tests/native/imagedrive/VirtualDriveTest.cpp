@@ -305,6 +305,22 @@ TEST_F(DriveTest, PregapCountsDownToTheTrackStart) {
   EXPECT_EQ(Position(true).data[15], 25);
 }
 
+TEST_F(DriveTest, LaterIndexesShowInBothQForms) {
+  // Index 10 is 0x10 in a Q frame (BCD) but 10 in READ SUB-CHANNEL's reply.
+  disc->tracks[1].indexes = {{2, 1500}, {10, 2000}};
+  const struct {
+    std::uint32_t lba;
+    std::uint8_t index, bcd;
+  } cases[] = {{900, 0, 0x00}, {1499, 1, 0x01}, {1500, 2, 0x02}, {1999, 2, 0x02}, {2000, 10, 0x10}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(SeekCdb(c.lba)).reply.status, 0);
+    EXPECT_EQ(Position().data[7], c.index) << c.lba;
+    Result r = Run(ReadCdCdb(c.lba, 1, 0x02), 2368);
+    ASSERT_EQ(r.reply.status, 0);
+    EXPECT_EQ(r.data[2352 + 2], c.bcd) << c.lba;
+  }
+}
+
 TEST_F(DriveTest, StopSeekAndNewPlayEndPlay) {
   struct Case {
     const char* label;
