@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/Cp932LeadByte.h"
+
 namespace deck {
 
 namespace {
@@ -52,7 +54,6 @@ std::uint32_t Crc32(std::span<const std::uint8_t> b) {
   return c ^ 0xFFFFFFFFu;
 }
 
-bool IsLeadByte932(std::uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Walks the records after the header, calling visit(offset, size, k) for each well-formed
 // one until it returns true. A size below 12, a size past the end of the file, a key that
@@ -111,7 +112,7 @@ std::string DiscDatabasePathFor(const std::string& modulePath) {
   std::size_t dot = std::string::npos;
   for (std::size_t i = 0; i < modulePath.size(); ++i) {
     const auto c = static_cast<std::uint8_t>(modulePath[i]);
-    if (IsLeadByte932(c)) {
+    if (IsCp932LeadByte(c)) {
       ++i;  // the trail byte may be 0x2E
     } else if (c == '.') {
       dot = i;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "discinfo/DiscInfo.h"
+#include "platform/Cp932LeadByte.h"
 
 namespace deck {
 
@@ -37,7 +38,7 @@ std::u32string DecodeCp932(std::string_view bytes) {
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
-    if (cp932::IsLead(c) && i + 1 < bytes.size()) {
+    if (IsCp932LeadByte(c) && i + 1 < bytes.size()) {
       const auto t = static_cast<unsigned char>(bytes[i + 1]);
       const std::uint16_t u = t >= kTrailFirst && t <= kTrailLast ? cp932::kDouble[LeadIndex(c)][t - kTrailFirst] : 0;
       if (u != 0) {
@@ -48,7 +49,7 @@ std::u32string DecodeCp932(std::string_view bytes) {
     }
     // A lead byte without a valid trail byte: the trail byte is read again on its own,
     // so an ASCII character after a broken lead byte is not lost.
-    const std::uint16_t u = cp932::IsLead(c) ? 0 : cp932::kSingle[c];
+    const std::uint16_t u = IsCp932LeadByte(c) ? 0 : cp932::kSingle[c];
     out.push_back(u != 0 || c == 0 ? char32_t{u} : kReplacementCharacter);
   }
   return out;

@@ -44,8 +44,6 @@ struct CdTextGenre {
 CdTextGenre SplitGenre(std::string_view bytes);
 
 namespace cp932 {
-// Lead byte of a double-byte character.
-constexpr bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 extern const std::uint16_t kSingle[256];
 extern const std::uint16_t kDouble[60][189];
 }  // namespace cp932

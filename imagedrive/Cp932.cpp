@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Cp932LeadByte.h"
+
 namespace deck::emu {
 
 extern const std::uint16_t kCp932FromUnicode[][2];
@@ -195,7 +197,7 @@ bool WalkCp932(std::string_view text, Visit visit) {
       visit(i, std::size_t{1}, c >= 0x80);
       continue;
     }
-    if (!IsCp932Lead(c) || i + 1 >= text.size()) return false;
+    if (!IsCp932LeadByte(c) || i + 1 >= text.size()) return false;
     const unsigned char t = static_cast<unsigned char>(text[i + 1]);
     if (t < 0x40 || t == 0x7F || t > 0xFC || !Cp932Assigned(c, t)) return false;
     visit(i, std::size_t{2}, true);

@@ -45,9 +45,5 @@ bool IsCp932(std::string_view text);
 enum class TextCharset { Ascii, Utf8, Cp932, Cp1252 };
 TextCharset GuessCharset(std::string_view text);
 
-// Lead byte of a double-byte character in code page 932.
-constexpr bool IsCp932Lead(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 }  // namespace deck::emu

@@ -8,6 +8,7 @@
 
 #include "imagedrive/CdTextEncoder.h"
 #include "imagedrive/Cp932.h"
+#include "platform/Cp932LeadByte.h"
 #include "platform/Thread.h"
 
 namespace deck::emu {
@@ -90,7 +91,7 @@ std::string Quoted(std::string_view text, std::size_t kShown = 120) {
       out += "\\x";
       out.push_back(hex[c >> 4]);
       out.push_back(hex[c & 15]);
-    } else if (IsCp932Lead(c) && i + 1 < text.size()) {
+    } else if (IsCp932LeadByte(c) && i + 1 < text.size()) {
       if (i + 1 >= kShown) break;
       out.push_back(static_cast<char>(c));
       out.push_back(text[++i]);
@@ -107,7 +108,7 @@ std::size_t LastSeparatorOf(const std::string& path) {
   std::size_t last = std::string::npos;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsCp932Lead(c)) {
+    if (IsCp932LeadByte(c)) {
       ++i;
     } else if (c == '\\' || c == '/') {
       last = i;

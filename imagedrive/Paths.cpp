@@ -1,6 +1,7 @@
 #include "imagedrive/Paths.h"
 
 #include "imagedrive/Cp932.h"
+#include "platform/Cp932LeadByte.h"
 
 namespace deck::emu {
 
@@ -9,7 +10,7 @@ std::string FoldPath(const std::string& path) {
   out.reserve(path.size());
   for (std::size_t i = 0; i < path.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsCp932Lead(c) && i + 1 < path.size()) {
+    if (IsCp932LeadByte(c) && i + 1 < path.size()) {
       out.push_back(path[i]);
       out.push_back(path[++i]);
       continue;
@@ -28,7 +29,7 @@ std::size_t LastSeparator(const std::string& path) {
   std::size_t last = std::string::npos;
   for (std::size_t i = 0; i < path.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsCp932Lead(c)) {
+    if (IsCp932LeadByte(c)) {
       ++i;
       continue;
     }

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Cp932LeadByte.h"
 #include "testmachine/TestMachineParts.h"
 
 namespace deck::emu {
 
 namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 constexpr std::uint64_t kClusterBytes = 4096;
 constexpr std::uint32_t kErrorChildMustBeVolatile = 1021;
@@ -47,7 +46,7 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
       starP = pi++;
       starN = ni;
     } else if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
-      bool dbcs = IsLeadByte(static_cast<unsigned char>(n[ni])) && ni + 1 < n.size();
+      bool dbcs = IsCp932LeadByte(static_cast<unsigned char>(n[ni])) && ni + 1 < n.size();
       if (p[pi] == '?' || !dbcs) {
         ++pi;
         ni += (p[pi - 1] == '?' && dbcs) ? 2 : 1;
@@ -749,7 +748,7 @@ OpenResult EmulatedSystem::RegOpen(RegRoot root, const std::string& subKey, bool
   std::size_t start = 0;
   while (start < rest.size()) {
     std::size_t sep = start;
-    while (sep < rest.size() && rest[sep] != '\\') sep += IsLeadByte(static_cast<unsigned char>(rest[sep])) ? 2 : 1;
+    while (sep < rest.size() && rest[sep] != '\\') sep += IsCp932LeadByte(static_cast<unsigned char>(rest[sep])) ? 2 : 1;
     chain.push_back(chain.back() + "\\" + rest.substr(start, sep - start));
     start = sep + 1;
   }

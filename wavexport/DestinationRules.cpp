@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "cdrom/DriveDiscovery.h"
+#include "platform/Cp932LeadByte.h"
 #include "resources/resource.h"
 #include "ui/TextFormat.h"
 
 namespace deck::wav {
 
 namespace {
-
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -41,7 +40,7 @@ std::string SpaceText(std::uint64_t bytes) {
 std::size_t LastBackslash(const std::string& path) {
   std::size_t last = std::string::npos;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsLead(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
       ++i;
     } else if (path[i] == '\\') {
       last = i;
@@ -57,7 +56,7 @@ bool EndsWithBackslash(const std::string& path) {
 std::string UpperAscii(const std::string& s) {
   std::string out = s;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (IsLead(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
       ++i;
     } else {
       out[i] = Upper(out[i]);
@@ -98,7 +97,7 @@ bool CreateFolderPath(System& sys, const std::string& path) {
   const std::string full = WithBackslash(path);
   // Every "\" after the root ends one level.
   for (std::size_t i = 3; i < full.size(); ++i) {
-    if (IsLead(static_cast<unsigned char>(full[i])) && i + 1 < full.size()) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(full[i])) && i + 1 < full.size()) {
       ++i;
       continue;
     }
@@ -131,7 +130,7 @@ NameParts SplitBaseName(const std::string& folder, const std::string& typed) {
   // The last '.' that is a character of its own starts the extension.
   std::size_t dot = std::string::npos;
   for (std::size_t i = 0; i < file.size(); ++i) {
-    if (IsLead(static_cast<unsigned char>(file[i])) && i + 1 < file.size()) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(file[i])) && i + 1 < file.size()) {
       ++i;
     } else if (file[i] == '.') {
       dot = i;
@@ -152,7 +151,7 @@ std::vector<std::string> PathComponents(const std::string& path) {
   std::vector<std::string> out;
   std::size_t begin = 0;
   for (std::size_t i = 0; i < full.size(); ++i) {
-    if (IsLead(static_cast<unsigned char>(full[i])) && i + 1 < full.size()) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(full[i])) && i + 1 < full.size()) {
       ++i;
     } else if (full[i] == '\\') {
       out.push_back(full.substr(begin, i + 1 - begin));

@@ -4,21 +4,17 @@
 #include <map>
 
 #include "cdrom/DriveDiscovery.h"
+#include "platform/Cp932LeadByte.h"
 
 namespace deck {
 
 namespace {
 
-bool IsLead932(char c) {
-  const auto b = static_cast<std::uint8_t>(c);
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // Positions of the last '\' (or '/') and the last '.', skipping trail bytes.
 void Scan(const std::string& s, std::size_t& lastSlash, std::size_t& lastDot) {
   lastSlash = lastDot = std::string::npos;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (IsLead932(s[i])) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(s[i]))) {
       ++i;
     } else if (s[i] == '\\' || s[i] == '/') {
       lastSlash = i;
@@ -63,7 +59,7 @@ std::string SingleTrackName(int trackNumber) {
 PathParts SplitPath(const std::string& path) {
   PathParts p;
   std::string rest = path;
-  if (rest.size() >= 2 && rest[1] == ':' && !IsLead932(rest[0])) {
+  if (rest.size() >= 2 && rest[1] == ':' && !IsCp932LeadByte(static_cast<unsigned char>(rest[0]))) {
     p.drive = rest.substr(0, 2);
     rest.erase(0, 2);
   }
