@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Cp932LeadByte.h"
+#include "platform/Crc32.h"
 
 namespace deck {
 
@@ -28,31 +29,7 @@ void PutText(std::vector<std::uint8_t>& out, const std::string& s) {
   out.insert(out.end(), s.begin(), s.end());
 }
 
-// CRC-32 (the zip polynomial), four bytes a step: the journal of a large file is
-// checked whole at every save.
-constexpr std::array<std::array<std::uint32_t, 256>, 4> kCrcTables = [] {
-  std::array<std::array<std::uint32_t, 256>, 4> t{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[0][i] = c;
-  }
-  for (std::uint32_t i = 0; i < 256; ++i)
-    for (int s = 1; s < 4; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
-  return t;
-}();
-
-std::uint32_t Crc32(std::span<const std::uint8_t> b) {
-  const auto& t = kCrcTables;
-  std::uint32_t c = 0xFFFFFFFFu;
-  std::size_t i = 0;
-  for (; i + 4 <= b.size(); i += 4) {
-    c ^= Get32(b, i);
-    c = t[3][c & 0xFF] ^ t[2][(c >> 8) & 0xFF] ^ t[1][(c >> 16) & 0xFF] ^ t[0][c >> 24];
-  }
-  for (; i < b.size(); ++i) c = t[0][(c ^ b[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
+std::uint32_t JournalCrc(std::span<const std::uint8_t> b) { return Crc32Of(b.data(), b.size()); }
 
 
 // Walks the records after the header, calling visit(offset, size, k) for each well-formed
@@ -96,7 +73,7 @@ struct Journal {
 
 bool ParseJournal(std::span<const std::uint8_t> j, Journal& out) {
   if (j.size() < kJournalFixed || std::memcmp(j.data(), kJournalMagic, 8) != 0) return false;
-  if (Crc32(j.first(j.size() - 4)) != Get32(j, j.size() - 4)) return false;
+  if (JournalCrc(j.first(j.size() - 4)) != Get32(j, j.size() - 4)) return false;
   out.offset = Get32(j, 8);
   out.oldLength = Get32(j, 12);
   if (out.offset < kDiscDatabaseHeaderSize || out.oldLength < out.offset ||
@@ -284,7 +261,7 @@ bool DiscDatabase::Replace(std::uint32_t offset, std::span<const std::uint8_t> o
   Put32(j, offset);
   Put32(j, static_cast<std::uint32_t>(offset + oldTail.size()));
   j.insert(j.end(), oldTail.begin(), oldTail.end());
-  Put32(j, Crc32(j));
+  Put32(j, JournalCrc(j));
 
   const OpenResult jr = sys.OpenFile(jpath, win::kGenericRead | win::kGenericWrite, 0, win::kCreateAlways,
                                      win::kFileAttributeNormal);

@@ -6,18 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/Crc32.h"
+
 namespace deck {
-
-class Crc32 {
- public:
-  void Update(const std::uint8_t* data, std::size_t size);
-  std::uint32_t Value() const { return ~state_; }
-
- private:
-  std::uint32_t state_ = 0xFFFFFFFFu;
-};
-
-std::uint32_t Crc32Of(const void* data, std::size_t size);
 
 inline constexpr std::uint32_t kSamplesPerSector = 588;
 
