@@ -13,8 +13,4 @@ if(DECK_WIN32)
       set_tests_properties(wine_${dir}_tests_cp1252 PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
     endif()
   endforeach()
-  # Both make player windows, which the start-up tests look for by class.
-  if(TARGET wine_app_tests AND TARGET wine_player_tests)
-    set_tests_properties(wine_app_tests wine_player_tests PROPERTIES RESOURCE_LOCK player_window)
-  endif()
 endif()
