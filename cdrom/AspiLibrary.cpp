@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cdrom/BigEndian.h"
+#include "platform/ByteOrder.h"
 #include "platform/WireAddress.h"
 
 namespace deck {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cdrom/AspiLibrary.h"
-#include "cdrom/BigEndian.h"
+#include "platform/ByteOrder.h"
 #include "cdrom/CdClassDevice.h"
 #include "cdrom/EngineTransports.h"
 #include "cdrom/RawRead.h"
@@ -277,10 +277,6 @@ CdResult CdEngine::ReadScsiDiscInfo(DiscInfo& info) {
 }
 
 namespace {
-
-// Between an audio session and the data session of an enhanced CD lie the audio session's
-// lead-out, the data session's lead-in and the data track's pregap.
-constexpr std::int32_t kSessionGap = 6750 + 4500 + 150;
 
 // Lengths run to the next track's start, so on an enhanced CD the last audio track would
 // take in the 11,400 sectors between the sessions that no drive reads, and could never be

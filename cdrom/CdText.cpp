@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "cdrom/BigEndian.h"
+#include "platform/ByteOrder.h"
 
 namespace deck {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/CdFrames.h"
+
 namespace deck {
 
 // 75 frames a second; frame number = M*4500 + S*75 + F; LBA = frame number - 150.
@@ -19,7 +21,6 @@ struct Msf {
   }
   constexpr std::uint32_t Frames() const { return ToFrames(minutes, seconds, frames); }
 };
-inline constexpr std::int32_t kLbaToFrameOffset = 150;
 
 enum class SystemFamily : int { Other = 0, Win9x = 1, Nt = 2 };
 

@@ -15,15 +15,12 @@
 #include "cdrom/SupportDriver.h"
 #include "cdrom/Vwin32.h"
 #include "platform/WireAddress.h"
+#include "platform/ByteOrder.h"
 
 namespace deck {
 
 namespace {
 
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
 
 bool MatchPattern(std::string_view pattern, const std::uint8_t* field, std::size_t fieldSize) {
   if (pattern.size() > fieldSize) return false;
@@ -99,10 +96,10 @@ bool ExtendedFreeSpace(System& sys, int letter, DiskFreeSpace& out) {
                        .eax = 0x7303,
                        .edi = ToWireAddress(result.data())};
   if (!vwin32.Call(kVwin32DriveInfo, regs)) return false;
-  out.sectorsPerCluster = Le32(&result[4]);
-  out.bytesPerSector = Le32(&result[8]);
-  out.freeClusters = Le32(&result[12]);
-  out.totalClusters = Le32(&result[16]);
+  out.sectorsPerCluster = GetLe32(&result[4]);
+  out.bytesPerSector = GetLe32(&result[8]);
+  out.freeClusters = GetLe32(&result[12]);
+  out.totalClusters = GetLe32(&result[16]);
   return true;
 }
 
@@ -240,15 +237,15 @@ std::vector<ScsiRecord> ParseInquiryData(std::span<const std::uint8_t> reply, st
   // SCSI_ADAPTER_BUS_INFO: bus count at 0, bus data (8 bytes each) from 4; only the first
   // bus is walked, from its first record's offset.
   if (got < 12 || reply[0] == 0) return records;
-  std::size_t offset = Le32(&reply[8]);
+  std::size_t offset = GetLe32(&reply[8]);
   // SCSI_INQUIRY_DATA: path id, target id, LUN, claimed, data length, next offset, INQUIRY.
   while (offset != 0 && offset <= got && got - offset >= 12) {
     const std::uint8_t* rec = &reply[offset];
     ScsiRecord s{.port = port, .targetId = rec[1], .lun = rec[2]};
-    std::size_t len = std::min<std::size_t>({Le32(rec + 4), s.inquiry.size(), got - offset - 12});
+    std::size_t len = std::min<std::size_t>({GetLe32(rec + 4), s.inquiry.size(), got - offset - 12});
     std::memcpy(s.inquiry.data(), rec + 12, len);
     records.push_back(s);
-    std::size_t next = Le32(rec + 8);
+    std::size_t next = GetLe32(rec + 8);
     if (next <= offset) break;  // the chain only moves forward; anything else is damage
     offset = next;
   }
@@ -352,7 +349,7 @@ void DriveDiscovery::DiscoverNt(bool direct) {
     // PARTITION_INFORMATION: starting offset at 0, partition type at 24.
     std::uint8_t p[32] = {};
     if (sys_.IoControl(h.handle, ioctl::kDiskGetPartitionInfo, nullptr, 0, p, sizeof p)) {
-      l.startingOffset = Le32(p);
+      l.startingOffset = GetLe32(p);
       l.partitionType = p[24];
     }
     sys_.Close(h.handle);
@@ -413,7 +410,7 @@ void DriveDiscovery::DiscoverNt(bool direct) {
         std::array<std::uint8_t, 480> media{};
         SysResult r = sys_.IoControl(h.handle, ioctl::kDiskGetMediaTypes, nullptr, 0, media.data(),
                                      static_cast<std::uint32_t>(media.size()));
-        std::uint32_t first = Le32(&media[8]);
+        std::uint32_t first = GetLe32(&media[8]);
         if ((r.ok || r.error == win::kErrorMoreData) && first >= 1 && first <= 10) {
           e.peripheralType = 0x1F;
           e.deviceClass = ClassFloppy;
@@ -515,7 +512,6 @@ constexpr std::uint32_t kAdapterName = 0;
 constexpr std::uint32_t kMostSupervisorRecords = 1024;
 
 const std::uint8_t* At(std::uint32_t wire) { return static_cast<const std::uint8_t*>(FromWireAddress(wire)); }
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -525,32 +521,32 @@ std::vector<DriveDiscovery::SupervisorDevice> DriveDiscovery::ReadSupervisor(std
   if (!data) return out;
   // The count bounds every walk, and since it comes from the same data a chain that
   // comes back to a record already seen ends it too: a damaged list cannot loop.
-  const std::uint32_t count = std::min(Le32(data + ios::kDataCount), kMostSupervisorRecords);
+  const std::uint32_t count = std::min(GetLe32(data + ios::kDataCount), kMostSupervisorRecords);
   const auto firstVisit = [](std::vector<std::uint32_t>& seen, std::uint32_t wire) {
     if (std::find(seen.begin(), seen.end(), wire) != seen.end()) return false;
     seen.push_back(wire);
     return true;
   };
   std::vector<std::uint32_t> devicesSeen;
-  std::uint32_t wire = Le32(data + ios::kDataFirst);
+  std::uint32_t wire = GetLe32(data + ios::kDataFirst);
   for (std::uint32_t n = 0; wire != 0 && n < count && firstVisit(devicesSeen, wire); ++n) {
     const std::uint8_t* rec = At(wire);
     if (!rec) break;
-    std::uint16_t flags = Le16(rec + ios::kFlags);
+    std::uint16_t flags = GetLe16(rec + ios::kFlags);
     if (flags & ios::kPhysical) {
       SupervisorDevice d;
       d.record = wire;
       d.flags = flags & ios::kRemovable;
-      d.flags2 = Le16(rec + ios::kFlags2);
+      d.flags2 = GetLe16(rec + ios::kFlags2);
       d.unit = rec[ios::kUnit];
       d.deviceType = rec[ios::kType];
       d.scsiPort = rec[ios::kOnScsiPort] != 0;
       d.targetId = rec[ios::kTarget];
       d.lun = rec[ios::kLun];
-      d.adapterRecord = Le32(rec + ios::kAdapter);
+      d.adapterRecord = GetLe32(rec + ios::kAdapter);
       if (const std::uint8_t* a = At(d.adapterRecord)) std::memcpy(d.adapterName.data(), a + ios::kAdapterName, 16);
-      d.chain = Le32(rec + ios::kLogical);
-      for (int i = 0; i < 3; ++i) d.values[i] = Le32(rec + ios::kValues + 4 * i);
+      d.chain = GetLe32(rec + ios::kLogical);
+      for (int i = 0; i < 3; ++i) d.values[i] = GetLe32(rec + ios::kValues + 4 * i);
       std::memcpy(d.name.data(), rec + ios::kName, 8);
       std::memcpy(d.inquiry.data(), rec + ios::kInquiry, 8);
       std::uint32_t l = d.chain;
@@ -559,11 +555,11 @@ std::vector<DriveDiscovery::SupervisorDevice> DriveDiscovery::ReadSupervisor(std
         const std::uint8_t* log = At(l);
         if (!log) break;
         if (log[ios::kLogLetter] < 26) d.letters.push_back(log[ios::kLogLetter]);
-        l = Le32(log + ios::kLogNext);
+        l = GetLe32(log + ios::kLogNext);
       }
       out.push_back(std::move(d));
     }
-    wire = Le32(rec + ios::kNext);
+    wire = GetLe32(rec + ios::kNext);
   }
   return out;
 }

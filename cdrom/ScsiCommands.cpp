@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "cdrom/BigEndian.h"
+#include "platform/ByteOrder.h"
 
 namespace deck {
 

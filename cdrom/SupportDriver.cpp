@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "cdrom/BigEndian.h"
+#include "platform/ByteOrder.h"
 
 namespace deck {
 

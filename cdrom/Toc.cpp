@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cdrom/BigEndian.h"
+#include "platform/ByteOrder.h"
 #include "cdrom/CdTypes.h"
 
 namespace deck {

@@ -72,12 +72,12 @@ std::uint16_t VendorDrive::DoorClose() { return Call(vx::kDoorClose, {drive_}); 
 
 std::int32_t VendorFsmToLba(std::uint32_t v) {
   std::int32_t frame = v & 0xFF, second = (v >> 8) & 0xFF, minute = (v >> 16) & 0xFF;
-  return (minute * 60 + second) * 75 + frame - 150;
+  return (minute * 60 + second) * 75 + frame - kLbaToFrameOffset;
 }
 
 std::int32_t VendorQFrames(std::uint8_t m, std::uint8_t s, std::uint8_t f) {
   std::int32_t x = m * 4500 + s * 75 + f;
-  return x >= 150 ? x - 150 : x;
+  return x >= kLbaToFrameOffset ? x - kLbaToFrameOffset : x;
 }
 
 SubChannelPosition ParseVendorQ(const std::array<std::uint8_t, 10>& q) {

@@ -1,6 +1,6 @@
 #include "cdrom/Vwin32.h"
 
-#include "cdrom/BigEndian.h"
+#include "platform/ByteOrder.h"
 
 namespace deck {
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ByteOrder.h"
 #include "platform/Cp932LeadByte.h"
 #include "platform/Crc32.h"
 
@@ -12,16 +13,12 @@ namespace deck {
 
 namespace {
 
-std::uint32_t Get32(std::span<const std::uint8_t> b, std::uint64_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
+std::uint32_t Get32(std::span<const std::uint8_t> b, std::uint64_t at) { return GetLe32(b.subspan(at, 4).data()); }
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
+  std::uint8_t field[4];
+  PutLe32(field, v);
+  out.insert(out.end(), field, field + 4);
 }
 
 void PutText(std::vector<std::uint8_t>& out, const std::string& s) {

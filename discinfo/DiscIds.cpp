@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/CdFrames.h"
+
 namespace deck {
 
 namespace {
@@ -91,15 +93,16 @@ std::string DiscIds::AccurateRipName() const {
 DiscIds ComputeDiscIds(const DiscInfo& disc, TrackAddresses addresses) {
   DiscIds ids;
   if (disc.tracks.empty()) return ids;
-  const std::int64_t toLba = addresses == TrackAddresses::FrameNumbers ? 150 : 0;
+  const std::int64_t toLba = addresses == TrackAddresses::FrameNumbers ? kLbaToFrameOffset : 0;
   auto lba = [&](std::int64_t address) { return static_cast<std::uint32_t>(address - toLba); };
   const TrackInfo& lastTrack = disc.tracks.back();
   const std::uint32_t leadOut = lba(std::int64_t{lastTrack.start} + lastTrack.length);
 
   // freedb: every track, seconds counted from the start of the disc (LBA + 150).
   std::uint32_t n = 0;
-  for (const TrackInfo& t : disc.tracks) n += DigitSum((lba(t.start) + 150) / 75);
-  const std::uint32_t seconds = (leadOut + 150) / 75 - (lba(disc.tracks.front().start) + 150) / 75;
+  auto second = [](std::uint32_t sector) { return (sector + kLbaToFrameOffset) / kFramesPerSecond; };
+  for (const TrackInfo& t : disc.tracks) n += DigitSum(second(lba(t.start)));
+  const std::uint32_t seconds = second(leadOut) - second(lba(disc.tracks.front().start));
   ids.freedb = (n % 255) << 24 | seconds << 8 | static_cast<std::uint32_t>(disc.tracks.size() & 0xFF);
 
   // The audio tracks up to the first data track after them; a data track leading the
@@ -117,10 +120,10 @@ DiscIds ComputeDiscIds(const DiscInfo& disc, TrackAddresses addresses) {
   std::snprintf(text, sizeof text, "%02X%02X", disc.tracks.front().number, lastAudio.number);
   toc += text;
   std::array<std::uint32_t, 100> offsets{};
-  offsets[0] = audioLeadOut + 150;
+  offsets[0] = audioLeadOut + kLbaToFrameOffset;
   for (std::size_t i = 0; i < end; ++i) {
     const int number = disc.tracks[i].number;
-    if (number >= 1 && number <= 99) offsets[static_cast<std::size_t>(number)] = lba(disc.tracks[i].start) + 150;
+    if (number >= 1 && number <= 99) offsets[static_cast<std::size_t>(number)] = lba(disc.tracks[i].start) + kLbaToFrameOffset;
   }
   for (std::uint32_t o : offsets) {
     std::snprintf(text, sizeof text, "%08X", o);

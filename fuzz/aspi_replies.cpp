@@ -4,15 +4,10 @@
 #include "cdrom/AspiLibrary.h"
 #include "cdrom/DriveDiscovery.h"
 #include "fuzz/FuzzStream.h"
+#include "platform/ByteOrder.h"
 #include "platform/WireAddress.h"
 
-namespace {
-
 using namespace deck;
-
-std::uint32_t Le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24; }
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Stream in(data, size);
@@ -28,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case aspi::kCmdHostAdapterInquiry: in.Take(block + 8, 56); break;
       case aspi::kCmdDeviceType: in.Take(block + 8, 2); break;
       case aspi::kCmdExecute: {
-        const std::uint32_t length = Le32(block + aspi::kBufferLength);
-        auto* buffer = static_cast<std::uint8_t*>(FromWireAddress(Le32(block + aspi::kBufferPointer)));
+        const std::uint32_t length = GetLe32(block + aspi::kBufferLength);
+        auto* buffer = static_cast<std::uint8_t*>(FromWireAddress(GetLe32(block + aspi::kBufferPointer)));
         if (buffer) in.Take(buffer, std::min<std::uint32_t>(length, in.U32() % (length + 1)));
         block[aspi::kAdapterStatus] = in.Byte();
         block[aspi::kTargetStatus] = in.Byte();

@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "discinfo/DiscDatabase.h"
+#include "platform/ByteOrder.h"
 #include "testmachine/EmulatedSystem.h"
 
 namespace {
 
 using namespace deck;
-
-std::uint32_t Le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24; }
 
 // The disc whose key the file's first record carries, so that searches can match.
 DiscInfo DiscFor(const std::uint8_t* data, std::size_t size) {
@@ -20,16 +19,16 @@ DiscInfo DiscFor(const std::uint8_t* data, std::size_t size) {
   d.endOfDisc = 9000;
   d.trackCount = 2;
   std::uint32_t k = 0;
-  if (size >= kDiscDatabaseHeaderSize + 8) k = Le32(data + kDiscDatabaseHeaderSize + 4);
+  if (size >= kDiscDatabaseHeaderSize + 8) k = GetLe32(data + kDiscDatabaseHeaderSize + 4);
   if (k >= 2 && k <= 101 && size >= kDiscDatabaseHeaderSize + 8 + 4ull * k) {
     const std::uint8_t* key = data + kDiscDatabaseHeaderSize + 8;
-    d.endOfDisc = static_cast<std::int32_t>(Le32(key));
-    d.trackCount = static_cast<int>(Le32(key + 4));
+    d.endOfDisc = static_cast<std::int32_t>(GetLe32(key));
+    d.trackCount = static_cast<int>(GetLe32(key + 4));
     for (std::uint32_t i = 2; i < k; ++i) {
       TrackInfo t;
       t.kind = 1;
       t.number = static_cast<int>(i - 1);
-      t.start = static_cast<std::int32_t>(Le32(key + 4 * i));
+      t.start = static_cast<std::int32_t>(GetLe32(key + 4 * i));
       d.tracks.push_back(t);
     }
   } else {

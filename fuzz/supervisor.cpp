@@ -7,6 +7,7 @@
 #include "cdrom/DriveDiscovery.h"
 #include "cdrom/SupportDriver.h"
 #include "fuzz/FuzzStream.h"
+#include "platform/ByteOrder.h"
 #include "platform/WireAddress.h"
 
 namespace {
@@ -17,10 +18,6 @@ constexpr std::size_t kRecord = 64;
 // Offsets of the 4-byte links inside a record: next, adapter, first logical device, and
 // (logical records) the next logical device.
 constexpr std::size_t kLinks[] = {0, 8, 16, 20};
-
-void PutLe32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 

@@ -68,7 +68,7 @@ std::uint32_t SendCommand(Machine::Impl& m, std::uintptr_t arg) {
       if (cdbLength == 0 || cdbLength > 16) return b[1] = kInvalidSrb;
       b[1] = kPending;
       b[22] = b[23] = 0;
-      Handle event = Le32(b + 24);
+      Handle event = GetLe32(b + 24);
       bool notify = (b[3] & kFlagEventNotify) && event;
       if (m.d.aspiCompletesLater && notify) {
         m.pendingAspi.push_back(Machine::Impl::PendingAspi{b, event});
@@ -92,8 +92,8 @@ void Machine::Impl::RunAspiExecute(std::uint8_t* b) {
     b[1] = kError;
     return;
   }
-  std::uint32_t length = Le32(b + 12);
-  auto* data = static_cast<std::uint8_t*>(FromWireAddress(Le32(b + 16)));
+  std::uint32_t length = GetLe32(b + 12);
+  auto* data = static_cast<std::uint8_t*>(FromWireAddress(GetLe32(b + 16)));
   if (length && !data) {
     b[1] = kInvalidSrb;
     return;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "imagedrive/MachineImpl.h"
+#include "platform/CdFrames.h"
 #include "platform/WireAddress.h"
 
 namespace deck::emu {
@@ -139,7 +140,7 @@ class ClassDevice : public DeviceFile {
     SysResult r = Command(cdb, 10, reply.data(), kTocBytes, DataDir::In, &got);
     if (!r) return r;
     std::memcpy(out, reply.data(), kTocBytes);
-    return Ok(std::min<std::uint32_t>(kTocBytes, Be16(reply.data()) + 2u));
+    return Ok(std::min<std::uint32_t>(kTocBytes, GetBe16(reply.data()) + 2u));
   }
 
   SysResult CheckVerify(void* out, std::uint32_t outSize) {
@@ -163,18 +164,18 @@ class ClassDevice : public DeviceFile {
       case kPlayMsf: {
         if (!in || inSize < 6) return Fail(kErrorBadLength);
         std::uint32_t start = frames(i), end = frames(i + 3);
-        if (start < 150 || end < start) return Fail(kErrorInvalidParameter);
+        if (start < kLbaToFrameOffset || end < start) return Fail(kErrorInvalidParameter);
         std::uint8_t cdb[12] = {0xA5};
-        PutBe32(cdb + 2, start - 150);
+        PutBe32(cdb + 2, start - kLbaToFrameOffset);
         PutBe32(cdb + 6, end - start);
         return Command(cdb, 12, nullptr, 0, DataDir::None);
       }
       case kSeekMsf: {
         if (!in || inSize < 3) return Fail(kErrorBadLength);
         std::uint32_t at = frames(i);
-        if (at < 150) return Fail(kErrorInvalidParameter);
+        if (at < kLbaToFrameOffset) return Fail(kErrorInvalidParameter);
         std::uint8_t cdb[10] = {0x2B};
-        PutBe32(cdb + 2, at - 150);
+        PutBe32(cdb + 2, at - kLbaToFrameOffset);
         return Command(cdb, 10, nullptr, 0, DataDir::None);
       }
       case kStopAudio: {
@@ -332,13 +333,13 @@ SysResult ServePassThrough(Machine::Impl& m, int target, bool writable, const vo
   // Wine takes the block from the output buffer; NT from the input and writes it back.
   const auto* src = static_cast<const std::uint8_t*>(m.d.wine ? out : in);
   std::uint32_t srcSize = m.d.wine ? outSize : inSize;
-  if (!src || srcSize < 44 || Le16(src) != 44) return Fail(kErrorInvalidParameter);
+  if (!src || srcSize < 44 || GetLe16(src) != 44) return Fail(kErrorInvalidParameter);
   std::array<std::uint8_t, 64> block{};
   std::memcpy(block.data(), src, std::min<std::uint32_t>(srcSize, 64));
   std::uint8_t cdbLength = block[6], senseLength = block[7], direction = block[8];
-  std::uint32_t length = Le32(&block[12]), senseOffset = Le32(&block[24]);
+  std::uint32_t length = GetLe32(&block[12]), senseOffset = GetLe32(&block[24]);
   if (cdbLength == 0 || cdbLength > 16 || direction > 2) return Fail(kErrorInvalidParameter);
-  auto* data = static_cast<std::uint8_t*>(FromWireAddress(Le32(&block[20])));
+  auto* data = static_cast<std::uint8_t*>(FromWireAddress(GetLe32(&block[20])));
   if (length && !data) return Fail(kErrorInvalidParameter);
   const std::uint8_t* cdb = &block[28];
   if (m.d.wine) {

@@ -73,7 +73,7 @@ constexpr std::size_t kMaxImageFiles = 256;
 constexpr std::size_t kMaxCdTextFileBytes = 8 * 256 * 18 + 4 + 1;
 // A CD's addresses end at 99:59:74 (the Q sub-channel carries minutes as two BCD digits),
 // so the lead-out must start by then.
-constexpr std::uint32_t kMaxLeadOut = 99 * 4500 + 59 * 75 + 74 - 150;
+constexpr std::uint32_t kMaxLeadOut = 99 * 4500 + 59 * 75 + 74 - kLbaToFrameOffset;
 // Real WAVE files hold a handful of chunks before their samples.
 constexpr int kMaxWaveChunks = 1024;
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/CdFrames.h"
+
 namespace deck::emu {
 
 inline constexpr std::uint32_t kSectorBytes = 2352;
@@ -22,8 +24,6 @@ inline constexpr std::uint8_t kControlData = 0x04;       // data track
 inline constexpr std::uint8_t kControlCopy = 0x02;       // digital copy permitted (DCP)
 inline constexpr std::uint8_t kControlPreEmphasis = 0x01;
 inline constexpr std::uint8_t kControlFourChannel = 0x08;
-// Between sessions: 6750 sectors of lead-out, 4500 of lead-in, the 150-sector pregap.
-inline constexpr std::uint32_t kSessionGap = 11400;
 
 using CdTextPack = std::array<std::uint8_t, 18>;
 

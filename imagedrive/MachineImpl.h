@@ -10,34 +10,10 @@
 #include <vector>
 
 #include "imagedrive/Machine.h"
+#include "platform/ByteOrder.h"
 #include "platform/Thread.h"
 
 namespace deck::emu {
-
-inline std::uint32_t Le32(const void* p) {
-  const auto* b = static_cast<const std::uint8_t*>(p);
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
-inline std::uint16_t Le16(const void* p) {
-  const auto* b = static_cast<const std::uint8_t*>(p);
-  return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
-inline void PutLe32(void* p, std::uint32_t v) {
-  auto* b = static_cast<std::uint8_t*>(p);
-  b[0] = v & 0xFF, b[1] = (v >> 8) & 0xFF, b[2] = (v >> 16) & 0xFF, b[3] = v >> 24;
-}
-inline void PutLe16(void* p, std::uint16_t v) {
-  auto* b = static_cast<std::uint8_t*>(p);
-  b[0] = v & 0xFF, b[1] = v >> 8;
-}
-inline std::uint32_t Be32(const std::uint8_t* b) {
-  return (static_cast<std::uint32_t>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
-}
-inline std::uint16_t Be16(const std::uint8_t* b) { return static_cast<std::uint16_t>((b[0] << 8) | b[1]); }
-inline void PutBe32(std::uint8_t* b, std::uint32_t v) {
-  b[0] = v >> 24, b[1] = (v >> 16) & 0xFF, b[2] = (v >> 8) & 0xFF, b[3] = v & 0xFF;
-}
-inline void PutBe16(std::uint8_t* b, std::uint16_t v) { b[0] = v >> 8, b[1] = v & 0xFF; }
 
 // Sense key, ASC and ASCQ of a reply (0 when the command was good).
 struct SenseCode {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "imagedrive/CdTextEncoder.h"
+#include "platform/ByteOrder.h"
 
 namespace deck::emu {
 
@@ -51,23 +52,6 @@ constexpr std::uint8_t kTestUnitReady = 0x00, kRequestSense = 0x03, kInquiry = 0
                        kReadToc = 0x43, kPauseResume = 0x4B, kPlayAudio12 = 0xA5,
                        kSetCdSpeed = 0xBB, kReadCd = 0xBE, kReadCdda = 0xD8;
 
-std::uint32_t Be32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-std::uint32_t Be24(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-}
-std::uint16_t Be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 8);
-  p[1] = static_cast<std::uint8_t>(v);
-}
 std::uint8_t Bcd(std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); }
 
 // 0, M, S, F of a frame count: MSF address fields of TOC and sub-channel replies.
@@ -79,9 +63,9 @@ void PutMsf(std::uint8_t* p, std::uint32_t frames) {
 }
 void PutAddress(std::uint8_t* p, bool msf, std::uint32_t lba) {
   if (msf) {
-    PutMsf(p, lba + 150);
+    PutMsf(p, lba + kLbaToFrameOffset);
   } else {
-    Put32(p, lba);
+    PutBe32(p, lba);
   }
 }
 
@@ -290,7 +274,7 @@ TargetReply VirtualDrive::Session::Fail(const Sense& sense) {
   r.sense[0] = 0x70;
   if (sense.information) {
     r.sense[0] |= 0x80;
-    Put32(&r.sense[3], *sense.information);
+    PutBe32(&r.sense[3], *sense.information);
   }
   r.sense[2] = sense.key;
   r.sense[7] = 10;
@@ -370,7 +354,7 @@ TargetReply VirtualDrive::Session::Execute(const std::uint8_t* cdb, std::size_t 
       s_.locked = (cdb[4] & 1) != 0;
       return Good();
     case kSetCdSpeed:
-      s_.readSpeed = Be16(cdb + 2);
+      s_.readSpeed = GetBe16(cdb + 2);
       return Good();
     default: break;
   }
@@ -426,7 +410,7 @@ TargetReply VirtualDrive::Session::ModeSense(const std::uint8_t* cdb, std::uint8
     std::array<std::uint8_t, 20> r{};
     r[0] = static_cast<std::uint8_t>(r.size() - 1);
     r[3] = 8;
-    Put32(&r[8], 2048);
+    PutBe32(&r[8], 2048);
     r[12] = 0x00;
     r[13] = 0x06;
     r[14] = pageControl == 1 ? 0x00 : m.page0Byte14;
@@ -484,7 +468,7 @@ TargetReply VirtualDrive::Session::ReadToc(const std::uint8_t* cdb, std::uint8_t
   std::uint8_t format = cdb[2] & 0x0F;
   if (format == 0) format = cdb[9] >> 6;  // the older place of the format field
   const std::uint8_t startTrack = cdb[6];
-  const std::uint32_t allocation = Be16(cdb + 7);
+  const std::uint32_t allocation = GetBe16(cdb + 7);
   std::vector<std::uint8_t> r(4);
 
   if (format == 0) {
@@ -520,7 +504,7 @@ TargetReply VirtualDrive::Session::ReadToc(const std::uint8_t* cdb, std::uint8_t
   } else {
     return Fail(kInvalidField);
   }
-  Put16(r.data(), static_cast<std::uint32_t>(r.size() - 2));
+  PutBe16(r.data(), static_cast<std::uint32_t>(r.size() - 2));
   return Reply(r.data(), r.size(), allocation, data, length);
 }
 
@@ -586,7 +570,7 @@ void VirtualDrive::Session::PutQ(std::uint32_t lba, std::uint8_t* q) const {
     q[2] = 0x01;
     relative = lba - disc.leadOut;
   }
-  const std::uint32_t absolute = lba + 150;
+  const std::uint32_t absolute = lba + kLbaToFrameOffset;
   q[3] = Bcd(relative / 4500);
   q[4] = Bcd(relative / 75 % 60);
   q[5] = Bcd(relative % 75);
@@ -604,7 +588,7 @@ TargetReply VirtualDrive::Session::ReadSubChannel(const std::uint8_t* cdb, std::
   const bool msf = cdb[1] & 0x02;
   const bool subQ = cdb[2] & 0x40;
   const std::uint8_t format = cdb[3];
-  const std::uint32_t allocation = Be16(cdb + 7);
+  const std::uint32_t allocation = GetBe16(cdb + 7);
   if (subQ && (format < 1 || format > 3)) return Fail(kInvalidField);
   if (subQ && format == 3 && !disc.Track(cdb[6])) return Fail(kInvalidField);
 
@@ -621,11 +605,11 @@ TargetReply VirtualDrive::Session::ReadSubChannel(const std::uint8_t* cdb, std::
     const std::int32_t relative =
         static_cast<std::int32_t>(head) - static_cast<std::int32_t>(t ? t->start : disc.leadOut);
     if (msf) {
-      PutMsf(&r[8], head + 150);
+      PutMsf(&r[8], head + kLbaToFrameOffset);
       PutMsf(&r[12], static_cast<std::uint32_t>(std::abs(relative)));
     } else {
-      Put32(&r[8], head);
-      Put32(&r[12], static_cast<std::uint32_t>(relative));
+      PutBe32(&r[8], head);
+      PutBe32(&r[12], static_cast<std::uint32_t>(relative));
     }
   } else if (subQ && format == 2) {
     r.resize(24);
@@ -645,15 +629,15 @@ TargetReply VirtualDrive::Session::ReadSubChannel(const std::uint8_t* cdb, std::
       std::memcpy(&r[9], t->isrc.data(), 12);
     }
   }
-  Put16(&r[2], static_cast<std::uint32_t>(r.size() - 4));
+  PutBe16(&r[2], static_cast<std::uint32_t>(r.size() - 4));
   return Reply(r.data(), r.size(), allocation, data, length);
 }
 
 TargetReply VirtualDrive::Session::PlayAudio(const std::uint8_t* cdb) {
   const DiscImage& disc = *s_.disc;
   if (cdb[1] & 0x01) return Fail(kInvalidField);  // relative addressing
-  std::uint32_t start = Be32(cdb + 2);
-  const std::uint32_t count = Be32(cdb + 6);
+  std::uint32_t start = GetBe32(cdb + 2);
+  const std::uint32_t count = GetBe32(cdb + 6);
   if (start == 0xFFFFFFFFu) start = s_.head;  // from the current position
   if (count == 0) return Good();               // no play, not an error
   if (start >= disc.leadOut || count > disc.leadOut - start) return Fail(kLbaOutOfRange);
@@ -702,7 +686,7 @@ TargetReply VirtualDrive::Session::PauseResume(const std::uint8_t* cdb) {
 }
 
 TargetReply VirtualDrive::Session::Seek(const std::uint8_t* cdb) {
-  const std::uint32_t lba = Be32(cdb + 2);
+  const std::uint32_t lba = GetBe32(cdb + 2);
   if (lba >= s_.disc->leadOut) return Fail(kLbaOutOfRange);
   StopPlay();
   s_.head = lba;
@@ -819,7 +803,7 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
   }
   // A session's lead-out and the next one's lead-in hold no user data a drive can read.
   for (std::uint32_t leadOut : disc.sessionLeadOuts) {
-    if (start < leadOut + kSessionGap - 150 && leadOut < start + count) return Fail(Sense{0x03, 0x11, 0x00, std::max(start, leadOut)});
+    if (start < leadOut + kSessionGap - kLbaToFrameOffset && leadOut < start + count) return Fail(Sense{0x03, 0x11, 0x00, std::max(start, leadOut)});
   }
   bool shortTransfer = false;
   if (auto fault = InjectedFault(start, count, shortTransfer)) return *fault;
@@ -853,7 +837,7 @@ TargetReply VirtualDrive::Session::ReadCd(const std::uint8_t* cdb, std::uint8_t*
   if (fields & 0x06) return Fail(kInvalidField);          // no C2 error pointers
   if (fields == 0 && sub == 0) return Good();
   if (fields == 0) return Fail(kInvalidField);
-  const std::uint32_t start = Be32(cdb + 2), count = Be24(cdb + 6);
+  const std::uint32_t start = GetBe32(cdb + 2), count = GetBe24(cdb + 6);
   // A data sector gives the fields asked for (2,048 bytes of user data for "any type",
   // user data only), as an MMC drive does; audio-only ranges take the plain audio path.
   for (std::uint32_t lba = start; lba - start < count && lba < s_.disc->leadOut;) {
@@ -869,7 +853,7 @@ TargetReply VirtualDrive::Session::ReadCdda(const std::uint8_t* cdb, std::uint8_
                                             std::uint32_t length) {
   const std::uint8_t sub = cdb[10];
   if (sub > 1) return Fail(kInvalidField);
-  return ReadAudioSectors(Be32(cdb + 2), Be32(cdb + 6), sub == 1, data, length);
+  return ReadAudioSectors(GetBe32(cdb + 2), GetBe32(cdb + 6), sub == 1, data, length);
 }
 
 // --- VirtualDrive ---------------------------------------------------------------------

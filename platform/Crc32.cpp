@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/ByteOrder.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -23,9 +25,6 @@ constexpr std::array<std::array<std::uint32_t, 256>, 8> kTables = [] {
   return t;
 }();
 
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DECK_CRC_CLMUL 1
@@ -92,7 +91,7 @@ void Crc32::Update(const std::uint8_t* p, std::size_t n) {
   }
 #endif
   for (; n >= 8; n -= 8, p += 8) {
-    const std::uint32_t a = Le32(p) ^ c, b = Le32(p + 4);
+    const std::uint32_t a = GetLe32(p) ^ c, b = GetLe32(p + 4);
     c = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^ t[3][b & 0xFF] ^
         t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
   }

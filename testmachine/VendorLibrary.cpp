@@ -117,7 +117,7 @@ class Vendor {
   static std::uint32_t ToLba(std::uintptr_t mode, std::uint32_t v) {
     if (mode == 0) return v;
     std::uint32_t frames = ((v >> 16) & 0xFF) * 4500 + ((v >> 8) & 0xFF) * 75 + (v & 0xFF);
-    return frames >= 150 ? frames - 150 : 0;
+    return frames >= kLbaToFrameOffset ? frames - kLbaToFrameOffset : 0;
   }
 
   std::uint16_t Play(std::uintptr_t drive, std::uintptr_t mode, std::uintptr_t start, std::uintptr_t length) {
@@ -171,7 +171,7 @@ class Vendor {
     std::uint8_t toc[804] = {};
     TargetReply r = Run(t, {0x43, 0x02, 0, 0, 0, 0, 0, 0x03, 0x24}, toc, sizeof toc);
     if (std::uint16_t code = CodeOf(r)) return Result(code);
-    std::uint32_t n = (Be16(toc) - 2) / 8;
+    std::uint32_t n = (GetBe16(toc) - 2) / 8;
     for (std::uint32_t i = 0; i < n && i < 100; ++i) {
       const std::uint8_t* d = toc + 4 + i * 8;
       if (d[2] == 0xAA) {
@@ -189,7 +189,7 @@ class Vendor {
     std::uint8_t toc[804] = {};
     TargetReply r = Run(t, {0x43, 0x02, 0, 0, 0, 0, 0, 0x03, 0x24}, toc, sizeof toc);
     if (std::uint16_t code = CodeOf(r)) return Result(code);
-    std::uint32_t n = (Be16(toc) - 2) / 8;
+    std::uint32_t n = (GetBe16(toc) - 2) / 8;
     for (std::uint32_t i = 0; i < n && i < 100; ++i) {
       const std::uint8_t* d = toc + 4 + i * 8;
       if (d[2] != track || track == 0xAA) continue;
@@ -215,7 +215,7 @@ class Vendor {
     // Time in the track is given like a disc address, 2 seconds ahead; in the pregap the
     // drive's countdown to the track start comes through as it is.
     bool pregap = q[7] == 0;
-    std::uint32_t inTrack = pregap ? relative : relative + 150;
+    std::uint32_t inTrack = pregap ? relative : relative + kLbaToFrameOffset;
     out[0] = Swap(q[5]);
     out[1] = q[6] == 0xAA ? 0xAA : Bcd(q[6]);
     out[2] = Bcd(q[7]);

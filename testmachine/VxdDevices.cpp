@@ -146,8 +146,8 @@ class Vwin32 : public DeviceFile {
     if (!in || inSize < 28 || !out || outSize < 28) return Fail(kErrorInvalidParameter);
     std::array<std::uint8_t, 28> regs;
     std::memcpy(regs.data(), in, 28);
-    std::uint32_t ebx = Le32(&regs[0]), edx = Le32(&regs[4]), ecx = Le32(&regs[8]), eax = Le32(&regs[12]),
-                  edi = Le32(&regs[16]);
+    std::uint32_t ebx = GetLe32(&regs[0]), edx = GetLe32(&regs[4]), ecx = GetLe32(&regs[8]), eax = GetLe32(&regs[12]),
+                  edi = GetLe32(&regs[16]);
     std::uint32_t error = 1;  // invalid function
     bool ok = false;
     if (code == 1 && (eax & 0xFFFF) == 0x440D && (ecx & 0xFFFF) == 0x086F) {
@@ -158,7 +158,7 @@ class Vwin32 : public DeviceFile {
     } else if (code != 1 && code != 6) {
       return Fail(kErrorInvalidFunction);
     }
-    std::uint32_t flags = Le32(&regs[24]);
+    std::uint32_t flags = GetLe32(&regs[24]);
     if (ok) {
       flags &= ~1u;
     } else {

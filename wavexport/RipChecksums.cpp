@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ByteOrder.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -9,10 +11,6 @@
 namespace deck {
 
 namespace {
-
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DECK_X86_64_SIMD 1
@@ -39,7 +37,7 @@ __attribute__((target("avx2"))) void SumAvx2(const std::uint8_t* data, std::uint
   _mm256_store_si256(reinterpret_cast<__m256i*>(h), sumHi);
   std::uint64_t totalLo = l[0] + l[1] + l[2] + l[3], totalHi = h[0] + h[1] + h[2] + h[3];
   for (; p < hi; ++p) {
-    const std::uint64_t product = std::uint64_t{Le32(data + 4 * (p - first))} * p;
+    const std::uint64_t product = std::uint64_t{GetLe32(data + 4 * (p - first))} * p;
     totalLo += static_cast<std::uint32_t>(product);
     totalHi += product >> 32;
   }
@@ -80,7 +78,7 @@ void AccurateRipSums::Update(const std::uint8_t* data, std::size_t size) {
   }
 #endif
   for (std::uint64_t p = lo; p < hi; ++p) {
-    const std::uint64_t product = std::uint64_t{Le32(data + 4 * (p - first))} * p;
+    const std::uint64_t product = std::uint64_t{GetLe32(data + 4 * (p - first))} * p;
     v1 += static_cast<std::uint32_t>(product);
     v2 += static_cast<std::uint32_t>(product) + static_cast<std::uint32_t>(product >> 32);
   }

@@ -2,17 +2,9 @@
 
 #include <cstring>
 
-namespace deck {
+#include "platform/ByteOrder.h"
 
-namespace {
-void PutLe16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutLe32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-}  // namespace
+namespace deck {
 
 RiffFile::~RiffFile() {
   if (IsOpen()) sys_.Close(handle_);

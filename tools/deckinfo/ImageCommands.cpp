@@ -54,8 +54,6 @@ struct Extent {
 
 // The TOC's lengths run to the next track, save where the engine ended the last audio track
 // of a session at its lead-out: a track after a hole opens a new session.
-constexpr std::uint32_t kSessionGap = 6750 + 4500 + 150;  // lead-out, lead-in, pregap
-
 int Image(Context& c) {
   const std::string* out = c.options().Value("out");
   if (!out) throw UsageError("image needs --out FILE.cue");
@@ -77,10 +75,10 @@ int Image(Context& c) {
     anyData = anyData || t.IsDataTrack();
     if (i > 0 && startOf(t) != extents.back().end) {
       const std::uint32_t end = extents.back().end;
-      if (startOf(t) < end || startOf(t) - end != kSessionGap) {
+      if (startOf(t) < end || startOf(t) - end != deck::kSessionGap) {
         throw CommandError("track " + std::to_string(t.number) + " does not follow its session's lead-out as a cue sheet can show");
       }
-      extents.push_back({startOf(t), startOf(t), extents.back().skipped + kSessionGap});
+      extents.push_back({startOf(t), startOf(t), extents.back().skipped + deck::kSessionGap});
     }
     if (endOf(t) < extents.back().end) throw CommandError("track " + std::to_string(t.number) + " overlaps the one before");
     extents.back().end = endOf(t);

@@ -5,7 +5,7 @@
 
 #include "FakeSystem.h"
 #include "cdrom/AspiLibrary.h"
-#include "cdrom/BigEndian.h"
+#include "platform/ByteOrder.h"
 #include "cdrom/PassThrough.h"
 #include "cdrom/ScsiCommands.h"
 #include "cdrom/ScsiDevice.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeSystem.h"
-#include "cdrom/BigEndian.h"
+#include "platform/ByteOrder.h"
 #include "cdrom/SupportDriver.h"
 #include "cdrom/Vwin32.h"
 

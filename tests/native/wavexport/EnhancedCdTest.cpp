@@ -12,7 +12,7 @@ namespace {
 
 emu::DiscImage EnhancedDisc() {
   emu::DiscImage d = emu::GeneratedDisc(
-      {{.length = 15000}, {.length = 15000}, {.length = 4500 + emu::kSessionGap}, {.length = 6000, .control = 0x04}});
+      {{.length = 15000}, {.length = 15000}, {.length = 4500 + kSessionGap}, {.length = 6000, .control = 0x04}});
   d.tracks[3].session = 2;
   d.sessionCount = 2;
   d.sessionLeadOuts = {34500};
@@ -49,7 +49,7 @@ TEST(EnhancedCd, LastAudioTrackEndsAtItsSessionsLeadOut) {
 TEST(EnhancedCd, TheGapBetweenTheSessionsCannotBeRead) {
   RipRig rig(Family::Win98, EnhancedDisc());
   RipJob job = rig.Job(2, "C:\\WAV\\TRACK03.WAV");
-  job.length += emu::kSessionGap;
+  job.length += kSessionGap;
   EXPECT_EQ(rig.Run({job}), RipReadError);
   EXPECT_FALSE(rig.sys->Exists(job.path));
 }
