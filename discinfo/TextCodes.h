@@ -8,12 +8,11 @@
 #include <string_view>
 
 #include "discinfo/DiscInfo.h"
+#include "platform/TextCodec.h"
 
 namespace deck {
 
 struct DiscInfo;
-
-inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // The code a block's texts are read in: the declared one, or for an undeclared block MS-JIS
 // when its packs are double-byte and ISO 8859-1 otherwise.
@@ -23,14 +22,6 @@ std::uint8_t EffectiveCharacterCode(std::uint8_t declared, bool doubleByte);
 // a double-byte character of a code without a table here) becomes U+FFFD, one per byte or
 // character, and the rest goes on.
 std::u32string DecodeCdText(std::string_view bytes, std::uint8_t characterCode);
-std::u32string DecodeCp932(std::string_view bytes);
-
-std::string Utf8FromCodePoints(std::u32string_view text);
-std::u16string Utf16FromCodePoints(std::u32string_view text);
-// Code page 932 bytes again; characters it lacks become '?'.
-std::string Cp932FromCodePoints(std::u32string_view text);
-
-inline std::string Utf8FromCp932(std::string_view bytes) { return Utf8FromCodePoints(DecodeCp932(bytes)); }
 
 // The text of an entry of the disc's CD-TEXT, read in its block's code.
 std::u32string DecodeCdTextOf(const DiscInfo& disc, int block, bool doubleByte, std::string_view bytes);
@@ -42,10 +33,5 @@ struct CdTextGenre {
   std::string_view text;
 };
 CdTextGenre SplitGenre(std::string_view bytes);
-
-namespace cp932 {
-extern const std::uint16_t kSingle[256];
-extern const std::uint16_t kDouble[60][189];
-}  // namespace cp932
 
 }  // namespace deck

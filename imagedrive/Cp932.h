@@ -1,11 +1,12 @@
 #pragma once
-// Portable UTF-8 -> code page 932 conversion for files written on other systems (a cue
-// sheet saved as UTF-8). The table is generated at build time from Microsoft's cp932 as
-// Python ships it, so it agrees with the platform's own conversion.
+// The character sets of files written on other systems (a cue sheet saved as UTF-8,
+// UTF-16 or Windows-1252) and their conversion to code page 932, built on the text codec.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/TextCodec.h"
 
 namespace deck::emu {
 
@@ -30,9 +31,6 @@ std::string Cp1252ToLatin1(std::string_view text);
 
 // A UTF-16 text after its byte-order mark as UTF-8; false when it is malformed.
 bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out);
-
-// badOffset, when given, receives the offset of the first malformed sequence.
-bool IsUtf8(std::string_view text, std::size_t* badOffset = nullptr);
 
 // Every byte a character of code page 932 (double-byte characters assigned ones).
 bool IsCp932(std::string_view text);

@@ -1,20 +1,20 @@
-# Build steps of the image drives: the Unicode -> code page 932 table of the portable
-# converter (both trees), and the demo disc image (host tree only).
+# Build steps: both directions of code page 932 for the text codec (both trees), and the
+# demo disc image (host tree only).
 
 find_program(DECK_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT DECK_PYTHON3)
   find_program(DECK_PYTHON3 NAMES python3 REQUIRED)
 endif()
 
-set(deck_cp932_table ${CMAKE_BINARY_DIR}/generated/Cp932Table.cpp)
+set(deck_cp932_tables ${CMAKE_BINARY_DIR}/generated/Cp932Tables.cpp)
 add_custom_command(
-  OUTPUT ${deck_cp932_table}
+  OUTPUT ${deck_cp932_tables}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND ${DECK_PYTHON3} ${CMAKE_SOURCE_DIR}/imagedrive/tables/make_cp932_table.py ${deck_cp932_table}
-  DEPENDS ${CMAKE_SOURCE_DIR}/imagedrive/tables/make_cp932_table.py
-  COMMENT "Generating the code page 932 table"
+  COMMAND ${DECK_PYTHON3} ${CMAKE_SOURCE_DIR}/platform/tables/make_cp932_tables.py ${deck_cp932_tables}
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/tables/make_cp932_tables.py
+  COMMENT "Generating the code page 932 tables"
   VERBATIM)
-target_sources(deck_imagedrive PRIVATE ${deck_cp932_table})
+target_sources(deck_platform PRIVATE ${deck_cp932_tables})
 
 if(NOT DECK_WIN32 AND TARGET demodisc)
   set(deck_demo_dir ${DECK_DEMO_DIR})

@@ -1,23 +1,20 @@
 #include "platform/win32/Text.h"
 
-#include <windows.h>
+#include "platform/TextCodec.h"
 
 namespace deck {
 
+// The portable codec rather than the system's conversion: a Western NT system without the
+// East Asian files installed has no code page 932 of its own.
 std::wstring WideFrom932(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(932, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(932, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
+  const std::u16string u = Utf16FromCodePoints(DecodeCp932(s));
+  return std::wstring(u.begin(), u.end());
 }
 
 std::string To932(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
+  std::u32string text;
+  DecodeUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()), text);
+  return Cp932FromCodePoints(text);
 }
 
 }  // namespace deck

@@ -18,27 +18,10 @@ constexpr char32_t kRawByte = 0xDC00;
 std::u32string DecodeUtf8Name(std::string_view s) {
   std::u32string out;
   for (std::size_t at = 0; at < s.size();) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[at + i]); };
-    const unsigned char c = b(0);
-    std::size_t n = 0;
-    char32_t cp = 0, min = 0;
-    if (c < 0x80) n = 1, cp = c;
-    else if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1F, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0F, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07, min = 0x10000;
-    bool ok = n > 0 && at + n <= s.size();
-    for (std::size_t i = 1; ok && i < n; ++i) {
-      ok = (b(i) & 0xC0) == 0x80;
-      cp = cp << 6 | (b(i) & 0x3F);
-    }
-    ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (!ok) {
-      out.push_back(kRawByte | c);
-      ++at;
-      continue;
-    }
-    out.push_back(cp);
-    at += n;
+    char32_t cp = 0;
+    const std::size_t n = deck::DecodeUtf8At(s, at, cp);
+    out.push_back(n ? cp : kRawByte | static_cast<unsigned char>(s[at]));
+    at += n ? n : 1;
   }
   return out;
 }

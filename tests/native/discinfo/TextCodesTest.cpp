@@ -49,17 +49,6 @@ TEST(TextCodes, UndeclaredBlockFollowsItsDoubleByteFlag) {
   EXPECT_EQ(d.cdTextCharacterCodes, kUndeclaredCharacterCodes);
 }
 
-TEST(TextCodes, WideAndCodePage932Output) {
-  const std::u32string text = DecodeCdText("Caf\xE9", kCdTextIso8859_1);
-  EXPECT_EQ(Utf16FromCodePoints(text), u"Café");
-  EXPECT_EQ(Utf16FromCodePoints(U"\U0001F3B5"), u"\U0001F3B5");  // a surrogate pair
-  // Back to code page 932 for the ANSI side: what it has, and '?' for what it lacks.
-  EXPECT_EQ(Cp932FromCodePoints(DecodeCp932("\x8D\x60\xB6 x")), "\x8D\x60\xB6 x");
-  EXPECT_EQ(Cp932FromCodePoints(text), "Caf?");
-  // Characters the extensions repeat come back as the platform writes them.
-  EXPECT_EQ(Cp932FromCodePoints(U"\u2170\uFFE2\u2252"), "\xEE\xEF\x81\xCA\x81\xE0");
-}
-
 TEST(TextCodes, GenreCodeSplitsFromItsText) {
   const CdTextGenre g = SplitGenre(std::string("\x00\x19Jazz", 6));
   EXPECT_TRUE(g.hasCode);
