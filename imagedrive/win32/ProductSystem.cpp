@@ -7,8 +7,7 @@
 #include "imagedrive/MachineOverlay.h"
 #include "imagedrive/VirtualDrive.h"
 #include "imagedrive/win32/WaveOutput.h"
-#include "platform/win32/SystemTextForm.h"
-#include "platform/win32/Text.h"
+#include "platform/win32/TextApi.h"
 #include "platform/win32/Win32System.h"
 
 namespace deck::emu {
@@ -74,19 +73,14 @@ std::vector<std::string> SplitImageList(const std::string& value) {
 }
 
 std::string ImageListFromEnvironment() {
-  if (!SystemIsWide()) {
-    DWORD n = ::GetEnvironmentVariableA("DECKPLAY_IMAGES", nullptr, 0);
-    if (n == 0) return {};
-    std::string a(n, '\0');
-    a.resize(::GetEnvironmentVariableA("DECKPLAY_IMAGES", a.data(), n));
-    return a;
-  }
-  DWORD n = ::GetEnvironmentVariableW(L"DECKPLAY_IMAGES", nullptr, 0);
-  if (n == 0) return {};
-  std::wstring w(n, L'\0');
-  n = ::GetEnvironmentVariableW(L"DECKPLAY_IMAGES", w.data(), n);
-  w.resize(n);
-  return To932(w);
+  return ByForm([&](auto api) {
+    const auto name = api.Text(std::string("DECKPLAY_IMAGES"));
+    DWORD n = api.getEnvironmentVariable(name.c_str(), nullptr, 0);
+    if (n == 0) return std::string();
+    typename decltype(api)::String value(n, {});
+    value.resize(api.getEnvironmentVariable(name.c_str(), value.data(), n));
+    return api.Cp932(value.c_str());
+  });
 }
 
 std::unique_ptr<System> MakeProductSystem() {

@@ -7,7 +7,6 @@
 namespace deck {
 
 TextForm SystemTextForm();
-inline bool SystemIsWide() { return SystemTextForm() == TextForm::Wide; }
 
 // Tests put the other form in place for a scope.
 class ScopedTextForm {

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/win32/SystemTextForm.h"
-#include "platform/win32/Text.h"
+#include "platform/win32/TextApi.h"
 
 namespace deck {
 
@@ -27,8 +29,9 @@ Win32System::Win32System() : form_(SystemTextForm()) {}
 
 OpenResult Win32System::OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                                    std::uint32_t disposition, std::uint32_t flags) {
-  HANDLE h = Wide() ? ::CreateFileW(WideFrom932(path).c_str(), access, share, nullptr, disposition, flags, nullptr)
-                    : ::CreateFileA(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+  HANDLE h = ByForm(form_, [&](auto api) {
+    return api.createFile(api.Text(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
+  });
   if (h == INVALID_HANDLE_VALUE) return OpenResult{kInvalidHandle, ::GetLastError()};
   return OpenResult{FromH(h), 0};
 }
@@ -78,69 +81,35 @@ bool Win32System::FileSize(Handle h, std::uint64_t& size, std::uint32_t& error) 
 }
 
 SysResult Win32System::RemoveFile(const std::string& path) {
-  return Done(Wide() ? ::DeleteFileW(WideFrom932(path).c_str()) : ::DeleteFileA(path.c_str()));
+  return Done(ByForm(form_, [&](auto api) { return api.deleteFile(api.Text(path).c_str()); }));
 }
 
 SysResult Win32System::RenameFile(const std::string& from, const std::string& to, bool replace) {
-  if (Wide()) {
-    DWORD flags = MOVEFILE_COPY_ALLOWED | (replace ? (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) : 0);
-    return Done(::MoveFileExW(WideFrom932(from).c_str(), WideFrom932(to).c_str(), flags));
-  }
-  // Windows 95/98 have no MoveFileEx: the file replaced steps aside first and comes back
-  // when the move fails, so a failed replace loses neither file.
-  if (::MoveFileA(from.c_str(), to.c_str())) return SysResult{true, 0, 0};
-  DWORD error = ::GetLastError();
-  if (!replace || (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)) return SysResult{false, error, 0};
-  const std::string aside = to + ".old";
-  ::DeleteFileA(aside.c_str());
-  if (!::MoveFileA(to.c_str(), aside.c_str())) return Done(FALSE);
-  if (!::MoveFileA(from.c_str(), to.c_str())) {
-    error = ::GetLastError();
-    ::MoveFileA(aside.c_str(), to.c_str());
-    return SysResult{false, error, 0};
-  }
-  ::DeleteFileA(aside.c_str());
-  return SysResult{true, 0, 0};
+  return Done(
+      ByForm(form_, [&](auto api) { return api.moveFile(api.Text(from).c_str(), api.Text(to).c_str(), replace); }));
 }
 
 SysResult Win32System::MakeDirectory(const std::string& path) {
-  return Done(Wide() ? ::CreateDirectoryW(WideFrom932(path).c_str(), nullptr) : ::CreateDirectoryA(path.c_str(), nullptr));
+  return Done(ByForm(form_, [&](auto api) { return api.createDirectory(api.Text(path).c_str(), nullptr); }));
 }
 
 std::uint32_t Win32System::FileAttributes(const std::string& path) {
-  return Wide() ? ::GetFileAttributesW(WideFrom932(path).c_str()) : ::GetFileAttributesA(path.c_str());
+  return ByForm(form_, [&](auto api) { return api.getFileAttributes(api.Text(path).c_str()); });
 }
-
-namespace {
-template <typename Data, typename Next>
-void CollectFound(HANDLE h, Data& fd, Next next, std::vector<System::FindEntry>& out) {
-  do {
-    System::FindEntry e;
-    if constexpr (sizeof fd.cFileName[0] == 1) {
-      e.name = fd.cFileName;
-    } else {
-      e.name = To932(fd.cFileName);
-    }
-    e.attributes = fd.dwFileAttributes;
-    e.size = (static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
-    out.push_back(std::move(e));
-  } while (next(h, &fd));
-  ::FindClose(h);
-}
-}  // namespace
 
 bool Win32System::FindFiles(const std::string& pattern, std::vector<FindEntry>& out) {
   out.clear();
-  WIN32_FIND_DATAW fw;
-  WIN32_FIND_DATAA fa;
-  HANDLE h = Wide() ? ::FindFirstFileW(WideFrom932(pattern).c_str(), &fw) : ::FindFirstFileA(pattern.c_str(), &fa);
-  if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
-  if (Wide()) {
-    CollectFound(h, fw, ::FindNextFileW, out);
-  } else {
-    CollectFound(h, fa, ::FindNextFileA, out);
-  }
-  return true;
+  return ByForm(form_, [&](auto api) {
+    typename decltype(api)::FindData fd;
+    HANDLE h = api.findFirstFile(api.Text(pattern).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+      out.push_back(FindEntry{api.Cp932(fd.cFileName), fd.dwFileAttributes,
+                              (static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow});
+    } while (api.findNextFile(h, &fd));
+    ::FindClose(h);
+    return true;
+  });
 }
 
 bool Win32System::DosDeviceNames(std::vector<std::string>& names) {
@@ -163,13 +132,12 @@ bool Win32System::DosDeviceNames(std::vector<std::string>& names) {
 
 std::uint32_t Win32System::LogicalDrives() { return ::GetLogicalDrives(); }
 std::uint32_t Win32System::DriveType(const std::string& root) {
-  return Wide() ? ::GetDriveTypeW(WideFrom932(root).c_str()) : ::GetDriveTypeA(root.c_str());
+  return ByForm(form_, [&](auto api) { return api.getDriveType(api.Text(root).c_str()); });
 }
 
 bool Win32System::DiskFree(const std::string& root, DiskFreeSpace& out) {
   DWORD spc = 0, bps = 0, fc = 0, tc = 0;
-  BOOL ok = Wide() ? ::GetDiskFreeSpaceW(WideFrom932(root).c_str(), &spc, &bps, &fc, &tc)
-                   : ::GetDiskFreeSpaceA(root.c_str(), &spc, &bps, &fc, &tc);
+  BOOL ok = ByForm(form_, [&](auto api) { return api.getDiskFreeSpace(api.Text(root).c_str(), &spc, &bps, &fc, &tc); });
   if (!ok) return false;
   out = DiskFreeSpace{spc, bps, fc, tc};
   return true;
@@ -186,29 +154,23 @@ std::uint32_t Win32System::TickCount() { return ::GetTickCount(); }
 void Win32System::SleepMs(std::uint32_t ms) { ::Sleep(ms); }
 
 std::string Win32System::ModulePath() {
-  if (!Wide()) {
-    char buf[MAX_PATH * 2];
-    DWORD n = ::GetModuleFileNameA(nullptr, buf, static_cast<DWORD>(std::size(buf)));
-    return std::string(buf, n);
-  }
-  wchar_t buf[MAX_PATH * 2];
-  DWORD n = ::GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
-  return To932(std::wstring(buf, n));
+  return ByForm(form_, [&](auto api) {
+    typename decltype(api)::Char buf[MAX_PATH * 2];
+    const DWORD n = api.getModuleFileName(nullptr, buf, static_cast<DWORD>(std::size(buf)));
+    return api.Cp932(typename decltype(api)::String(buf, n).c_str());
+  });
 }
 
 std::string Win32System::CurrentDirectory() {
-  if (!Wide()) {
-    char buf[MAX_PATH * 2];
-    DWORD n = ::GetCurrentDirectoryA(static_cast<DWORD>(std::size(buf)), buf);
-    return std::string(buf, n);
-  }
-  wchar_t buf[MAX_PATH * 2];
-  DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(std::size(buf)), buf);
-  return To932(std::wstring(buf, n));
+  return ByForm(form_, [&](auto api) {
+    typename decltype(api)::Char buf[MAX_PATH * 2];
+    const DWORD n = api.getCurrentDirectory(static_cast<DWORD>(std::size(buf)), buf);
+    return api.Cp932(typename decltype(api)::String(buf, std::min<DWORD>(n, std::size(buf) - 1)).c_str());
+  });
 }
 
 bool Win32System::ChangeDirectory(const std::string& path) {
-  return (Wide() ? ::SetCurrentDirectoryW(WideFrom932(path).c_str()) : ::SetCurrentDirectoryA(path.c_str())) != FALSE;
+  return ByForm(form_, [&](auto api) { return api.setCurrentDirectory(api.Text(path).c_str()); }) != FALSE;
 }
 
 Handle Win32System::NewEvent(bool manualReset, bool initialState) {
@@ -220,7 +182,7 @@ bool Win32System::ClearEvent(Handle h) { return ::ResetEvent(H(h)) != FALSE; }
 std::uint32_t Win32System::WaitEvent(Handle h, std::uint32_t ms) { return ::WaitForSingleObject(H(h), ms); }
 
 Handle Win32System::OpenLibrary(const std::string& name) {
-  HMODULE m = Wide() ? ::LoadLibraryW(WideFrom932(name).c_str()) : ::LoadLibraryA(name.c_str());
+  HMODULE m = ByForm(form_, [&](auto api) { return api.loadLibrary(api.Text(name).c_str()); });
   return reinterpret_cast<Handle>(m);
 }
 
@@ -257,17 +219,13 @@ OpenResult Win32System::RegOpen(RegRoot root, const std::string& subKey, bool wr
                                    bool volatileKey) {
   HKEY key = nullptr;
   REGSAM sam = write ? KEY_ALL_ACCESS : KEY_READ;
-  LONG rc;
   DWORD options = volatileKey ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE;
   DWORD disp = 0;
-  if (Wide()) {
-    std::wstring w = WideFrom932(subKey);
-    rc = create ? ::RegCreateKeyExW(RootKey(root), w.c_str(), 0, nullptr, options, sam, nullptr, &key, &disp)
-                : ::RegOpenKeyExW(RootKey(root), w.c_str(), 0, sam, &key);
-  } else {
-    rc = create ? ::RegCreateKeyExA(RootKey(root), subKey.c_str(), 0, nullptr, options, sam, nullptr, &key, &disp)
-                : ::RegOpenKeyExA(RootKey(root), subKey.c_str(), 0, sam, &key);
-  }
+  const LONG rc = ByForm(form_, [&](auto api) {
+    const auto name = api.Text(subKey);
+    return create ? api.regCreateKeyEx(RootKey(root), name.c_str(), 0, nullptr, options, sam, nullptr, &key, &disp)
+                  : api.regOpenKeyEx(RootKey(root), name.c_str(), 0, sam, &key);
+  });
   if (rc != ERROR_SUCCESS) return OpenResult{kInvalidHandle, static_cast<std::uint32_t>(rc)};
   return OpenResult{reinterpret_cast<Handle>(key), 0};
 }
@@ -288,57 +246,39 @@ SysResult FinishString(std::string s, void* buffer, std::uint32_t size) {
 SysResult Win32System::RegQuery(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
                                      std::uint32_t size) {
   HKEY k = reinterpret_cast<HKEY>(key);
-  std::wstring wname = Wide() ? WideFrom932(name) : std::wstring();
-  DWORD t = 0, need = 0;
-  LONG rc = Wide() ? ::RegQueryValueExW(k, wname.c_str(), nullptr, &t, nullptr, &need)
-                   : ::RegQueryValueExA(k, name.c_str(), nullptr, &t, nullptr, &need);
-  if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), 0};
-  type = t;
-  if (t == REG_SZ || t == REG_EXPAND_SZ) {
-    if (!Wide()) {
-      std::string a(need + 1, '\0');
-      DWORD got = static_cast<DWORD>(a.size());
-      rc = ::RegQueryValueExA(k, name.c_str(), nullptr, &t, reinterpret_cast<BYTE*>(a.data()), &got);
-      if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), 0};
-      a.resize(got);
-      return FinishString(std::move(a), buffer, size);
-    }
-    std::wstring w(need / sizeof(wchar_t) + 1, L'\0');
-    DWORD got = static_cast<DWORD>(w.size() * sizeof(wchar_t));
-    rc = ::RegQueryValueExW(k, wname.c_str(), nullptr, &t, reinterpret_cast<BYTE*>(w.data()), &got);
+  return ByForm(form_, [&](auto api) {
+    using Char = typename decltype(api)::Char;
+    const auto valueName = api.Text(name);
+    DWORD t = 0, need = 0;
+    LONG rc = api.regQueryValueEx(k, valueName.c_str(), nullptr, &t, nullptr, &need);
     if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), 0};
-    w.resize(got / sizeof(wchar_t));
-    while (!w.empty() && w.back() == L'\0') w.pop_back();
-    return FinishString(To932(w), buffer, size);
-  }
-  DWORD got = size;
-  rc = Wide() ? ::RegQueryValueExW(k, wname.c_str(), nullptr, &t, static_cast<BYTE*>(buffer), &got)
-              : ::RegQueryValueExA(k, name.c_str(), nullptr, &t, static_cast<BYTE*>(buffer), &got);
-  if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), got};
-  return SysResult{true, 0, got};
+    type = t;
+    if (t != REG_SZ && t != REG_EXPAND_SZ) {
+      DWORD got = size;
+      rc = api.regQueryValueEx(k, valueName.c_str(), nullptr, &t, static_cast<BYTE*>(buffer), &got);
+      return SysResult{rc == ERROR_SUCCESS, static_cast<std::uint32_t>(rc), got};
+    }
+    typename decltype(api)::String text(need / sizeof(Char) + 1, Char{});
+    DWORD got = static_cast<DWORD>(text.size() * sizeof(Char));
+    rc = api.regQueryValueEx(k, valueName.c_str(), nullptr, &t, reinterpret_cast<BYTE*>(text.data()), &got);
+    if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), 0};
+    text.resize(got / sizeof(Char));
+    return FinishString(api.Cp932(text.c_str()), buffer, size);
+  });
 }
 
 SysResult Win32System::RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
                                    std::uint32_t size) {
   HKEY k = reinterpret_cast<HKEY>(key);
-  LONG rc;
-  bool text = type == REG_SZ || type == REG_EXPAND_SZ;
-  if (!Wide()) {
-    std::string s(static_cast<const char*>(data), size);
-    if (text) {
-      while (!s.empty() && s.back() == '\0') s.pop_back();
-      s.push_back('\0');
-    }
-    rc = ::RegSetValueExA(k, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(s.data()), static_cast<DWORD>(s.size()));
-  } else if (text) {
-    std::string s(static_cast<const char*>(data), size);
-    while (!s.empty() && s.back() == '\0') s.pop_back();
-    std::wstring w = WideFrom932(s);
-    rc = ::RegSetValueExW(k, WideFrom932(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(w.c_str()),
-                          static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
-  } else {
-    rc = ::RegSetValueExW(k, WideFrom932(name).c_str(), 0, type, static_cast<const BYTE*>(data), size);
-  }
+  const bool text = type == REG_SZ || type == REG_EXPAND_SZ;
+  const LONG rc = ByForm(form_, [&](auto api) {
+    using Char = typename decltype(api)::Char;
+    if (!text) return api.regSetValueEx(k, api.Text(name).c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    const std::string bytes(static_cast<const char*>(data), size);
+    const auto value = api.Text(bytes.substr(0, bytes.find('\0')));
+    return api.regSetValueEx(k, api.Text(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(Char)));
+  });
   return SysResult{rc == ERROR_SUCCESS, static_cast<std::uint32_t>(rc), rc == ERROR_SUCCESS ? size : 0};
 }
 
@@ -350,8 +290,9 @@ SysResult Win32System::RegQueryRaw(Handle key, const std::string& name, std::uin
                                    std::uint32_t size) {
   HKEY k = reinterpret_cast<HKEY>(key);
   DWORD t = 0, got = size;
-  LONG rc = Wide() ? ::RegQueryValueExW(k, WideFrom932(name).c_str(), nullptr, &t, static_cast<BYTE*>(buffer), &got)
-                   : ::RegQueryValueExA(k, name.c_str(), nullptr, &t, static_cast<BYTE*>(buffer), &got);
+  const LONG rc = ByForm(form_, [&](auto api) {
+    return api.regQueryValueEx(k, api.Text(name).c_str(), nullptr, &t, static_cast<BYTE*>(buffer), &got);
+  });
   if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), got};
   type = t;
   return SysResult{true, 0, got};
@@ -361,8 +302,7 @@ SysResult Win32System::RegSetRaw(Handle key, const std::string& name, std::uint3
                                  std::uint32_t size) {
   HKEY k = reinterpret_cast<HKEY>(key);
   const BYTE* bytes = static_cast<const BYTE*>(data);
-  LONG rc = Wide() ? ::RegSetValueExW(k, WideFrom932(name).c_str(), 0, type, bytes, size)
-                   : ::RegSetValueExA(k, name.c_str(), 0, type, bytes, size);
+  const LONG rc = ByForm(form_, [&](auto api) { return api.regSetValueEx(k, api.Text(name).c_str(), 0, type, bytes, size); });
   return SysResult{rc == ERROR_SUCCESS, static_cast<std::uint32_t>(rc), rc == ERROR_SUCCESS ? size : 0};
 }
 

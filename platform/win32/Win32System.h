@@ -66,7 +66,6 @@ class Win32System : public System {
                       std::uint32_t size) override;
 
  private:
-  bool Wide() const { return form_ == TextForm::Wide; }
   TextForm form_;
 };
 

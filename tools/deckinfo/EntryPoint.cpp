@@ -6,29 +6,38 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/win32/SystemTextForm.h"
-#include "platform/win32/Text.h"
+#include "platform/win32/TextApi.h"
 
-int main(int argc, char** argv) {
-  // Windows 95/98 hand over the arguments in their own code page; on the NT family they are
-  // taken from the wide command line and turned into code page 932 bytes.
-  // CommandLineToArgvW is looked up rather than imported: deckinfo then loads whatever the
-  // shell of the machine exports.
+namespace {
+
+// Windows 95/98 hand over the arguments in their own code page.
+std::vector<std::string> Arguments(deck::AnsiApi, int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+// On the NT family they are taken from the wide command line and turned into code page 932
+// bytes. CommandLineToArgvW is looked up rather than imported: deckinfo then loads whatever
+// the shell of the machine exports.
+std::vector<std::string> Arguments(deck::WideApi, int argc, char** argv) {
   using ToArgv = LPWSTR*(WINAPI*)(LPCWSTR, int*);
-  HMODULE shell = deck::SystemIsWide() ? ::LoadLibraryA("shell32.dll") : nullptr;
-  auto toArgv = shell ? reinterpret_cast<ToArgv>(::GetProcAddress(shell, "CommandLineToArgvW")) : nullptr;
-  if (!toArgv) return deckinfo::Run(std::vector<std::string>(argv + 1, argv + argc));
+  const auto toArgv = deck::SystemEntry<ToArgv>("shell32.dll", "CommandLineToArgvW");
+  if (!toArgv) return Arguments(deck::AnsiApi{}, argc, argv);
   int wargc = 0;
   wchar_t** wargv = toArgv(GetCommandLineW(), &wargc);
   std::vector<std::string> args;
   for (int i = 1; wargv && i < wargc; ++i) args.push_back(deck::To932(wargv[i]));
   if (wargv) LocalFree(wargv);
-  return deckinfo::Run(args);
+  return args;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return deckinfo::Run(deck::ByForm([&](auto api) { return Arguments(api, argc, argv); }));
 }
 
 std::FILE* deckinfo::CreateHostFile(const std::string& path) {
-  if (!deck::SystemIsWide()) return std::fopen(path.c_str(), "wb");
-  return _wfopen(deck::WideFrom932(path).c_str(), L"wb");
+  return deck::ByForm([&](auto api) { return api.openStream(api.Text(path).c_str(), api.Text(std::string("wb")).c_str()); });
 }
 #else
 int main(int argc, char** argv) { return deckinfo::Run(std::vector<std::string>(argv + 1, argv + argc)); }

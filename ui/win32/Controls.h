@@ -14,9 +14,6 @@ std::string GetText(HWND w);
 // Text that is not code page 932 (a CD-TEXT block in another character code).
 void SetUnicodeText(HWND w, const std::u16string& text);
 std::wstring GetWideText(HWND w);
-// Text that is not code page 932 (a CD-TEXT block in another character code).
-void SetUnicodeText(HWND w, const std::u16string& text);
-std::wstring GetWideText(HWND w);
 // A string of the program's string table as code page 932 bytes; empty when there is none.
 std::string LoadString932(UINT id);
 

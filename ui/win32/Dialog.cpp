@@ -1,6 +1,6 @@
 #include "ui/win32/Dialog.h"
 
-#include "platform/win32/SystemTextForm.h"
+#include "platform/win32/TextApi.h"
 #include "ui/win32/Calls.h"
 #include "ui/win32/Window.h"
 
@@ -23,8 +23,7 @@ INT_PTR Dialog::RunModal(HWND owner, int templateId) {
   templateId_ = templateId;
   // An ANSI dialog on Windows 95/98: its controls then take the texts of Controls.h there.
   LPARAM self = reinterpret_cast<LPARAM>(this);
-  if (!SystemIsWide()) return ::DialogBoxParamA(Module(), MAKEINTRESOURCEA(templateId), owner, &Dialog::Proc, self);
-  return ::DialogBoxParamW(Module(), MAKEINTRESOURCEW(templateId), owner, &Dialog::Proc, self);
+  return ByForm([&](auto api) { return api.dialogBoxParam(Module(), api.Resource(templateId), owner, &Dialog::Proc, self); });
 }
 
 bool Dialog::OnCommand(int id, int, HWND) {

@@ -1,7 +1,6 @@
 #include "ui/win32/Window.h"
 
-#include "platform/win32/SystemTextForm.h"
-#include "platform/win32/Text.h"
+#include "platform/win32/TextApi.h"
 #include "ui/win32/Calls.h"
 
 namespace deck::ui {
@@ -17,14 +16,11 @@ HINSTANCE ModuleInstance() { return Module(); }
 
 // The class's procedure, or null when the class is not registered.
 WNDPROC ClassProc(const wchar_t* name) {
-  if (SystemIsWide()) {
-    WNDCLASSEXW c{};
+  return ByForm([&](auto api) -> WNDPROC {
+    typename decltype(api)::WndClassEx c{};
     c.cbSize = sizeof c;
-    return GetClassInfoExW(ModuleInstance(), name, &c) ? c.lpfnWndProc : nullptr;
-  }
-  WNDCLASSEXA c{};
-  c.cbSize = sizeof c;
-  return GetClassInfoExA(ModuleInstance(), To932(name).c_str(), &c) ? c.lpfnWndProc : nullptr;
+    return api.getClassInfoEx(ModuleInstance(), api.Text(name).c_str(), &c) ? c.lpfnWndProc : nullptr;
+  });
 }
 
 }  // namespace
@@ -39,8 +35,9 @@ Window::~Window() {
 
 bool Window::Register(const WindowClass& wc) {
   if (WNDPROC existing = ClassProc(wc.name)) return existing == &Window::Proc;
-  if (SystemIsWide()) {
-    WNDCLASSEXW c{};
+  return ByForm([&](auto api) {
+    const auto name = api.Text(wc.name);
+    typename decltype(api)::WndClassEx c{};
     c.cbSize = sizeof c;
     c.style = wc.style;
     c.lpfnWndProc = &Window::Proc;
@@ -49,21 +46,9 @@ bool Window::Register(const WindowClass& wc) {
     c.hbrBackground = wc.background;
     c.hIcon = wc.icon;
     c.hIconSm = wc.smallIcon;
-    c.lpszClassName = wc.name;
-    return RegisterClassExW(&c) != 0;
-  }
-  std::string name = To932(wc.name);
-  WNDCLASSEXA c{};
-  c.cbSize = sizeof c;
-  c.style = wc.style;
-  c.lpfnWndProc = &Window::Proc;
-  c.hInstance = ModuleInstance();
-  c.hCursor = wc.cursor;
-  c.hbrBackground = wc.background;
-  c.hIcon = wc.icon;
-  c.hIconSm = wc.smallIcon;
-  c.lpszClassName = name.c_str();
-  return RegisterClassExA(&c) != 0;
+    c.lpszClassName = name.c_str();
+    return api.registerClassEx(&c) != 0;
+  });
 }
 
 bool Window::Create(const CreateParams& p) {
@@ -71,11 +56,10 @@ bool Window::Create(const CreateParams& p) {
   bool ours = ClassProc(p.className) == &Window::Proc;
   HMENU menu = (p.style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(p.id)) : p.menu;
   void* param = ours ? this : nullptr;
-  HWND h = SystemIsWide()
-               ? CreateWindowExW(p.exStyle, p.className, p.title, p.style, p.x, p.y, p.width, p.height, p.parent,
-                                 menu, ModuleInstance(), param)
-               : CreateWindowExA(p.exStyle, To932(p.className).c_str(), To932(p.title ? p.title : L"").c_str(),
-                                 p.style, p.x, p.y, p.width, p.height, p.parent, menu, ModuleInstance(), param);
+  HWND h = ByForm([&](auto api) {
+    return api.createWindowEx(p.exStyle, api.Text(p.className).c_str(), api.Text(p.title ? p.title : L"").c_str(),
+                              p.style, p.x, p.y, p.width, p.height, p.parent, menu, ModuleInstance(), param);
+  });
   if (!h) {
     hwnd_ = nullptr;
     return false;

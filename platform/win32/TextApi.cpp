@@ -1,0 +1,42 @@
+#include "platform/win32/TextApi.h"
+
+namespace deck {
+
+BOOL AnsiApi::moveFile(const Char* from, const Char* to, bool replace) {
+  if (::MoveFileA(from, to)) return TRUE;
+  DWORD error = ::GetLastError();
+  if (!replace || (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)) return FALSE;
+  const std::string aside = std::string(to) + ".old";
+  ::DeleteFileA(aside.c_str());
+  if (!::MoveFileA(to, aside.c_str())) return FALSE;
+  if (!::MoveFileA(from, to)) {
+    error = ::GetLastError();
+    ::MoveFileA(aside.c_str(), to);
+    ::SetLastError(error);
+    return FALSE;
+  }
+  ::DeleteFileA(aside.c_str());
+  return TRUE;
+}
+
+BOOL WideApi::moveFile(const Char* from, const Char* to, bool replace) {
+  const DWORD flags = MOVEFILE_COPY_ALLOWED | (replace ? (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) : 0);
+  return ::MoveFileExW(from, to, flags);
+}
+
+// Windows 95/98 have only LoadStringA, which gives the texts in the system's code page.
+std::wstring AnsiApi::loadString(UINT id) {
+  char buf[1024];
+  const int n = ::LoadStringA(::GetModuleHandleA(nullptr), id, buf, static_cast<int>(sizeof buf));
+  return n > 0 ? WideFrom932(std::string(buf, static_cast<std::size_t>(n))) : std::wstring();
+}
+
+// With a zero length LoadStringW hands back a pointer into the resource itself, so texts
+// of any length come out whole (they are not terminated there).
+std::wstring WideApi::loadString(UINT id) {
+  const wchar_t* p = nullptr;
+  const int n = ::LoadStringW(::GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&p), 0);
+  return n > 0 && p ? std::wstring(p, static_cast<std::size_t>(n)) : std::wstring();
+}
+
+}  // namespace deck
