@@ -256,6 +256,14 @@ class DeckInfo(unittest.TestCase):
             self.assertEqual(json.loads(out), {"error": message, "exitStatus": status}, args)
             self.assertEqual(err, "", args)
 
+    def test_version_is_the_builds_one(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        with open(os.path.join(root, "VERSION"), encoding="ascii") as f:
+            version = f.readline().strip()
+        self.assertEqual(self.run_tool("--version"), (0, f"deckinfo {version} (Corvane CD PLAYER)\n", ""))
+        code, out, _ = self.run_tool("--version", "--json")
+        self.assertEqual((code, json.loads(out)), (0, {"program": "deckinfo", "version": version}))
+
     def test_db_reads_a_file_without_any_drive(self):
         make_database(os.path.join(self.work, "titles.dck"), b"\x1b[2J\x07Bell")
         code, out, err = self.run_tool("db", self.path("titles.dck"))

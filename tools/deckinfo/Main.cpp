@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "DeckVersion.h"
 #include "cdrom/DriveDiscovery.h"
 #include "tools/deckinfo/DeckInfo.h"
 #include "tools/deckinfo/ToolSystem.h"
@@ -50,7 +51,8 @@ deck::CdEngine& Context::Engine() {
 namespace {
 
 void Usage(std::FILE* f) {
-  std::fprintf(f, "usage: deckinfo COMMAND [--drive N] [--image FILE.cue] [--json] [options]\ncommands:\n");
+  std::fprintf(f, "usage: deckinfo COMMAND [--drive N] [--image FILE.cue] [--json] [options]\n"
+                 "       deckinfo --version\ncommands:\n");
   for (const Command& c : Commands()) {
     std::fprintf(f, "  %.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
                  static_cast<int>(c.usage.size()), c.usage.data());
@@ -80,7 +82,7 @@ const OptionName* FindOption(std::string_view a) {
 bool Parse(const std::vector<std::string>& args, Options& o, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0 || a == "--help") {
+    if (a.rfind("--", 0) != 0 || a == "--help" || a == "--version") {
       if (o.command.empty()) {
         o.command = a;
       } else {
@@ -151,6 +153,19 @@ int Run(const std::vector<std::string>& args) {
   if (o.command.empty() || o.command == "help" || o.command == "--help") {
     Usage(o.command.empty() ? stderr : stdout);
     return o.command.empty() ? 2 : 0;
+  }
+  if (o.command == "--version") {
+    if (json) {
+      JsonWriter j(stdout);
+      j.BeginObject();
+      j.String("program", "deckinfo");
+      j.String("version", DECK_VERSION);
+      j.EndObject();
+      j.Finish();
+    } else {
+      std::printf("deckinfo %s (Corvane CD PLAYER)\n", DECK_VERSION);
+    }
+    return 0;
   }
   const Command* command = nullptr;
   for (const Command& c : Commands()) {

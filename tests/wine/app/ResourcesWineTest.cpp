@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "DeckVersion.h"
 #include "player/win32/AboutBox.h"
 #include "resources/resource.h"
 #include "ui/win32/Dialog.h"
@@ -78,7 +79,7 @@ TEST(AboutBox, ShowsNameVersionAndClosesWithOk) {
   ui::SetDialogHook(nullptr);
   EXPECT_EQ(title, L"ﾊﾞｰｼﾞｮﾝ情報");
   EXPECT_EQ(name, L"Corvane CD PLAYER");
-  EXPECT_EQ(version, L"Ver 2.11");
+  EXPECT_EQ(version, L"Ver " DECK_VERSION_W);  // the build's one version
   // The icon is part of the artwork; where the program carries it, the box shows it.
   if (::FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME), RT_GROUP_ICON)) EXPECT_TRUE(hasIcon);
   EXPECT_EQ(client.right, expected.right);
