@@ -1,13 +1,14 @@
 #pragma once
-// The one seam between the player and the operating system. Everything the program asks
-// of the machine (device files and their control calls, DOS device names, drive letters,
-// free space, the version, the clock, dynamic libraries, events, files, the registry)
-// goes through this interface. Win32System passes each call to the Win32 API unchanged;
-// the emulated machine serves the same calls from virtual drives. No logic lives here:
-// byte layouts of request blocks are built above the seam.
+// The one seam between the player and the operating system, by role: files (and the
+// device files' control calls), the machine's drives, the process, timing, events,
+// dynamic libraries and the registry. A user takes the roles it uses; System is all of
+// them, as the real machine and the emulated one provide them. Win32System passes each
+// call to the Win32 API unchanged; the emulated machine serves the same calls from
+// virtual drives. No logic lives here: byte layouts of request blocks are built above.
 //
-// All strings are code page 932 byte strings; the Win32 implementation converts them to
-// UTF-16 and calls the wide API so Japanese names work on a system of any locale.
+// All strings are code page 932 byte strings; the Win32 side hands them to the API in
+// the machine's text form (wide, converted, on the NT family; the bytes as they are on
+// 95/98/Me).
 
 #include <cstddef>
 #include <cstdint>
@@ -101,17 +102,14 @@ enum class RegRoot : std::uint32_t { ClassesRoot, CurrentUser, LocalMachine };
 enum class CallConv { Cdecl, Stdcall };
 using ProcAddress = std::uintptr_t;  // 0 = not found
 
-class System {
+class Files {
  public:
-  virtual ~System() = default;
+  virtual ~Files() = default;
 
-  // --- Files and device files -------------------------------------------------------
   virtual OpenResult OpenFile(const std::string& path, std::uint32_t access,
                                 std::uint32_t share, std::uint32_t disposition,
                                 std::uint32_t flags) = 0;
   virtual bool Close(Handle h) = 0;
-  virtual SysResult IoControl(Handle h, std::uint32_t code, const void* in,
-                                    std::uint32_t inSize, void* out, std::uint32_t outSize) = 0;
   virtual SysResult Read(Handle h, void* buffer, std::uint32_t size) = 0;
   virtual SysResult Write(Handle h, const void* data, std::uint32_t size) = 0;
   // Moves the file pointer to an absolute offset (FILE_BEGIN); bytes is unused.
@@ -132,37 +130,69 @@ class System {
     std::uint64_t size = 0;
   };
   virtual bool FindFiles(const std::string& pattern, std::vector<FindEntry>& out) = 0;
+};
 
-  // --- Drives -------------------------------------------------------------------------
+// Device control on a device file opened through Files, and the machine's drives.
+class Devices {
+ public:
+  virtual ~Devices() = default;
+
+  virtual SysResult IoControl(Handle h, std::uint32_t code, const void* in,
+                                    std::uint32_t inSize, void* out, std::uint32_t outSize) = 0;
   // QueryDosDeviceA with no name: every DOS device name, in the platform's order.
   virtual bool DosDeviceNames(std::vector<std::string>& names) = 0;
   virtual std::uint32_t LogicalDrives() = 0;
   virtual std::uint32_t DriveType(const std::string& root) = 0;
   virtual bool DiskFree(const std::string& root, DiskFreeSpace& out) = 0;
+};
 
-  // --- Process and system -------------------------------------------------------------
+class Process {
+ public:
+  virtual ~Process() = default;
+
   virtual VersionInfo Version() = 0;
-  virtual std::uint32_t TickCount() = 0;
-  virtual void SleepMs(std::uint32_t ms) = 0;
   virtual std::string ModulePath() = 0;  // the program's own full path
   virtual std::string CurrentDirectory() = 0;
   virtual bool ChangeDirectory(const std::string& path) = 0;
+};
 
-  // --- Events (ASPI posts command completion to one) -------------------------------------
+class Timing {
+ public:
+  virtual ~Timing() = default;
+
+  virtual std::uint32_t TickCount() = 0;
+  virtual void SleepMs(std::uint32_t ms) = 0;
+};
+
+// ASPI posts command completion to one; an event is closed through Files::Close.
+class Events {
+ public:
+  virtual ~Events() = default;
+
   virtual Handle NewEvent(bool manualReset, bool initialState) = 0;
   virtual bool SignalEvent(Handle h) = 0;
   virtual bool ClearEvent(Handle h) = 0;
   virtual std::uint32_t WaitEvent(Handle h, std::uint32_t ms) = 0;
+};
 
-  // --- Dynamic libraries (ASPI and the vendor library) ---------------------------------
+// ASPI and the vendor library.
+class Libraries {
+ public:
+  virtual ~Libraries() = default;
+
   virtual Handle OpenLibrary(const std::string& name) = 0;  // 0 = not loaded
   virtual ProcAddress FindExport(Handle lib, const std::string& name) = 0;
   virtual bool CloseLibrary(Handle lib) = 0;
   // Calls an export with 32-bit arguments (pointers passed as their integer value).
   virtual std::uint32_t CallExport(ProcAddress proc, CallConv conv, const std::uintptr_t* args,
                                  std::size_t count) = 0;
+};
 
-  // --- Registry (the settings store and the shell's play command) -----------------------
+// The settings store and the shell's play command.
+class Registry {
+ public:
+  virtual ~Registry() = default;
+
   // Opens (or, with create, creates) a key; volatileKey creates it REG_OPTION_VOLATILE.
   virtual OpenResult RegOpen(RegRoot root, const std::string& subKey, bool write,
                                 bool create, bool volatileKey) = 0;
@@ -184,5 +214,14 @@ class System {
     return RegSet(key, name, type, data, size);
   }
 };
+
+// Every role: the whole machine.
+class System : public Files,
+               public Devices,
+               public Process,
+               public Timing,
+               public Events,
+               public Libraries,
+               public Registry {};
 
 }  // namespace deck

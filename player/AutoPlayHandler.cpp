@@ -19,13 +19,13 @@ std::string AutoPlayHandler::CommandFor(const std::string& programPath) {
   return "\"" + programPath + "\" %1";
 }
 
-AutoPlayHandler::AutoPlayHandler(System& sys, const std::string& programPath)
-    : sys_(sys), previous_(kRawMax, '\0') {
-  OpenResult key = sys_.RegOpen(RegRoot::ClassesRoot, kPlayCommandKey, true, true, true);
+AutoPlayHandler::AutoPlayHandler(Registry& registry, const std::string& programPath)
+    : registry_(registry), previous_(kRawMax, '\0') {
+  OpenResult key = registry_.RegOpen(RegRoot::ClassesRoot, kPlayCommandKey, true, true, true);
   if (!key.ok()) return;
   key_ = key.handle;
   std::uint32_t type = 0;
-  SysResult r = sys_.RegQueryRaw(key_, "", type, previous_.data(), kRawMax);
+  SysResult r = registry_.RegQueryRaw(key_, "", type, previous_.data(), kRawMax);
   // Without a readable previous command the player does not register itself: it could
   // not put the old one back.
   if (!r.ok) return;
@@ -37,35 +37,35 @@ AutoPlayHandler::AutoPlayHandler(System& sys, const std::string& programPath)
   // Kept before the command is replaced: from here on a crash loses nothing.
   Keep(previousType_, previous_.data(), previousLength_);
   saved_ = true;
-  sys_.RegSet(key_, "", win::kRegSz, command.c_str(), static_cast<std::uint32_t>(command.size() + 1));
+  registry_.RegSet(key_, "", win::kRegSz, command.c_str(), static_cast<std::uint32_t>(command.size() + 1));
 }
 
 AutoPlayHandler::~AutoPlayHandler() {
   if (key_ == kInvalidHandle) return;
   // An empty previous command is put back too, or the shell would keep starting a
   // player that has gone.
-  if (saved_ && sys_.RegSetRaw(key_, "", previousType_, previous_.data(), previousLength_).ok)
+  if (saved_ && registry_.RegSetRaw(key_, "", previousType_, previous_.data(), previousLength_).ok)
     Keep(win::kRegBinary, "", 0);
-  sys_.RegClose(key_);
+  registry_.RegClose(key_);
 }
 
 bool AutoPlayHandler::FoundIsOwn(const std::string& own) {
   if (!IsString(previousType_)) return false;
   std::vector<char> text(kPlayCommandMax + 1, '\0');
   std::uint32_t type = 0;
-  if (!sys_.RegQuery(key_, "", type, text.data(), kPlayCommandMax).ok) return false;
+  if (!registry_.RegQuery(key_, "", type, text.data(), kPlayCommandMax).ok) return false;
   return std::string(text.data(), strnlen(text.data(), kPlayCommandMax)) == own;
 }
 
 // Only a kept string replaces what was found; without one the player's own command is
 // what there is to put back (it may be the user's choice).
 void AutoPlayHandler::TakeKept() {
-  OpenResult settings = sys_.RegOpen(RegRoot::LocalMachine, kSettingsKey, false, false, false);
+  OpenResult settings = registry_.RegOpen(RegRoot::LocalMachine, kSettingsKey, false, false, false);
   if (!settings.ok()) return;
   std::vector<char> kept(kRawMax, '\0');
   std::uint32_t type = 0;
-  SysResult r = sys_.RegQueryRaw(settings.handle, kKeptPlayCommand, type, kept.data(), kRawMax);
-  sys_.RegClose(settings.handle);
+  SysResult r = registry_.RegQueryRaw(settings.handle, kKeptPlayCommand, type, kept.data(), kRawMax);
+  registry_.RegClose(settings.handle);
   if (!r.ok || r.bytes == 0 || !IsString(type)) return;
   previous_ = std::move(kept);
   previousLength_ = r.bytes;
@@ -73,10 +73,10 @@ void AutoPlayHandler::TakeKept() {
 }
 
 bool AutoPlayHandler::Keep(std::uint32_t type, const void* data, std::uint32_t size) {
-  OpenResult settings = sys_.RegOpen(RegRoot::LocalMachine, kSettingsKey, true, true, false);
+  OpenResult settings = registry_.RegOpen(RegRoot::LocalMachine, kSettingsKey, true, true, false);
   if (!settings.ok()) return false;
-  const bool ok = sys_.RegSetRaw(settings.handle, kKeptPlayCommand, type, data, size).ok;
-  sys_.RegClose(settings.handle);
+  const bool ok = registry_.RegSetRaw(settings.handle, kKeptPlayCommand, type, data, size).ok;
+  registry_.RegClose(settings.handle);
   return ok;
 }
 

@@ -21,7 +21,7 @@ inline constexpr const char* kKeptPlayCommand = "PrevPlayCommand";
 class AutoPlayHandler {
  public:
   // programPath: the program's own full file name (code page 932).
-  AutoPlayHandler(System& sys, const std::string& programPath);
+  AutoPlayHandler(Registry& registry, const std::string& programPath);
   ~AutoPlayHandler();
   AutoPlayHandler(const AutoPlayHandler&) = delete;
   AutoPlayHandler& operator=(const AutoPlayHandler&) = delete;
@@ -36,7 +36,7 @@ class AutoPlayHandler {
   void TakeKept();
   bool Keep(std::uint32_t type, const void* data, std::uint32_t size);
 
-  System& sys_;
+  Registry& registry_;
   Handle key_ = kInvalidHandle;
   // The previous command's bytes as the registry holds them (terminator included), so
   // characters outside code page 932 come back unharmed.

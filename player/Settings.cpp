@@ -15,21 +15,21 @@ constexpr const char* kWinPos = "WinPos";
 // The stored type is not examined: whatever the store hands back in four bytes replaces
 // the value, so a shorter value overwrites only its own bytes.
 template <typename T>
-void Read32(System& sys, Handle key, const char* name, T& value) {
+void Read32(Registry& registry, Handle key, const char* name, T& value) {
   static_assert(sizeof(T) == 4);
   std::uint32_t type = 0;
   unsigned char buf[4];
   std::memcpy(buf, &value, 4);
-  SysResult r = sys.RegQuery(key, name, type, buf, 4);
+  SysResult r = registry.RegQuery(key, name, type, buf, 4);
   if (r.ok) std::memcpy(&value, buf, 4);
 }
 
-bool Write32(System& sys, Handle key, const char* name, std::uint32_t value) {
-  return sys.RegSet(key, name, win::kRegDword, &value, 4).ok;
+bool Write32(Registry& registry, Handle key, const char* name, std::uint32_t value) {
+  return registry.RegSet(key, name, win::kRegDword, &value, 4).ok;
 }
 }  // namespace
 
-Settings::Settings(System& sys) : sys_(sys) {
+Settings::Settings(Registry& registry) : registry_(registry) {
   LoadSettings();
   loaded_ = values_;
 }
@@ -37,17 +37,17 @@ Settings::Settings(System& sys) : sys_(sys) {
 Settings::~Settings() { SaveAtEnd(); }
 
 void Settings::LoadSettings() {
-  OpenResult key = sys_.RegOpen(RegRoot::LocalMachine, kSettingsKey, false, false, false);
+  OpenResult key = registry_.RegOpen(RegRoot::LocalMachine, kSettingsKey, false, false, false);
   if (!key.ok()) return;
   std::array<char, kSavePathMax + 1> path{};
   std::uint32_t type = 0;
-  if (sys_.RegQuery(key.handle, kSavePath, type, path.data(), kSavePathMax).ok)
+  if (registry_.RegQuery(key.handle, kSavePath, type, path.data(), kSavePathMax).ok)
     values_.savePath.assign(path.data(), strnlen(path.data(), kSavePathMax));
-  Read32(sys_, key.handle, kModeData, values_.modeData);
-  Read32(sys_, key.handle, kFlagData, values_.flagData);
-  Read32(sys_, key.handle, kIntroTime, values_.introTime);
-  Read32(sys_, key.handle, kWinPos, values_.windowPosition);
-  sys_.RegClose(key.handle);
+  Read32(registry_, key.handle, kModeData, values_.modeData);
+  Read32(registry_, key.handle, kFlagData, values_.flagData);
+  Read32(registry_, key.handle, kIntroTime, values_.introTime);
+  Read32(registry_, key.handle, kWinPos, values_.windowPosition);
+  registry_.RegClose(key.handle);
   // Values a damaged store can hold that would make the player misbehave: an intro time
   // under a second moves on through every track at once, and a display mode without a
   // time rule never shows the time. They fall back to their defaults.
@@ -57,16 +57,16 @@ void Settings::LoadSettings() {
 }
 
 bool Settings::SaveSettings() {
-  OpenResult key = sys_.RegOpen(RegRoot::LocalMachine, kSettingsKey, true, true, false);
+  OpenResult key = registry_.RegOpen(RegRoot::LocalMachine, kSettingsKey, true, true, false);
   if (!key.ok()) return false;
   const Handle k = key.handle;
   const bool ok =
-      sys_.RegSet(k, kSavePath, win::kRegSz, values_.savePath.data(),
+      registry_.RegSet(k, kSavePath, win::kRegSz, values_.savePath.data(),
                   static_cast<std::uint32_t>(values_.savePath.size())).ok &&
-      Write32(sys_, k, kModeData, values_.modeData) && Write32(sys_, k, kFlagData, values_.flagData) &&
-      Write32(sys_, k, kIntroTime, static_cast<std::uint32_t>(values_.introTime)) &&
-      Write32(sys_, k, kWinPos, values_.windowPosition);
-  sys_.RegClose(k);
+      Write32(registry_, k, kModeData, values_.modeData) && Write32(registry_, k, kFlagData, values_.flagData) &&
+      Write32(registry_, k, kIntroTime, static_cast<std::uint32_t>(values_.introTime)) &&
+      Write32(registry_, k, kWinPos, values_.windowPosition);
+  registry_.RegClose(k);
   return ok;
 }
 

@@ -46,7 +46,7 @@ struct SettingsValues {
 class Settings {
  public:
   // Defaults, then the store, then the loaded copy is remembered.
-  explicit Settings(System& sys);
+  explicit Settings(Registry& registry);
   // Writes the store when a value differs from the loaded copy.
   ~Settings();
   Settings(const Settings&) = delete;
@@ -102,7 +102,7 @@ class Settings {
     values_.modeData = (values_.modeData & ~(0xFu << shift)) | ((static_cast<std::uint32_t>(v) & 0xFu) << shift);
   }
 
-  System& sys_;
+  Registry& registry_;
   SettingsValues values_;
   SettingsValues loaded_;
 };

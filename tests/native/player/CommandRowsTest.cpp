@@ -8,6 +8,7 @@
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
 #include "player/PlayerModel.h"
+#include "testmachine/NullSystem.h"
 
 namespace deck {
 namespace {
@@ -36,8 +37,9 @@ struct RecordingShell : PlayerShell {
 };
 
 struct Commands : ::testing::Test {
-  test::RegistrySystem sys;
-  Settings settings{sys};
+  emu::NullSystem sys;  // a machine without drives
+  test::RegistrySystem registry;
+  Settings settings{registry};
   CdEngine engine{sys};
   test::RecordingView view;
   RecordingShell shell;

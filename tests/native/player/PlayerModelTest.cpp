@@ -5,6 +5,7 @@
 #include "native/player/RegistrySystem.h"
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
+#include "testmachine/NullSystem.h"
 
 namespace deck {
 namespace {
@@ -76,8 +77,9 @@ TEST(DriveList, OneDevicePerLetterAndOneForEachScanOnlyEntry) {
 
 class Model : public ::testing::Test {
  protected:
-  RegistrySystem sys;
-  Settings settings{sys};
+  emu::NullSystem sys;  // a machine without drives
+  RegistrySystem registry;
+  Settings settings{registry};
   CdEngine engine{sys};
   RecordingView view;
   PlayerModel m{sys, settings, engine, view};
@@ -326,8 +328,9 @@ namespace {
 
 class Menus : public ::testing::Test {
  protected:
-  test::RegistrySystem sys;
-  Settings settings{sys};
+  emu::NullSystem sys;  // a machine without drives
+  test::RegistrySystem registry;
+  Settings settings{registry};
   CdEngine engine{sys};
   test::RecordingView view;
   PlayerModel m{sys, settings, engine, view};

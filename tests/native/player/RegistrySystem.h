@@ -1,6 +1,6 @@
 #pragma once
-// A machine with nothing but a registry: enough for the settings, the play command and
-// a player without drives. Records every value write and can fail chosen writes.
+// A registry for the settings and the play command. Records every value write and can
+// fail chosen writes.
 
 #include <cctype>
 #include <cstring>
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "testmachine/NullSystem.h"
+#include "platform/System.h"
 
 namespace deck::test {
 
-class RegistrySystem : public emu::NullSystem {
+class RegistrySystem : public Registry {
  public:
   struct Value {
     std::uint32_t type = 0;

@@ -6,6 +6,7 @@
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
 #include "player/PlayerModel.h"
+#include "testmachine/NullSystem.h"
 
 namespace deck {
 namespace {
@@ -23,8 +24,9 @@ struct ExportShell : PlayerShell {
 };
 
 TEST(WavExportCommand, PollStoppedFolderTakenBack) {
-  test::RegistrySystem sys;
-  Settings settings{sys};
+  emu::NullSystem sys;  // a machine without drives
+  test::RegistrySystem registry;
+  Settings settings{registry};
   CdEngine engine{sys};
   test::RecordingView view;
   ExportShell shell;
