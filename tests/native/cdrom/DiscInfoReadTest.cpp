@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "Rig.h"
+#include "cdrom/CdClassDevice.h"
 #include "discinfo/DiscDatabase.h"
+#include "platform/ForwardingSystem.h"
 
 namespace deck::test {
 namespace {
@@ -54,6 +56,32 @@ TEST(ReadDiscInfo, MergesTextAndAddressesPerFamily) {
     std::sort(shuffled.begin(), shuffled.end());
     EXPECT_EQ(shuffled, d.normalOrder);
   }
+}
+
+// The class driver's TOC gives the addresses, but only where its track numbers agree with
+// the drive's own TOC: a track it numbers differently keeps what the drive said.
+TEST(ReadDiscInfo, ATransportTocTrackOfAnotherNumberLeavesThatTrackAlone) {
+  struct Renumbering : ForwardingSystem {
+    using ForwardingSystem::ForwardingSystem;
+    SysResult IoControl(Handle h, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
+                        std::uint32_t outSize) override {
+      SysResult r = inner().IoControl(h, code, in, inSize, out, outSize);
+      if (r && code == ioctl::kCdromReadToc) static_cast<std::uint8_t*>(out)[4 + 8 + 2] = 7;  // track 2 says 7
+      return r;
+    }
+  };
+  Rig rig(Profile::NtClassAndPassThrough);
+  Renumbering sys(*rig.sys);
+  CdEngine engine(sys);
+  engine.SelectDrive(rig.device);
+  engine.IsUnitReady();
+  DiscInfo d;
+  ASSERT_EQ(engine.ReadDiscInfo(d, 0), CdSuccess);
+  ASSERT_EQ(d.tracks.size(), 4u);
+  EXPECT_EQ(d.tracks[0].start, 150);  // the class driver's frame numbers
+  EXPECT_EQ(d.tracks[1].number, 2);
+  EXPECT_EQ(d.tracks[1].start, 3000);  // the drive's LBA
+  EXPECT_EQ(d.tracks[2].start, 7500 + 150);
 }
 
 TEST(ReadDiscInfo, NoDiscGivesNotReadyAndAnEmptyDescription) {
@@ -126,6 +154,18 @@ TEST(ReadDiscInfo, TitlesGoThroughTheStoreTheEngineIsGiven) {
   store.accept = true;
   EXPECT_EQ(engine.SaveTitles(d), CdSuccess);
   EXPECT_FALSE(rig.sys->Exists(DiscDatabasePathFor(rig.sys->ModulePath())));
+}
+
+// The C runtime's generator seeded with the tick count: seed 1 draws 41, 18467, 6334,
+// 26500, 19169, 15724, 11478, 29358, 26962, 24464 (its published first values), and each
+// draw modulo the tracks left picks the next one.
+TEST(Shuffle, TheOrderIsTheRuntimeGeneratorsForTheTickCount) {
+  Rig rig(Profile::NoTransport);
+  DiscInfo d;
+  for (int i = 0; i < 10; ++i) d.normalOrder.push_back(i);
+  rig.clock.Set(1);
+  rig.engine->Shuffle(d);
+  EXPECT_EQ(d.randomOrder, (PlayList{1, 9, 7, 6, 8, 5, 3, 0, 2, 4}));
 }
 
 TEST(Shuffle, SameMillisecondSameOrderAndAlwaysAPermutation) {

@@ -86,18 +86,57 @@ TEST_F(Poll, PlayShowsTheTimeAsItGoes) {
 TEST_F(Poll, PreviousWithinThreeSecondsGoesBackElseRestartsTheTrack) {
   struct Case {
     const char* label;
-    std::uint32_t into;
+    std::uint32_t ms;  // after play began at track 2's start; the head moves 75 frames a second
     int track;
   };
-  for (const Case& c : {Case{"2 s in: previous track", 2000, 1}, Case{"5 s in: same track again", 5000, 2}}) {
+  const Case cases[] = {
+      {"on the track's first frame: same track again", 0, 2},
+      {"1 frame in: previous track", 14, 1},
+      {"2 s in: previous track", 2000, 1},
+      {"224 frames in: previous track", 2987, 1},
+      {"225 frames in (3 s): same track again", 3000, 2},
+      {"5 s in: same track again", 5000, 2},
+  };
+  for (const Case& c : cases) {
     Boot();
     m->GoTo(GoToAction::Play, false, 1);
-    Run(c.into);
+    clock.Advance(c.ms);
     m->Previous();
     EXPECT_EQ(m->currentTrack.number, c.track) << c.label;
     EXPECT_EQ(drive.PeekAudioStatus(), AudioStatus::Playing) << c.label;
     EXPECT_LT(drive.HeadLba(), static_cast<std::uint32_t>(m->currentTrack.start + kSec)) << c.label;
   }
+}
+
+// The transport buttons and the track menu as the window sends them, one after another.
+TEST_F(Poll, TransportCommandsMoveTheDrive) {
+  Boot();
+  struct Step {
+    int id;
+    AudioStatus status;
+    int track;
+  };
+  const Step steps[] = {
+      {cmd::Play, AudioStatus::Playing, 1},
+      {cmd::Pause, AudioStatus::Paused, 1},
+      {cmd::Pause, AudioStatus::Playing, 1},            // pressed again: plays on
+      {cmd::Next, AudioStatus::Playing, 2},
+      {cmd::TrackMenuFirst + 2, AudioStatus::Playing, 3},  // the third track, while playing: plays
+      {cmd::Stop, AudioStatus::NoStatus, 1},            // stopped and cued at the first entry
+      {cmd::TrackMenuFirst + 1, AudioStatus::NoStatus, 2},  // while stopped: cued only
+  };
+  for (const Step& s : steps) {
+    EXPECT_TRUE(m->RunCommand(s.id)) << s.id;
+    Run(1000);
+    EXPECT_EQ(drive.PeekAudioStatus(), s.status) << s.id;
+    EXPECT_EQ(m->currentTrack.number, s.track) << s.id;
+    EXPECT_EQ(view.trackNumber, s.track) << s.id;
+  }
+  EXPECT_FALSE(drive.TrayOpen());
+  EXPECT_TRUE(m->RunCommand(cmd::Eject));
+  EXPECT_TRUE(drive.TrayOpen());
+  EXPECT_TRUE(m->RunCommand(cmd::Eject));  // pressed again: the tray closes with the disc
+  EXPECT_FALSE(drive.TrayOpen());
 }
 
 TEST_F(Poll, StepsWrapAroundThePlayList) {
@@ -119,6 +158,28 @@ TEST_F(Poll, AtTheEndOfATrackTheNextEntryStarts) {
   EXPECT_EQ(m->playListPosition, 1);
   EXPECT_EQ(view.trackNumber, 2);
   EXPECT_EQ(drive.PeekAudioStatus(), AudioStatus::Playing);
+}
+
+// The poll hands over to the next entry only within the last 70 frames of a track, so a
+// poll 200 ms (15 frames) earlier never cuts a track short. Track 1 ends at frame 1500.
+TEST_F(Poll, TheNextEntryStartsOnlyWithinTheLast70Frames) {
+  struct Case {
+    const char* label;
+    std::uint32_t ms;  // after play began at track 1's start
+    int track;
+  };
+  const Case cases[] = {
+      {"70 frames before the end: still track 1", 19067, 1},
+      {"69 frames before the end: track 2", 19080, 2},
+  };
+  for (const Case& c : cases) {
+    Boot();
+    m->Play();
+    clock.Advance(c.ms);
+    m->Poll();
+    EXPECT_EQ(m->currentTrack.number, c.track) << c.label;
+    EXPECT_EQ(drive.PeekAudioStatus(), AudioStatus::Playing) << c.label;
+  }
 }
 
 TEST_F(Poll, EndOfTheListFollowsTheRepeatMode) {

@@ -1,4 +1,5 @@
-// The track saving dialog's rows, texts, totals and control states.
+// The track saving dialog's rows, texts, totals and result messages; the controls of a
+// running and an idle dialog are seen in the dialog itself (tests/wine/wavexport).
 #include <gtest/gtest.h>
 
 #include "resources/resource.h"
@@ -99,22 +100,6 @@ TEST(RipRowsModel, Percentages) {
   EXPECT_EQ(Percent(26, 26), 100);
   EXPECT_EQ(Percent(1, 3), 33);
   EXPECT_EQ(Percent(5, 0), 0);
-}
-
-TEST(RipStates, IdleAndRunning) {
-  for (const RipControlRule& r : kRipControlRules) {
-    const bool listOrButton = r.id >= IDC_RIP_LIST && r.id <= IDC_RIP_EDIT_NAME;
-    const bool runOnly = r.id >= IDC_RIP_STATUS && r.id <= IDC_RIP_RUN_PROGRESS;
-    ASSERT_TRUE(listOrButton || runOnly || r.id == IDC_RIP_MAX_SPEED) << r.id;
-    EXPECT_TRUE(RuleEnabled(r, false)) << r.id;
-    EXPECT_EQ(RuleEnabled(r, true), runOnly) << r.id;
-    EXPECT_EQ(RuleShown(r, false), !runOnly) << r.id;
-    EXPECT_TRUE(RuleShown(r, true)) << r.id;
-  }
-  EXPECT_EQ(RipStateFor(false).startTextId, IDS_RIP_START);
-  EXPECT_TRUE(RipStateFor(false).closeEntryEnabled);
-  EXPECT_EQ(RipStateFor(true).startTextId, IDS_RIP_STOP);
-  EXPECT_FALSE(RipStateFor(true).closeEntryEnabled);
 }
 
 TEST(RipStates, ResultMessages) {

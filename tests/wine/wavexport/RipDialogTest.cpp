@@ -118,6 +118,9 @@ TEST_F(RipDialogTest, RowsTotalsAndCheckMarks) {
     EXPECT_EQ(d.Text(IDC_RIP_START), L"開始(&S)");
     for (int id : {IDC_RIP_STATUS, IDC_RIP_TRACK_PROGRESS, IDC_RIP_RUN_LABEL, IDC_RIP_RUN_PROGRESS})
       EXPECT_FALSE(Shown(d, id)) << id;
+    for (int id : {IDC_RIP_LIST, IDC_RIP_SELECT_ALL, IDC_RIP_CLEAR_ALL, IDC_RIP_EDIT_NAME, IDC_RIP_MAX_SPEED})
+      EXPECT_TRUE(d.Enabled(id)) << id;
+    EXPECT_FALSE(CloseGreyed(d));
     EXPECT_TRUE(d.Checked(IDC_RIP_MAX_SPEED));
     // Tab passes the start button while it is disabled.
     d.Focus(IDC_RIP_LIST);
@@ -172,8 +175,12 @@ TEST_P(RipDialogForms, AWholeRunSavesTheImagesBytes) {
     Keys(d).Mnemonic(L's');
     PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
     EXPECT_EQ(d.Text(IDC_RIP_START), L"開始(&S)");
-    EXPECT_TRUE(d.Enabled(IDC_RIP_LIST));
-    EXPECT_FALSE(Shown(d, IDC_RIP_RUN_PROGRESS));
+    // Finished: the dialog is idle again.
+    for (int id : {IDC_RIP_LIST, IDC_RIP_SELECT_ALL, IDC_RIP_CLEAR_ALL, IDC_RIP_EDIT_NAME, IDC_RIP_MAX_SPEED})
+      EXPECT_TRUE(d.Enabled(id)) << id;
+    for (int id : {IDC_RIP_STATUS, IDC_RIP_TRACK_PROGRESS, IDC_RIP_RUN_LABEL, IDC_RIP_RUN_PROGRESS})
+      EXPECT_FALSE(Shown(d, id)) << id;
+    EXPECT_FALSE(CloseGreyed(d));
     Keys(d).Enter();
   });
   EXPECT_EQ(dialog.Run(nullptr), IDOK);
