@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cdrom/CdClassDevice.h"
@@ -294,8 +295,32 @@ void DriveDiscovery::DiscoverNt(bool direct) {
     for (const ScsiRecord& r : records) AddScanOnly(r);
     return;
   }
+  AddNamedDevices(records);
+  std::vector<LetterEntry> pool = NtLetterPool();
+  GiveLettersToDevices(pool);
+  // What is left was not seen by the port scan; under some systems (Wine) a drive is only
+  // reachable through its letter.
+  for (const LetterEntry& l : pool) AddLetterOnlyDrive(l);
+}
 
-  // Devices the system names, matched to the port scan by their SCSI address.
+namespace {
+
+// The number after a device name's prefix ("CdRom1" → 1); none when digits do not follow.
+std::optional<unsigned> NumberAfter(std::string_view prefix, const std::string& name) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  unsigned number = 0;
+  std::size_t digits = 0;
+  for (std::size_t i = prefix.size(); i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i, ++digits) {
+    number = number * 10 + static_cast<unsigned>(name[i] - '0');
+  }
+  if (digits == 0) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+// Devices the system names, matched to the port scan by their SCSI address.
+void DriveDiscovery::AddNamedDevices(const std::vector<ScsiRecord>& records) {
   std::vector<std::string> names;
   sys_.DosDeviceNames(names);
   struct Prefix {
@@ -304,13 +329,8 @@ void DriveDiscovery::DiscoverNt(bool direct) {
   };
   for (Prefix prefix : {Prefix{"PhysicalDrive", KindPhysicalDrive}, Prefix{"CdRom", KindCdRom}}) {
     for (const std::string& name : names) {
-      if (name.size() <= prefix.text.size() || name.compare(0, prefix.text.size(), prefix.text) != 0) continue;
-      unsigned number = 0;
-      std::size_t digits = 0;
-      for (std::size_t i = prefix.text.size(); i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i, ++digits) {
-        number = number * 10 + static_cast<unsigned>(name[i] - '0');
-      }
-      if (digits == 0) continue;
+      const std::optional<unsigned> number = NumberAfter(prefix.text, name);
+      if (!number) continue;
       OpenResult h = sys_.OpenFile("\\\\.\\" + name, 0, win::kFileShareRead, win::kOpenExisting, 0);
       if (!h.ok()) continue;
       NtAddress a = GetScsiAddress(sys_, h.handle);
@@ -323,7 +343,7 @@ void DriveDiscovery::DiscoverNt(bool direct) {
         e.scsiReachable = 1;
         e.scsiBusDevice = 255;
         e.deviceKind = prefix.kind;
-        e.deviceNumber = static_cast<std::uint8_t>(number);
+        e.deviceNumber = static_cast<std::uint8_t>(*number);
         e.address[0] = r.port;
         e.address[1] = r.targetId;
         e.address[2] = r.lun;
@@ -334,8 +354,10 @@ void DriveDiscovery::DiscoverNt(bool direct) {
       }
     }
   }
+}
 
-  // The letter pool: every letter that opens, with its volume's SCSI address.
+// Every letter that opens, with its volume's SCSI address.
+std::vector<LetterEntry> DriveDiscovery::NtLetterPool() {
   std::vector<LetterEntry> pool;
   for (const DriveLetterInfo& d : deck::DriveLetterList(sys_, family_)) {
     OpenResult h = sys_.OpenFile(LetterPath(d.index), 0, win::kFileShareRead, win::kOpenExisting, 0);
@@ -355,7 +377,11 @@ void DriveDiscovery::DiscoverNt(bool direct) {
     sys_.Close(h.handle);
     pool.push_back(l);
   }
+  return pool;
+}
 
+// Each device takes the letters at its SCSI address out of the pool.
+void DriveDiscovery::GiveLettersToDevices(std::vector<LetterEntry>& pool) {
   for (DeviceEntry& e : entries_) {
     for (auto it = pool.begin(); it != pool.end();) {
       if (it->port == e.hostAdapter() && it->targetId == e.targetId() && it->lun == e.lun()) {
@@ -366,61 +392,64 @@ void DriveDiscovery::DiscoverNt(bool direct) {
       }
     }
   }
+}
 
-  // What is left was not seen by the port scan; under some systems (Wine) a drive is only
-  // reachable through its letter.
-  for (const LetterEntry& l : pool) {
-    std::string path = LetterPath(l.letter);
-    OpenResult h = sys_.OpenFile(path, win::kGenericRead | win::kGenericWrite, win::kFileShareRead,
-                                 win::kOpenExisting, 0);
-    if (!h.ok()) h = sys_.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
-    if (!h.ok()) continue;
-    DeviceEntry e;
-    e.scanOnly = 0;
-    e.scsiBusDevice = 255;
-    e.deviceKind = KindDriveLetter;
-    e.deviceNumber = l.letter;
-    e.letters.push_back(l);
+void DriveDiscovery::AddLetterOnlyDrive(const LetterEntry& l) {
+  std::string path = LetterPath(l.letter);
+  OpenResult h = sys_.OpenFile(path, win::kGenericRead | win::kGenericWrite, win::kFileShareRead,
+                               win::kOpenExisting, 0);
+  if (!h.ok()) h = sys_.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+  if (!h.ok()) return;
+  DeviceEntry e;
+  e.scanOnly = 0;
+  e.scsiBusDevice = 255;
+  e.deviceKind = KindDriveLetter;
+  e.deviceNumber = l.letter;
+  e.letters.push_back(l);
+  const bool keep = l.port >= 0 ? DescribeAddressedLetter(h.handle, l, e) : DescribeLetterByType(h.handle, l, e);
+  sys_.Close(h.handle);
+  if (keep) entries_.push_back(std::move(e));
+}
+
+// A letter whose volume gave a SCSI address: kept when the drive answers INQUIRY.
+bool DriveDiscovery::DescribeAddressedLetter(Handle h, const LetterEntry& l, DeviceEntry& e) {
+  e.scsiReachable = 1;
+  e.address[0] = static_cast<std::uint8_t>(l.port);
+  e.address[1] = static_cast<std::uint8_t>(l.targetId);
+  e.address[2] = static_cast<std::uint8_t>(l.lun);
+  std::array<std::uint8_t, 44> inquiry{};
+  if (!PassThroughInquiry(sys_, h, inquiry.data(), 44)) return false;
+  TakeInquiry(e, inquiry.data());
+  e.peripheralType = inquiry[0];  // the whole byte here, qualifier bits included
+  Classify(e);
+  return true;
+}
+
+// A letter without a SCSI address: a CD-ROM drive by the system's word, or a floppy drive
+// by its media types.
+bool DriveDiscovery::DescribeLetterByType(Handle h, const LetterEntry& l, DeviceEntry& e) {
+  std::uint32_t type = sys_.DriveType(std::string(1, static_cast<char>('A' + l.letter)) + ":\\");
+  if (type == win::kDriveCdrom) {
+    e.scsiReachable = 1;
+    e.address[0] = e.address[1] = e.address[2] = 255;
     std::array<std::uint8_t, 44> inquiry{};
-    bool keep = false;
-    if (l.port >= 0) {
-      e.scsiReachable = 1;
-      e.address[0] = static_cast<std::uint8_t>(l.port);
-      e.address[1] = static_cast<std::uint8_t>(l.targetId);
-      e.address[2] = static_cast<std::uint8_t>(l.lun);
-      if (PassThroughInquiry(sys_, h.handle, inquiry.data(), 44)) {
-        TakeInquiry(e, inquiry.data());
-        e.peripheralType = inquiry[0];  // the whole byte here, qualifier bits included
-        Classify(e);
-        keep = true;
-      }
-    } else {
-      std::uint32_t type = sys_.DriveType(std::string(1, static_cast<char>('A' + l.letter)) + ":\\");
-      if (type == win::kDriveCdrom) {
-        e.scsiReachable = 1;
-        e.address[0] = e.address[1] = e.address[2] = 255;
-        if (PassThroughInquiry(sys_, h.handle, inquiry.data(), 44)) {
-          TakeInquiry(e, inquiry.data());
-          e.peripheralType = inquiry[0];
-          e.deviceClass = ClassCdRom;
-        }
-        keep = true;
-      } else if (type == win::kDriveRemovable) {
-        // DISK_GEOMETRY entries of 24 bytes; the media type of the first at offset 8.
-        std::array<std::uint8_t, 480> media{};
-        SysResult r = sys_.IoControl(h.handle, ioctl::kDiskGetMediaTypes, nullptr, 0, media.data(),
-                                     static_cast<std::uint32_t>(media.size()));
-        std::uint32_t first = GetLe32(&media[8]);
-        if ((r.ok || r.error == win::kErrorMoreData) && first >= 1 && first <= 10) {
-          e.peripheralType = 0x1F;
-          e.deviceClass = ClassFloppy;
-          keep = true;
-        }
-      }
+    if (PassThroughInquiry(sys_, h, inquiry.data(), 44)) {
+      TakeInquiry(e, inquiry.data());
+      e.peripheralType = inquiry[0];
+      e.deviceClass = ClassCdRom;
     }
-    sys_.Close(h.handle);
-    if (keep) entries_.push_back(std::move(e));
+    return true;
   }
+  if (type != win::kDriveRemovable) return false;
+  // DISK_GEOMETRY entries of 24 bytes; the media type of the first at offset 8.
+  std::array<std::uint8_t, 480> media{};
+  SysResult r = sys_.IoControl(h, ioctl::kDiskGetMediaTypes, nullptr, 0, media.data(),
+                               static_cast<std::uint32_t>(media.size()));
+  std::uint32_t first = GetLe32(&media[8]);
+  if (!(r.ok || r.error == win::kErrorMoreData) || first < 1 || first > 10) return false;
+  e.peripheralType = 0x1F;
+  e.deviceClass = ClassFloppy;
+  return true;
 }
 
 std::vector<ScsiRecord> DriveDiscovery::ScanAspi() {

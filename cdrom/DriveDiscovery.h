@@ -142,6 +142,12 @@ class DriveDiscovery {
 
  private:
   void DiscoverNt(bool direct);
+  void AddNamedDevices(const std::vector<ScsiRecord>& records);
+  std::vector<LetterEntry> NtLetterPool();
+  void GiveLettersToDevices(std::vector<LetterEntry>& pool);
+  void AddLetterOnlyDrive(const LetterEntry& l);
+  bool DescribeAddressedLetter(Handle h, const LetterEntry& l, DeviceEntry& e);
+  bool DescribeLetterByType(Handle h, const LetterEntry& l, DeviceEntry& e);
   void Discover9x(bool direct);
   std::vector<ScsiRecord> ScanScsiPorts();
   std::vector<ScsiRecord> ScanAspi();
