@@ -285,6 +285,32 @@ class SheetLoader {
     return false;
   }
   bool Line(int number, const std::vector<std::string>& words);
+  // A line of a command other than the texts: its number, the command in capitals, its
+  // words (the command first) and the track being built, if any.
+  struct CommandLine {
+    int line;
+    const std::string& command;
+    const std::vector<std::string>& w;
+    TrackBuild* track;
+    std::size_t args() const { return w.size() - 1; }
+  };
+  using Handler = bool (SheetLoader::*)(const CommandLine&);
+  struct Keyword {
+    const char* name;
+    Handler handler;
+    bool inTrack;  // only after the first TRACK
+  };
+  static const Keyword* FindKeyword(const std::string& command);
+  bool Catalog(const CommandLine& c);
+  bool UpcEan(const CommandLine& c);
+  bool PassOver(const CommandLine& c);
+  bool CdTextFileCommand(const CommandLine& c);
+  bool FileCommand(const CommandLine& c);
+  bool TrackCommand(const CommandLine& c);
+  bool IndexCommand(const CommandLine& c);
+  bool GapCommand(const CommandLine& c);
+  bool IsrcCommand(const CommandLine& c);
+  bool FlagsCommand(const CommandLine& c);
   bool FileName(int line, const std::string& word, std::string& name);
   bool CdTextFile(int line, const std::string& word);
   bool BuildCdText(const DiscImage& disc);
@@ -579,117 +605,150 @@ bool SheetLoader::Line(int n, const std::vector<std::string>& w) {
     command = sub;
     arg = 2;
   }
-  const std::size_t args = w.size() - arg;
   TrackBuild* track = tracks_.empty() ? nullptr : &tracks_.back();
 
   if (auto text = TextCommands().find(command); text != TextCommands().end()) {
-    if (args < 1) return Fail(n, command + " needs a text");
+    if (w.size() <= arg) return Fail(n, command + " needs a text");
     // Some writers leave a text of several words unquoted.
     std::string value = w[arg];
     for (std::size_t i = arg + 1; i < w.size(); ++i) value += " " + w[i];
     texts_.Set(text->second, track ? track->track.number : 0, std::move(value));
     return true;
   }
-  const auto digits = [](const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const Keyword* keyword = FindKeyword(command);
+  if (!track && (!keyword || keyword->inTrack)) return Fail(n, Quoted(command) + " before the first TRACK");
+  if (!keyword) return Fail(n, "unknown command " + Quoted(w[0]));
+  return (this->*keyword->handler)(CommandLine{n, command, w, track});
+}
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const SheetLoader::Keyword* SheetLoader::FindKeyword(const std::string& command) {
+  static constexpr Keyword kKeywords[] = {
+      {"CATALOG", &SheetLoader::Catalog, false},
+      {"UPC_EAN", &SheetLoader::UpcEan, false},
+      // Texts an image drive has no use for (CD-TEXT disc id, genre, size and TOC
+      // information as some converters copy them from a disc).
+      {"DISC_ID", &SheetLoader::PassOver, false},
+      {"GENRE", &SheetLoader::PassOver, false},
+      {"SIZE_INFO", &SheetLoader::PassOver, false},
+      {"TOC_INFO1", &SheetLoader::PassOver, false},
+      {"TOC_INFO2", &SheetLoader::PassOver, false},
+      {"CDTEXTFILE", &SheetLoader::CdTextFileCommand, false},
+      {"FILE", &SheetLoader::FileCommand, false},
+      {"TRACK", &SheetLoader::TrackCommand, false},
+      {"INDEX", &SheetLoader::IndexCommand, true},
+      {"PREGAP", &SheetLoader::GapCommand, true},
+      {"POSTGAP", &SheetLoader::GapCommand, true},
+      {"ISRC", &SheetLoader::IsrcCommand, true},
+      {"FLAGS", &SheetLoader::FlagsCommand, true},
   };
-  if (command == "CATALOG") {
-    if (args != 1 || w[1].size() != 13 || !digits(w[1])) return Fail(n, "CATALOG needs 13 digits");
-    catalog_ = w[1];
-    return true;
+  for (const Keyword& k : kKeywords)
+    if (command == k.name) return &k;
+  return nullptr;
+}
+
+bool SheetLoader::Catalog(const CommandLine& c) {
+  if (c.args() != 1 || c.w[1].size() != 13 || !AllDigits(c.w[1])) return Fail(c.line, "CATALOG needs 13 digits");
+  catalog_ = c.w[1];
+  return true;
+}
+
+bool SheetLoader::UpcEan(const CommandLine& c) {
+  // The disc's bar code, the catalogue number a drive reports: EAN-13, or a 12-digit
+  // UPC-A, which is the EAN-13 with a leading zero.
+  if (c.args() != 1 || (c.w[1].size() != 12 && c.w[1].size() != 13) || !AllDigits(c.w[1])) {
+    return Fail(c.line, "UPC_EAN needs 12 or 13 digits");
   }
-  if (command == "UPC_EAN") {
-    // The disc's bar code, the catalogue number a drive reports: EAN-13, or a 12-digit
-    // UPC-A, which is the EAN-13 with a leading zero.
-    if (args != 1 || (w[1].size() != 12 && w[1].size() != 13) || !digits(w[1])) {
-      return Fail(n, "UPC_EAN needs 12 or 13 digits");
+  if (!c.track) catalog_ = c.w[1].size() == 12 ? "0" + c.w[1] : c.w[1];
+  return true;
+}
+
+bool SheetLoader::PassOver(const CommandLine&) { return true; }
+
+bool SheetLoader::CdTextFileCommand(const CommandLine& c) {
+  if (c.args() != 1) return Fail(c.line, "CDTEXTFILE needs one file name");
+  return CdTextFile(c.line, c.w[1]);
+}
+
+bool SheetLoader::FileCommand(const CommandLine& c) {
+  if (c.args() < 2) return Fail(c.line, "FILE needs a name and a type");
+  // An unquoted name with blanks in it: everything up to the type.
+  std::string written = c.w[1];
+  for (std::size_t i = 2; i + 1 < c.w.size(); ++i) written += " " + c.w[i];
+  std::string name;
+  return FileName(c.line, written, name) && OpenImageFile(c.line, name, c.w.back());
+}
+
+bool SheetLoader::TrackCommand(const CommandLine& c) {
+  const int n = c.line;
+  if (c.args() != 2) return Fail(n, "TRACK needs a number and a mode");
+  if (currentFile_ < 0) return Fail(n, "TRACK before FILE");
+  auto number = ParseNumber(c.w[1], 2);
+  if (!number || *number < 1 || *number > 99) return Fail(n, "track number must be 1 to 99");
+  if (c.track && *number != c.track->track.number + 1u) return Fail(n, "track numbers must follow each other");
+  if (!FinishTrack()) return false;
+  const std::string mode = Upper(c.w[2]);
+  TrackBuild t;
+  t.line = n;
+  t.track.number = static_cast<std::uint8_t>(*number);
+  t.track.session = static_cast<std::uint8_t>(session_);
+  if (mode == "AUDIO") {
+    t.track.controlAdr = 0x10;
+  } else if (mode == "MODE1/2352" || mode == "MODE2/2352") {
+    t.track.controlAdr = 0x10 | kControlData;
+  } else {
+    return Fail(n, "unsupported track mode " + Quoted(c.w[2]) + " (AUDIO, MODE1/2352 or MODE2/2352)");
+  }
+  tracks_.push_back(t);
+  return true;
+}
+
+bool SheetLoader::IndexCommand(const CommandLine& c) {
+  if (c.args() != 2) return Fail(c.line, "INDEX needs a number and a time");
+  auto number = ParseNumber(c.w[1], 2);
+  auto time = ParseTime(c.w[2]);
+  if (!number || !time) return Fail(c.line, "INDEX needs a number and a time mm:ss:ff");
+  return Index(c.line, *number, *time);
+}
+
+bool SheetLoader::GapCommand(const CommandLine& c) {
+  auto time = c.args() == 1 ? ParseTime(c.w[1]) : std::nullopt;
+  if (!time) return Fail(c.line, c.command + " needs a time mm:ss:ff");
+  if (c.command == "PREGAP") {
+    if (c.track->seenIndex) return Fail(c.line, "PREGAP after INDEX");
+    c.track->pregapSilence = *time;
+  } else {
+    if (!c.track->hasIndex1) return Fail(c.line, "POSTGAP before INDEX 01");
+    pendingPostgap_ = *time;
+  }
+  return true;
+}
+
+bool SheetLoader::IsrcCommand(const CommandLine& c) {
+  if (c.args() != 1 || c.w[1].size() != 12) return Fail(c.line, "ISRC needs 12 characters");
+  c.track->track.isrc = c.w[1];
+  return true;
+}
+
+bool SheetLoader::FlagsCommand(const CommandLine& c) {
+  std::uint8_t control = c.track->track.controlAdr & kControlData;
+  for (std::size_t i = 1; i < c.w.size(); ++i) {
+    const std::string flag = Upper(c.w[i]);
+    if (flag == "DCP") {
+      control |= kControlCopy;
+    } else if (flag == "4CH") {
+      control |= kControlFourChannel;
+    } else if (flag == "PRE") {
+      control |= kControlPreEmphasis;
+    } else if (flag != "SCMS") {
+      return Fail(c.line, "unknown flag " + Quoted(c.w[i]));
     }
-    if (!track) catalog_ = w[1].size() == 12 ? "0" + w[1] : w[1];
-    return true;
   }
-  // Texts an image drive has no use for (CD-TEXT disc id, genre, size and TOC
-  // information as some converters copy them from a disc).
-  if (command == "DISC_ID" || command == "GENRE" || command == "SIZE_INFO" || command == "TOC_INFO1" ||
-      command == "TOC_INFO2") {
-    return true;
-  }
-  if (command == "CDTEXTFILE") {
-    if (args != 1) return Fail(n, "CDTEXTFILE needs one file name");
-    return CdTextFile(n, w[1]);
-  }
-  if (command == "FILE") {
-    if (args < 2) return Fail(n, "FILE needs a name and a type");
-    // An unquoted name with blanks in it: everything up to the type.
-    std::string written = w[1];
-    for (std::size_t i = 2; i + 1 < w.size(); ++i) written += " " + w[i];
-    std::string name;
-    return FileName(n, written, name) && OpenImageFile(n, name, w.back());
-  }
-  if (command == "TRACK") {
-    if (args != 2) return Fail(n, "TRACK needs a number and a mode");
-    if (currentFile_ < 0) return Fail(n, "TRACK before FILE");
-    auto number = ParseNumber(w[1], 2);
-    if (!number || *number < 1 || *number > 99) return Fail(n, "track number must be 1 to 99");
-    if (track && *number != track->track.number + 1u) return Fail(n, "track numbers must follow each other");
-    if (!FinishTrack()) return false;
-    const std::string mode = Upper(w[2]);
-    TrackBuild t;
-    t.line = n;
-    t.track.number = static_cast<std::uint8_t>(*number);
-    t.track.session = static_cast<std::uint8_t>(session_);
-    if (mode == "AUDIO") {
-      t.track.controlAdr = 0x10;
-    } else if (mode == "MODE1/2352" || mode == "MODE2/2352") {
-      t.track.controlAdr = 0x10 | kControlData;
-    } else {
-      return Fail(n, "unsupported track mode " + Quoted(w[2]) + " (AUDIO, MODE1/2352 or MODE2/2352)");
-    }
-    tracks_.push_back(t);
-    return true;
-  }
-  if (!track) return Fail(n, Quoted(command) + " before the first TRACK");
-  if (command == "INDEX") {
-    if (args != 2) return Fail(n, "INDEX needs a number and a time");
-    auto number = ParseNumber(w[1], 2);
-    auto time = ParseTime(w[2]);
-    if (!number || !time) return Fail(n, "INDEX needs a number and a time mm:ss:ff");
-    return Index(n, *number, *time);
-  }
-  if (command == "PREGAP" || command == "POSTGAP") {
-    auto time = args == 1 ? ParseTime(w[1]) : std::nullopt;
-    if (!time) return Fail(n, command + " needs a time mm:ss:ff");
-    if (command == "PREGAP") {
-      if (track->seenIndex) return Fail(n, "PREGAP after INDEX");
-      track->pregapSilence = *time;
-    } else {
-      if (!track->hasIndex1) return Fail(n, "POSTGAP before INDEX 01");
-      pendingPostgap_ = *time;
-    }
-    return true;
-  }
-  if (command == "ISRC") {
-    if (args != 1 || w[1].size() != 12) return Fail(n, "ISRC needs 12 characters");
-    track->track.isrc = w[1];
-    return true;
-  }
-  if (command == "FLAGS") {
-    std::uint8_t control = track->track.controlAdr & kControlData;
-    for (std::size_t i = 1; i < w.size(); ++i) {
-      const std::string flag = Upper(w[i]);
-      if (flag == "DCP") {
-        control |= kControlCopy;
-      } else if (flag == "4CH") {
-        control |= kControlFourChannel;
-      } else if (flag == "PRE") {
-        control |= kControlPreEmphasis;
-      } else if (flag != "SCMS") {
-        return Fail(n, "unknown flag " + Quoted(w[i]));
-      }
-    }
-    track->track.controlAdr = static_cast<std::uint8_t>(0x10 | control);
-    return true;
-  }
-  return Fail(n, "unknown command " + Quoted(w[0]));
+  c.track->track.controlAdr = static_cast<std::uint8_t>(0x10 | control);
+  return true;
 }
 
 // Calls visit(number, line) for every line, whether it ends in CR LF, LF or a CR alone
