@@ -103,7 +103,8 @@ void BM_RipCueImage(benchmark::State& state) {
   discovery.SelectByClass(FilterCdRom);
   const std::vector<CdDevice> devices = MakeCdDevices(discovery.entries(), discovery.family());
   if (devices.empty()) return state.SkipWithError("no drive found");
-  CdEngine engine(sys);
+  DatabaseTitleStore titles(sys);
+  CdEngine engine(sys, titles);
   engine.SelectDrive(devices.front());
   engine.IsUnitReady();
   engine.SetReadSpeed(kFastestSpeed);

@@ -52,10 +52,9 @@ constexpr std::size_t kMaxOrderedTracks = 99;
 
 }  // namespace
 
-CdEngine::CdEngine(System& sys, TitleStore* titles)
+CdEngine::CdEngine(System& sys, TitleStore& titles)
     : sys_(sys),
-      database_(sys),
-      titles_(titles ? *titles : database_),
+      titles_(titles),
       family_(FamilyOf(sys.Version())),
       t_(std::make_unique<DriveObjects>()) {
   if (family_ == SystemFamily::Win9x) t_->aspi = std::make_unique<AspiLibrary>(sys_);
@@ -238,12 +237,10 @@ void MergeToc(DiscInfo& info, const TableOfContents& toc) {
 
 }  // namespace
 
-CdResult CdEngine::ReadScsiDiscInfo(DiscInfo& info) {
+CdResult CdEngine::ReadScsiDiscInfo(DiscInfo& info, int& sessions) {
   ScsiDevice& dev = *t_->scsi;
-  int sessions = 0;
   ScsiStatus s = ReadSessionCount(dev, sessions);
   if (s != ScsiGood) return MapScsiStatus(s);
-  info.valid = sessions;
 
   TableOfContents toc;
   s = ReadTableOfContents(dev, toc);
@@ -300,9 +297,11 @@ CdResult CdEngine::ReadDiscInfo(DiscInfo& info, int lookup) {
 
   int sessions = 0;
   if (t.scsi) {
-    last = ReadScsiDiscInfo(info);
-    if (last != CdSuccess) info.Reset();
-    sessions = info.valid;
+    last = ReadScsiDiscInfo(info, sessions);
+    if (last != CdSuccess) {
+      info.Reset();
+      sessions = 0;
+    }
   }
 
   if (DriveTransport* tocTransport = t.First(EngineOp::Toc)) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cdrom/CdTypes.h"
-#include "cdrom/TitleStore.h"
+#include "discinfo/TitleStore.h"
 #include "discinfo/DiscInfo.h"
 #include "platform/System.h"
 
@@ -20,9 +20,8 @@ struct ScsiOutcome;
 
 class CdEngine {
  public:
-  // Titles go to the database file beside the program unless another store is given;
-  // a given store must outlive the engine.
-  explicit CdEngine(System& sys, TitleStore* titles = nullptr);
+  // Disc titles are loaded from and saved to the given store, which must outlive the engine.
+  CdEngine(System& sys, TitleStore& titles);
   ~CdEngine();
   CdEngine(const CdEngine&) = delete;
   CdEngine& operator=(const CdEngine&) = delete;
@@ -69,10 +68,10 @@ class CdEngine {
  private:
   struct DriveObjects;  // the ASPI library and the transport objects of the selected drive
   Handle OpenDevice(const CdDevice& device);
-  CdResult ReadScsiDiscInfo(DiscInfo& info);
+  // The tracks and CD-TEXT over SCSI, and the number of sessions on the disc.
+  CdResult ReadScsiDiscInfo(DiscInfo& info, int& sessions);
 
   System& sys_;
-  DatabaseTitleStore database_;
   TitleStore& titles_;
   SystemFamily family_ = SystemFamily::Other;
   bool opened_ = false;

@@ -1,4 +1,4 @@
-#include "cdrom/TitleStore.h"
+#include "discinfo/TitleStore.h"
 
 #include "discinfo/DiscDatabase.h"
 

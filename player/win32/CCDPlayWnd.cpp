@@ -48,7 +48,8 @@ player::Indicator FaceIndicator(ModeIndicator which) {
 CCDPlayWnd::CCDPlayWnd(System& sys)
     : sys_(sys),
       settings_(sys),
-      engine_(sys),
+      titles_(sys),
+      engine_(sys, titles_),
       family_(engine_.Family()),
       autoPlay_(std::make_unique<AutoPlayHandler>(sys, sys.ModulePath())),
       model_(sys, settings_, engine_, *this) {

@@ -102,6 +102,7 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
 
   System& sys_;
   Settings settings_;
+  DatabaseTitleStore titles_;
   CdEngine engine_;
   SystemFamily family_;
   std::unique_ptr<AutoPlayHandler> autoPlay_;

@@ -71,6 +71,7 @@ class Context {
   const Options& options_;
   bool haveDrives_ = false;
   std::vector<deck::CdDevice> drives_;
+  std::unique_ptr<deck::DatabaseTitleStore> titles_;
   std::unique_ptr<deck::CdEngine> engine_;
 };
 

@@ -39,7 +39,8 @@ const deck::CdDevice& Context::Drive() {
 deck::CdEngine& Context::Engine() {
   if (!engine_) {
     const deck::CdDevice& d = Drive();
-    engine_ = std::make_unique<deck::CdEngine>(sys());
+    titles_ = std::make_unique<deck::DatabaseTitleStore>(sys());
+    engine_ = std::make_unique<deck::CdEngine>(sys(), *titles_);
     if (engine_->SelectDrive(d) == 0) throw CommandError("no transport reaches the drive");
     // As the player's poll does first: it also takes a drive's report of a new disc, which
     // would otherwise fail the first real command.

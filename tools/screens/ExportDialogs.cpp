@@ -84,7 +84,8 @@ int RenderExportDialogs(const std::wstring& dir) {
   deck::emu::EmulatedSystem sys(clock, deck::emu::MachineBuilder().Nt().ScsiPort(0).Target(1, held).Letter('D').Build());
   for (const char* folder : {"C:\\My Documents", "C:\\WINDOWS", "C:\\WAV", "C:\\WAV\\Album", "C:\\WAV\\Live"})
     sys.MakeDirectory(folder);
-  deck::CdEngine engine(sys);
+  deck::DatabaseTitleStore titles(sys);
+  deck::CdEngine engine(sys, titles);
   deck::DiscInfo disc = ReadFirstDrive(sys, engine);
   for (std::size_t i = 0; i < disc.tracks.size() && i < 3; ++i) disc.tracks[i].title = kTitles[i];
   ScreensShell shell;

@@ -60,7 +60,8 @@ int RenderTitleDialogs(const std::wstring& dir) {
   deck::emu::VirtualDrive drive(deck::emu::DriveModelOrDie("mmc"), clock);
   drive.InsertDisc(DemoImage());
   deck::emu::EmulatedSystem sys(clock, deck::emu::MachineBuilder().Nt().ScsiPort(0).Target(1, drive).Letter('D').Build());
-  deck::CdEngine engine(sys);
+  deck::DatabaseTitleStore titles(sys);
+  deck::CdEngine engine(sys, titles);
   deck::DiscInfo disc = ReadFirstDrive(sys, engine);
   disc.ApplyCdTextBlock(1);  // the Japanese block
 

@@ -72,7 +72,7 @@ TEST(ReadDiscInfo, ATransportTocTrackOfAnotherNumberLeavesThatTrackAlone) {
   };
   Rig rig(Profile::NtClassAndPassThrough);
   Renumbering sys(*rig.sys);
-  CdEngine engine(sys);
+  CdEngine engine(sys, *rig.titles);
   engine.SelectDrive(rig.device);
   engine.IsUnitReady();
   DiscInfo d;
@@ -141,7 +141,7 @@ TEST(ReadDiscInfo, TitlesGoThroughTheStoreTheEngineIsGiven) {
     bool Save(const DiscInfo&) override { return accept; }
   } store;
   Rig rig(Profile::NtClassAndPassThrough);
-  CdEngine engine(*rig.rec, &store);
+  CdEngine engine(*rig.rec, store);
   engine.SelectDrive(rig.device);
   engine.IsUnitReady();
 

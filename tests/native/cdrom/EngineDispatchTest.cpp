@@ -289,7 +289,8 @@ TEST(EngineDispatch, LibraryWithoutAnEntryPointIsNoTransport) {
     b.Vendor("D");
     if (c.vendorMissing) b.VendorWithout(c.vendorMissing);
     emu::EmulatedSystem sys(clock, b.Build());
-    CdEngine engine(sys);
+    DatabaseTitleStore titles(sys);
+    CdEngine engine(sys, titles);
     CdDevice d;
     d.transports = 7;
     d.driveLetter = 3;

@@ -49,7 +49,8 @@ struct Rig {
     sys = std::make_unique<emu::EmulatedSystem>(clock, b.Build());
     sys->PutFile(sys->ModulePath(), std::string("MZ"));  // the program's folder exists
     rec = std::make_unique<Recorder>(*sys);
-    engine = std::make_unique<CdEngine>(*rec);
+    titles = std::make_unique<DatabaseTitleStore>(*rec);
+    engine = std::make_unique<CdEngine>(*rec, *titles);
     if (p == Profile::NoTransport) {
       device.transports = TransportScsi | TransportVendor | TransportClass;
       device.driveLetter = 3;
@@ -74,6 +75,7 @@ struct Rig {
   emu::VirtualDrive drive;
   std::unique_ptr<emu::EmulatedSystem> sys;
   std::unique_ptr<Recorder> rec;
+  std::unique_ptr<DatabaseTitleStore> titles;
   std::unique_ptr<CdEngine> engine;
   std::vector<CdDevice> devices;
   CdDevice device;

@@ -40,7 +40,8 @@ struct Commands : ::testing::Test {
   emu::NullSystem sys;  // a machine without drives
   test::RegistrySystem registry;
   Settings settings{registry};
-  CdEngine engine{sys};
+  DatabaseTitleStore titles{sys};
+  CdEngine engine{sys, titles};
   test::RecordingView view;
   RecordingShell shell;
   PlayerModel m{sys, settings, engine, view};

@@ -30,6 +30,7 @@ struct DialogCommands : ::testing::Test {
   emu::ManualClock clock;
   emu::EmulatedSystem sys{clock};
   std::unique_ptr<Settings> settings;
+  std::unique_ptr<DatabaseTitleStore> titles;
   std::unique_ptr<CdEngine> engine;
   test::RecordingView view;
   AnsweringShell shell;
@@ -39,7 +40,8 @@ struct DialogCommands : ::testing::Test {
     sys.SetModulePath("C:\\DECKPLAY\\DECKPLAY.EXE");
     sys.PutFile("C:\\DECKPLAY\\DECKPLAY.EXE", std::string());
     settings = std::make_unique<Settings>(sys);
-    engine = std::make_unique<CdEngine>(sys);
+    titles = std::make_unique<DatabaseTitleStore>(sys);
+    engine = std::make_unique<CdEngine>(sys, *titles);
     m = std::make_unique<PlayerModel>(sys, *settings, *engine, view);
     m->SetShell(&shell);
     for (int i = 0; i < 2; ++i) {

@@ -80,7 +80,8 @@ class Model : public ::testing::Test {
   emu::NullSystem sys;  // a machine without drives
   RegistrySystem registry;
   Settings settings{registry};
-  CdEngine engine{sys};
+  DatabaseTitleStore titles{sys};
+  CdEngine engine{sys, titles};
   RecordingView view;
   PlayerModel m{sys, settings, engine, view};
 
@@ -331,7 +332,8 @@ class Menus : public ::testing::Test {
   emu::NullSystem sys;  // a machine without drives
   test::RegistrySystem registry;
   Settings settings{registry};
-  CdEngine engine{sys};
+  DatabaseTitleStore titles{sys};
+  CdEngine engine{sys, titles};
   test::RecordingView view;
   PlayerModel m{sys, settings, engine, view};
 

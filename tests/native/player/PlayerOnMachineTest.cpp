@@ -28,6 +28,7 @@ struct TwoDrives {
   emu::VirtualDrive e{emu::DriveModelOrDie("mmc"), clock};
   std::unique_ptr<emu::EmulatedSystem> sys;
   std::unique_ptr<Settings> settings;
+  std::unique_ptr<DatabaseTitleStore> titles;
   std::unique_ptr<CdEngine> engine;
   test::RecordingView view;
   std::unique_ptr<PlayerModel> model;
@@ -39,7 +40,8 @@ struct TwoDrives {
         clock, emu::MachineBuilder().Nt().ScsiPort(0).Target(0, d).Letter('D').Target(1, e).Letter('E').Build());
     settings = std::make_unique<Settings>(*sys);
     settings->SetFlag(FlagAutoPlay, autoPlay);
-    engine = std::make_unique<CdEngine>(*sys);
+    titles = std::make_unique<DatabaseTitleStore>(*sys);
+    engine = std::make_unique<CdEngine>(*sys, *titles);
     model = std::make_unique<PlayerModel>(*sys, *settings, *engine, view);
   }
   void Start() {

@@ -25,6 +25,7 @@ class Poll : public ::testing::Test {
   emu::VirtualDrive drive{emu::DriveModelOrDie("mmc"), clock};
   std::unique_ptr<emu::EmulatedSystem> sys;
   std::unique_ptr<Settings> settings;
+  std::unique_ptr<DatabaseTitleStore> titles;
   std::unique_ptr<CdEngine> engine;
   test::RecordingView view;
   std::unique_ptr<PlayerModel> m;
@@ -39,7 +40,8 @@ class Poll : public ::testing::Test {
     sys = std::make_unique<emu::EmulatedSystem>(clock,
                                                 emu::MachineBuilder().Nt().ScsiPort(0).Target(1, drive).Letter('D').Build());
     settings = std::make_unique<Settings>(*sys);
-    engine = std::make_unique<CdEngine>(*sys);
+    titles = std::make_unique<DatabaseTitleStore>(*sys);
+    engine = std::make_unique<CdEngine>(*sys, *titles);
     m = std::make_unique<PlayerModel>(*sys, *settings, *engine, view);
     ASSERT_EQ(m->BuildDriveList(), 1u);
     m->ChooseInitialDrive();

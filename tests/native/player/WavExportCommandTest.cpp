@@ -27,7 +27,8 @@ TEST(WavExportCommand, PollStoppedFolderTakenBack) {
   emu::NullSystem sys;  // a machine without drives
   test::RegistrySystem registry;
   Settings settings{registry};
-  CdEngine engine{sys};
+  DatabaseTitleStore titles{sys};
+  CdEngine engine{sys, titles};
   test::RecordingView view;
   ExportShell shell;
   shell.view = &view;

@@ -82,7 +82,8 @@ struct RipRig {
     }
     sys = std::make_unique<emu::EmulatedSystem>(clock, b.Build());
     sys->MakeDirectory("C:\\WAV");
-    engine = std::make_unique<CdEngine>(*sys);
+    titles = std::make_unique<DatabaseTitleStore>(*sys);
+    engine = std::make_unique<CdEngine>(*sys, *titles);
     std::unique_ptr<AspiLibrary> aspi;
     if (engine->Family() == SystemFamily::Win9x) aspi = std::make_unique<AspiLibrary>(*sys);
     DriveDiscovery discovery(*sys, aspi.get());
@@ -116,6 +117,7 @@ struct RipRig {
   emu::VirtualDrive drive;
   ReadLog log;
   std::unique_ptr<emu::EmulatedSystem> sys;
+  std::unique_ptr<DatabaseTitleStore> titles;
   std::unique_ptr<CdEngine> engine;
   NoticeLog notices;
   std::atomic<std::int32_t> cancel{0};

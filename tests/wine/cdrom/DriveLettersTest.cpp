@@ -44,7 +44,8 @@ TEST(DriveDiscoveryOnPlatform, RunsAndEveryDeviceSelects) {
   EXPECT_EQ(discovery.family(), SystemFamily::Nt);
   discovery.SelectByClass(FilterCdRom);
   for (const CdDevice& d : MakeCdDevices(discovery.entries(), discovery.family())) {
-    CdEngine engine(sys);
+    DatabaseTitleStore titles(sys);
+    CdEngine engine(sys, titles);
     EXPECT_NE(engine.SelectDrive(d), 0u);
   }
 }
