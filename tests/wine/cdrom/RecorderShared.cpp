@@ -1,2 +1,0 @@
-// The recorder of the native engine tests, built here too.
-#include "native/cdrom/Recorder.cpp"
