@@ -27,8 +27,6 @@ class DeckPlayApp {
   int Run();
 
   CCDPlayWnd* window() { return window_.get(); }
-  // Tears the window object down (its settings are written when they changed).
-  void ExitInstance() { window_.reset(); }
 
  private:
   System& sys_;

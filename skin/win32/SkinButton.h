@@ -49,7 +49,6 @@ class SkinButton : public ui::Window {
   bool hasToolTip() const { return static_cast<bool>(toolTip); }
   const SkinToolTip& tip() const { return toolTip; }
   bool isTracking() const { return tracking != 0; }
-  bool isHoverShown() const { return hoverShown != 0; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
