@@ -19,6 +19,12 @@
 #define IDM_FAST_FORWARD_BUTTON 1264
 #define IDM_REWIND_BUTTON 1274
 #define IDM_TRACK_SELECT_BUTTON 1394
+#define IDM_DRIVE_BUTTON 1334
+#define IDM_DISPLAY_MODE_BUTTON 1344
+#define IDM_INTRO_BUTTON 1354
+#define IDM_REPEAT_BUTTON 1364
+#define IDM_PLAY_ORDER_BUTTON 1374
+#define IDM_OPTIONS_BUTTON 1384
 
 // System menu entries.
 #define IDM_SYS_ABOUT 16
@@ -68,6 +74,13 @@ inline constexpr int Exit = IDM_EXIT;
 inline constexpr int FastForwardButton = IDM_FAST_FORWARD_BUTTON;
 inline constexpr int RewindButton = IDM_REWIND_BUTTON;
 inline constexpr int TrackSelectButton = IDM_TRACK_SELECT_BUTTON;
+// The buttons whose popups open at them.
+inline constexpr int DriveButtonId = IDM_DRIVE_BUTTON;
+inline constexpr int DisplayModeButtonId = IDM_DISPLAY_MODE_BUTTON;
+inline constexpr int IntroButtonId = IDM_INTRO_BUTTON;
+inline constexpr int RepeatButtonId = IDM_REPEAT_BUTTON;
+inline constexpr int PlayOrderButtonId = IDM_PLAY_ORDER_BUTTON;
+inline constexpr int OptionsButtonId = IDM_OPTIONS_BUTTON;
 
 inline constexpr int SysAbout = IDM_SYS_ABOUT;
 inline constexpr int SysHelpTopics = IDM_SYS_HELP_TOPICS;

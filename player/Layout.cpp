@@ -13,21 +13,21 @@ constexpr ButtonSpec kNormal[] = {
     {cmd::Minimise, 244, 1, 18, 19, "SmallBtnBmp", 125, 0},
     {cmd::MiniLayout, 263, 1, 19, 19, "SizeMiniBmp", 184, 0},
     {cmd::Help, 283, 1, 18, 19, "HelpBtnBmp", 131, cmd::HelpButton},
-    {1334, 281, 28, 32, 17, "DriveBtnBmp", 132, cmd::DriveSelect},
-    {1344, 281, 48, 32, 17, "DispBtnBmp", 126, cmd::DisplayModeButton},
-    {1364, 281, 68, 32, 17, "RepeatBtnBmp", 114, cmd::RepeatButton},
-    {1354, 281, 88, 32, 17, "IntroBtnBmp", 113, cmd::IntroButton},
-    {1374, 281, 108, 32, 17, "ModeBtnBmp", 115, cmd::PlayOrderButton},
-    {1274, 15, 138, 31, 13, "RewBtnBmp", 123, cmd::Rewind},
-    {1264, 221, 138, 31, 13, "FfBtnBmp", 120, cmd::FastForward},
-    {1384, 269, 138, 44, 16, "ToolBtnBmp", 133, cmd::OptionsButton},
+    {cmd::DriveButtonId, 281, 28, 32, 17, "DriveBtnBmp", 132, cmd::DriveSelect},
+    {cmd::DisplayModeButtonId, 281, 48, 32, 17, "DispBtnBmp", 126, cmd::DisplayModeButton},
+    {cmd::RepeatButtonId, 281, 68, 32, 17, "RepeatBtnBmp", 114, cmd::RepeatButton},
+    {cmd::IntroButtonId, 281, 88, 32, 17, "IntroBtnBmp", 113, cmd::IntroButton},
+    {cmd::PlayOrderButtonId, 281, 108, 32, 17, "ModeBtnBmp", 115, cmd::PlayOrderButton},
+    {cmd::RewindButton, 15, 138, 31, 13, "RewBtnBmp", 123, cmd::Rewind},
+    {cmd::FastForwardButton, 221, 138, 31, 13, "FfBtnBmp", 120, cmd::FastForward},
+    {cmd::OptionsButtonId, 269, 138, 44, 16, "ToolBtnBmp", 133, cmd::OptionsButton},
     {cmd::Play, 15, 156, 37, 16, "PlayBtnBmp", 117, 0},
     {cmd::Pause, 55, 156, 37, 16, "PauseBtnBmp", 118, 0},
     {cmd::Stop, 95, 156, 37, 16, "StopBtnBmp", 116, 0},
     {cmd::Previous, 135, 156, 37, 16, "BackBtnBmp", 119, 0},
     {cmd::Next, 175, 156, 37, 16, "NextBtnBmp", 122, 0},
     {cmd::Eject, 215, 156, 37, 16, "EjectBtnBmp", 121, 0},
-    {1394, 269, 156, 44, 16, "TrackBtnBmp", 130, cmd::TrackSelect},
+    {cmd::TrackSelectButton, 269, 156, 44, 16, "TrackBtnBmp", 130, cmd::TrackSelect},
 };
 
 constexpr ButtonSpec kMini[] = {
@@ -39,7 +39,7 @@ constexpr ButtonSpec kMini[] = {
     {cmd::Pause, 28, 25, 22, 22, "MiniPauseBtn", 118, 0},
     {cmd::Stop, 50, 25, 22, 22, "MiniStopBtn", 116, 0},
     {cmd::Eject, 72, 25, 22, 22, "MiniEjectBtn", 121, 0},
-    {1394, 97, 25, 32, 21, "MiniTrack", 130, cmd::TrackSelect},
+    {cmd::TrackSelectButton, 97, 25, 32, 21, "MiniTrack", 130, cmd::TrackSelect},
 };
 
 constexpr ItemSpec kNormalItems[] = {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "player/CommandIds.h"
+
 namespace deck::player::layout {
 
 inline constexpr uint32_t Rgb(int r, int g, int b) {
@@ -67,7 +69,7 @@ struct BarSpec {
   int toolTip;
   unsigned notify;
 };
-inline constexpr BarSpec kPositionBar{0, 65, 138, "SliderFrameBmp", "SliderSumBmp", 180, 0x6BC};
+inline constexpr BarSpec kPositionBar{0, 65, 138, "SliderFrameBmp", "SliderSumBmp", 180, cmd::PositionBarDrag};
 
 enum class Item { Line1, Line2, Line3, TrackLabel, TimeLabel, Status, TrackNumber, Time };
 

@@ -18,10 +18,6 @@ const UINT kMsgDeckPlayer = ui::RegisterMessage("MsgDeckPlayer");
 
 namespace {
 
-// The buttons whose popups open at them.
-constexpr int kDriveButtonId = 1334, kDisplayModeButtonId = 1344, kIntroButtonId = 1354, kRepeatButtonId = 1364,
-              kPlayOrderButtonId = 1374, kOptionsButtonId = 1384;
-
 SIZE FrameSize() {
   SIZE size{328, 175};
   HBITMAP bmp = static_cast<HBITMAP>(ui::LoadNamedImage("MAINFRAMEBMP", IMAGE_BITMAP, 0, 0, 0));
@@ -306,17 +302,17 @@ bool CCDPlayWnd::OnButtonNotification(UINT msg, WPARAM wp, LPARAM lp) {
   if (state != 1 || !modeMenu_) return true;
   switch (msg) {
     case cmd::HelpButton: ShowPopup(cmd::Help, ::GetSubMenu(modeMenu_, 0)); break;
-    case cmd::DisplayModeButton: ShowPopup(kDisplayModeButtonId, ::GetSubMenu(modeMenu_, 1)); break;
-    case cmd::RepeatButton: ShowPopup(kRepeatButtonId, ::GetSubMenu(modeMenu_, 2)); break;
-    case cmd::IntroButton: ShowPopup(kIntroButtonId, ::GetSubMenu(modeMenu_, 3)); break;
+    case cmd::DisplayModeButton: ShowPopup(cmd::DisplayModeButtonId, ::GetSubMenu(modeMenu_, 1)); break;
+    case cmd::RepeatButton: ShowPopup(cmd::RepeatButtonId, ::GetSubMenu(modeMenu_, 2)); break;
+    case cmd::IntroButton: ShowPopup(cmd::IntroButtonId, ::GetSubMenu(modeMenu_, 3)); break;
     case cmd::PlayOrderButton:
       EnableMenuCommand(cmd::OrderProgram, !model_.disc.programOrder.empty());
-      ShowPopup(kPlayOrderButtonId, ::GetSubMenu(modeMenu_, 4));
+      ShowPopup(cmd::PlayOrderButtonId, ::GetSubMenu(modeMenu_, 4));
       break;
-    case cmd::OptionsButton: ShowPopup(kOptionsButtonId, ::GetSubMenu(modeMenu_, 5)); break;
+    case cmd::OptionsButton: ShowPopup(cmd::OptionsButtonId, ::GetSubMenu(modeMenu_, 5)); break;
     case cmd::DriveSelect:
       FillDriveMenu();
-      if (::GetMenuItemCount(driveMenu_) > 0) ShowPopup(kDriveButtonId, driveMenu_);
+      if (::GetMenuItemCount(driveMenu_) > 0) ShowPopup(cmd::DriveButtonId, driveMenu_);
       break;
     case cmd::TrackSelect:
       FillTrackMenu();

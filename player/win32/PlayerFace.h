@@ -37,7 +37,7 @@ class PlayerFace {
   bool mini() const;
 
   // The face's share of the player window's messages: hit test, double-click, activation,
-  // cursor, size, paint, palette and the commands 1307, 1260, 1304 and 1324. True when the
+  // cursor, size, paint, palette and the layout, minimise and exit commands. True when the
   // message is done with result; false when the window goes on with its own handling
   // (the face may have acted, as on activation and size).
   bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
