@@ -190,8 +190,7 @@ bool ApplyDiscRecord(std::span<const std::uint8_t> file, DiscInfo& info) {
   return true;
 }
 
-DiscDatabase::DiscDatabase(System& sys, std::string p) : sys(sys), path(std::move(p)) {
-  if (path.empty()) path = DiscDatabasePathFor(sys.ModulePath());
+DiscDatabase::DiscDatabase(Files& files, std::string p) : sys(files), path(std::move(p)) {
   const OpenResult r = sys.OpenFile(path, win::kGenericRead | win::kGenericWrite, 0, win::kOpenAlways,
                                     win::kFileAttributeNormal);
   if (r.ok()) {

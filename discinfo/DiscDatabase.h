@@ -56,8 +56,8 @@ bool ApplyDiscRecord(std::span<const std::uint8_t> file, DiscInfo& info);
 
 class DiscDatabase {
  public:
-  // An empty path means the default file beside the program.
-  explicit DiscDatabase(System& sys, std::string path = {});
+  // The player's own file is DiscDatabasePathFor(the program's path).
+  DiscDatabase(Files& files, std::string path);
   ~DiscDatabase();
   DiscDatabase(const DiscDatabase&) = delete;
   DiscDatabase& operator=(const DiscDatabase&) = delete;
@@ -81,7 +81,7 @@ class DiscDatabase {
                std::span<const std::uint8_t> newTail);
   bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::uint64_t newEnd);
 
-  System& sys;
+  Files& sys;
   std::string path;
   int isOpen = 0;
   Handle file = kInvalidHandle;

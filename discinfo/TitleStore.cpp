@@ -5,12 +5,12 @@
 namespace deck {
 
 void DatabaseTitleStore::Load(DiscInfo& info) {
-  DiscDatabase db(sys_);
+  DiscDatabase db(sys_, DiscDatabasePathFor(sys_.ModulePath()));
   db.Load(info);
 }
 
 bool DatabaseTitleStore::Save(const DiscInfo& info) {
-  DiscDatabase db(sys_);
+  DiscDatabase db(sys_, DiscDatabasePathFor(sys_.ModulePath()));
   return db.Save(info) == 1;
 }
 

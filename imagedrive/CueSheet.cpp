@@ -19,7 +19,7 @@ namespace {
 
 class OpenedFile {
  public:
-  OpenedFile(System& system, const std::string& path) : system_(system) {
+  OpenedFile(Files& system, const std::string& path) : system_(system) {
     handle_ = system.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0)
                   .handle;
   }
@@ -45,14 +45,14 @@ class OpenedFile {
   }
 
  private:
-  System& system_;
+  Files& system_;
   Handle handle_ = kInvalidHandle;
 };
 
 enum class WholeFile { Read, Unreadable, TooLarge };
 
 // The file is sized before anything is allocated for it.
-WholeFile ReadWholeFile(System& system, const std::string& path, std::size_t limit,
+WholeFile ReadWholeFile(Files& system, const std::string& path, std::size_t limit,
                         std::vector<std::uint8_t>& bytes) {
   OpenedFile f(system, path);
   std::uint64_t size = 0;
@@ -147,7 +147,7 @@ struct Extent {
 
 class FileSectors : public SectorSource {
  public:
-  FileSectors(System& system, std::vector<ImageFile> files, std::vector<Extent> extents)
+  FileSectors(Files& system, std::vector<ImageFile> files, std::vector<Extent> extents)
       : system_(system), files_(std::move(files)), extents_(std::move(extents)) {
     opened_.resize(files_.size());
   }
@@ -190,7 +190,7 @@ class FileSectors : public SectorSource {
     return true;
   }
 
-  System& system_;
+  Files& system_;
   std::vector<ImageFile> files_;
   std::vector<Extent> extents_;
   std::vector<std::unique_ptr<OpenedFile>> opened_;
@@ -274,7 +274,7 @@ struct TrackBuild {
 
 class SheetLoader {
  public:
-  SheetLoader(System& system, const std::string& cuePath) : system_(system), path_(cuePath) {}
+  SheetLoader(Files& system, const std::string& cuePath) : system_(system), path_(cuePath) {}
 
   CueLoad Run(std::string text);
 
@@ -331,7 +331,7 @@ class SheetLoader {
     filePos_ = frame;
   }
 
-  System& system_;
+  Files& system_;
   std::string path_;
   CueLoad result_;
   std::vector<ImageFile> files_;
@@ -851,12 +851,12 @@ CueLoad SheetLoader::Run(std::string text) {
 
 }  // namespace
 
-CueLoad ParseCueSheet(System& system, std::string text, const std::string& cuePath) {
+CueLoad ParseCueSheet(Files& system, std::string text, const std::string& cuePath) {
   SheetLoader loader(system, cuePath);
   return loader.Run(std::move(text));
 }
 
-CueLoad LoadCueSheet(System& system, const std::string& cuePath) {
+CueLoad LoadCueSheet(Files& system, const std::string& cuePath) {
   std::vector<std::uint8_t> bytes;
   CueLoad failed;
   switch (ReadWholeFile(system, cuePath, kMaxSheetBytes, bytes)) {

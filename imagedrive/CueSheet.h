@@ -5,8 +5,8 @@
 // the CD-TEXT commands (also in their REM forms) and CDTEXTFILE.
 //
 // Texts are code page 932 bytes; a sheet starting with a UTF-8 byte-order mark is converted
-// to code page 932 first. Image files are opened through the System seam and read lazily;
-// the System must outlive the disc.
+// to code page 932 first. Image files are opened through the seam's files and read lazily;
+// the files must outlive the disc.
 
 #include <memory>
 #include <string>
@@ -23,9 +23,9 @@ struct CueLoad {
   bool ok() const { return disc != nullptr; }
 };
 
-CueLoad LoadCueSheet(System& system, const std::string& cuePath);
+CueLoad LoadCueSheet(Files& system, const std::string& cuePath);
 
 // The sheet's text already in hand; files it names are looked up beside cuePath.
-CueLoad ParseCueSheet(System& system, std::string text, const std::string& cuePath);
+CueLoad ParseCueSheet(Files& system, std::string text, const std::string& cuePath);
 
 }  // namespace deck::emu

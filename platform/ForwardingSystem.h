@@ -1,7 +1,7 @@
 #pragma once
-// A System that passes every call to another one. Layers over a system (the image drives'
-// overlay, the tests' fault injector and call recorder) derive from it and override only
-// the calls they change.
+// A System that passes every call to another one, and the same for the files alone. Layers
+// over a system (the image drives' overlay, the tests' call recorder) or over its files
+// (the tests' fault injector) derive from one and override only the calls they change.
 
 #include "platform/System.h"
 
@@ -81,6 +81,37 @@ class ForwardingSystem : public System {
 
  private:
   System& inner_;
+};
+
+class ForwardingFiles : public Files {
+ public:
+  // The inner files must outlive these.
+  explicit ForwardingFiles(Files& inner) : inner_(inner) {}
+
+  OpenResult OpenFile(const std::string& p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
+                      std::uint32_t f) override {
+    return inner_.OpenFile(p, a, s, d, f);
+  }
+  bool Close(Handle h) override { return inner_.Close(h); }
+  SysResult Read(Handle h, void* b, std::uint32_t n) override { return inner_.Read(h, b, n); }
+  SysResult Write(Handle h, const void* b, std::uint32_t n) override { return inner_.Write(h, b, n); }
+  SysResult Seek(Handle h, std::uint64_t o) override { return inner_.Seek(h, o); }
+  SysResult SetEnd(Handle h) override { return inner_.SetEnd(h); }
+  SysResult Flush(Handle h) override { return inner_.Flush(h); }
+  bool FileSize(Handle h, std::uint64_t& s, std::uint32_t& e) override { return inner_.FileSize(h, s, e); }
+  SysResult RemoveFile(const std::string& p) override { return inner_.RemoveFile(p); }
+  SysResult RenameFile(const std::string& f, const std::string& t, bool r) override {
+    return inner_.RenameFile(f, t, r);
+  }
+  SysResult MakeDirectory(const std::string& p) override { return inner_.MakeDirectory(p); }
+  std::uint32_t FileAttributes(const std::string& p) override { return inner_.FileAttributes(p); }
+  bool FindFiles(const std::string& p, std::vector<FindEntry>& o) override { return inner_.FindFiles(p, o); }
+
+ protected:
+  Files& inner() { return inner_; }
+
+ private:
+  Files& inner_;
 };
 
 }  // namespace deck

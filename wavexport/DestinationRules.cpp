@@ -86,13 +86,13 @@ std::string NormaliseFolder(const std::string& typed, const std::string& current
   return FolderText(f);
 }
 
-PathKind KindOf(System& sys, const std::string& path) {
-  std::uint32_t a = sys.FileAttributes(path);
+PathKind KindOf(Files& files, const std::string& path) {
+  std::uint32_t a = files.FileAttributes(path);
   if (a == win::kInvalidFileAttributes) return PathKind::Missing;
   return (a & win::kFileAttributeDirectory) ? PathKind::Folder : PathKind::File;
 }
 
-bool CreateFolderPath(System& sys, const std::string& path) {
+bool CreateFolderPath(Files& files, const std::string& path) {
   if (path.size() < 3 || !HasDrive(path) || path[2] != '\\') return false;
   const std::string full = WithBackslash(path);
   // Every "\" after the root ends one level.
@@ -103,22 +103,22 @@ bool CreateFolderPath(System& sys, const std::string& path) {
     }
     if (full[i] != '\\') continue;
     const std::string level = full.substr(0, i);
-    switch (KindOf(sys, level)) {
+    switch (KindOf(files, level)) {
       case PathKind::Folder: break;
       case PathKind::File: return false;
       case PathKind::Missing:
-        if (!sys.MakeDirectory(level)) return false;
+        if (!files.MakeDirectory(level)) return false;
         break;
     }
   }
   return true;
 }
 
-std::string FreeFolderName(System& sys, const std::string& parent, const std::string& base) {
+std::string FreeFolderName(Files& files, const std::string& parent, const std::string& base) {
   for (int n = 1; n <= 29999; ++n) {
     std::string name = base;
     if (n > 1) name += " (" + std::to_string(n) + ")";
-    if (sys.FileAttributes(parent + name) == win::kInvalidFileAttributes) return name;
+    if (files.FileAttributes(parent + name) == win::kInvalidFileAttributes) return name;
   }
   return std::string();
 }

@@ -34,15 +34,15 @@ std::string FolderText(const std::string& path);
 std::string NormaliseFolder(const std::string& typed, const std::string& currentDirectory, char driveLetter);
 
 enum class PathKind { Missing, Folder, File };
-PathKind KindOf(System& sys, const std::string& path);
+PathKind KindOf(Files& files, const std::string& path);
 
 // Creates every missing level of path (which must begin with a drive root); false when
 // a level is a file or cannot be created.
-bool CreateFolderPath(System& sys, const std::string& path);
+bool CreateFolderPath(Files& files, const std::string& path);
 
 // The first of base, "base (2)" ... "base (29999)" under which nothing exists in parent
 // (which ends with "\"); empty when all are taken.
-std::string FreeFolderName(System& sys, const std::string& parent, const std::string& base);
+std::string FreeFolderName(Files& files, const std::string& parent, const std::string& base);
 
 // Splits a file name typed as the base name into its name part (without folders and
 // extension) and its extension (with the dot; empty when none was typed).

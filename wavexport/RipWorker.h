@@ -72,7 +72,7 @@ class RipBlockSink {
 struct RipContext {
   const RipJobList* jobs = nullptr;
   CdEngine* engine = nullptr;
-  System* files = nullptr;  // where the WAV files are written
+  Files* files = nullptr;  // where the WAV files are written
   RipNoticeTarget* window = nullptr;
   std::uint32_t message = WM_RIP_NOTIFY;
   std::atomic<std::int32_t>* cancel = nullptr;  // 1 = stop requested
@@ -101,7 +101,7 @@ class RipWorker {
   std::uint32_t message_;
   RipNoticeTarget* window_;
   CdEngine& engine_;
-  System& files_;
+  Files& files_;
   std::atomic<std::int32_t>& cancel_;
   RipBlockObserver* observer_;
 };

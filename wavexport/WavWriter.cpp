@@ -7,13 +7,13 @@
 namespace deck {
 
 RiffFile::~RiffFile() {
-  if (IsOpen()) sys_.Close(handle_);
+  if (IsOpen()) files_.Close(handle_);
 }
 
 bool RiffFile::Open(const std::string& path, Mode) {
   name_ = path;
   position_ = 0;
-  OpenResult r = sys_.OpenFile(path, win::kGenericWrite, win::kFileShareRead, win::kCreateAlways,
+  OpenResult r = files_.OpenFile(path, win::kGenericWrite, win::kFileShareRead, win::kCreateAlways,
                                win::kFileAttributeNormal);
   handle_ = r.handle;
   lastError_ = r.ok() ? 0 : (r.error ? r.error : win::kErrorInvalidFunction);
@@ -31,7 +31,7 @@ bool RiffFile::WriteAll(const void* bytes, std::uint32_t count) {
 }
 
 bool RiffFile::SeekTo(std::uint64_t offset) {
-  SysResult r = sys_.Seek(handle_, offset);
+  SysResult r = files_.Seek(handle_, offset);
   if (!r) {
     lastError_ = r.error ? r.error : win::kErrorInvalidFunction;
     return false;
@@ -74,7 +74,7 @@ bool RiffFile::Ascend(ChunkRecord& record) {
 }
 
 std::uint32_t RiffFile::WriteRaw(const void* bytes, std::uint32_t count, std::uint32_t& written) {
-  SysResult r = sys_.Write(handle_, bytes, count);
+  SysResult r = files_.Write(handle_, bytes, count);
   written = r.bytes;
   position_ += r.bytes;
   lastError_ = r.ok ? 0 : (r.error ? r.error : win::kErrorInvalidFunction);
@@ -82,7 +82,7 @@ std::uint32_t RiffFile::WriteRaw(const void* bytes, std::uint32_t count, std::ui
 }
 
 bool RiffFile::Close() {
-  bool ok = sys_.Close(handle_);
+  bool ok = files_.Close(handle_);
   handle_ = kInvalidHandle;
   lastError_ = ok ? 0 : win::kErrorInvalidHandle;
   return ok;
@@ -131,7 +131,7 @@ WavStatus WavWriter::Finish() {
 
 bool WavWriter::Remove() {
   if (name().empty()) return true;
-  return static_cast<bool>(sys_.RemoveFile(name()));
+  return static_cast<bool>(files_.RemoveFile(name()));
 }
 
 }  // namespace deck

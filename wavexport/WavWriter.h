@@ -38,7 +38,7 @@ class RiffFile {
  public:
   enum class Mode { CreateWrite };  // an existing file is truncated
 
-  explicit RiffFile(System& sys) : sys_(sys) {}
+  explicit RiffFile(Files& files) : files_(files) {}
   RiffFile(const RiffFile&) = delete;
   RiffFile& operator=(const RiffFile&) = delete;
   virtual ~RiffFile();
@@ -55,7 +55,7 @@ class RiffFile {
   std::uint32_t lastError() const { return lastError_; }
 
  protected:
-  System& sys_;
+  Files& files_;
 
  private:
   bool WriteAll(const void* bytes, std::uint32_t count);
@@ -69,7 +69,7 @@ class RiffFile {
 
 class WavWriter : public RiffFile {
  public:
-  explicit WavWriter(System& sys) : RiffFile(sys) {}
+  explicit WavWriter(Files& files) : RiffFile(files) {}
   ~WavWriter() override;
 
   WavStatus Create(const std::string& path);

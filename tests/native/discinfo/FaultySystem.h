@@ -1,5 +1,5 @@
 #pragma once
-// A System that passes every call to another one and makes one chosen file call fail:
+// Files that pass every call to others and make one chosen call fail:
 // the N-th file call (opens, reads, writes, seeks, truncation, flushes, sizes, removals,
 // renames), counted from the start. With `crash` every file call after it fails too, as
 // if the program had died there; Close still goes through so the test can go on.
@@ -8,9 +8,9 @@
 
 namespace deck::test {
 
-class FaultySystem : public ForwardingSystem {
+class FaultySystem : public ForwardingFiles {
  public:
-  explicit FaultySystem(System& inner) : ForwardingSystem(inner) {}
+  explicit FaultySystem(Files& inner) : ForwardingFiles(inner) {}
 
   int calls = 0;      // file calls seen so far
   int failAt = 0;     // 1-based call that fails; 0 = none

@@ -30,7 +30,7 @@ TEST_F(DiscDatabaseWin32, DefaultFileLiesBesideTheProgram) {
   ASSERT_NE(path.find("wine_discinfo_tests.DCK"), std::string::npos) << path;
   const bool existed = test::Exists(sys, path);
   {
-    DiscDatabase db(sys);
+    DiscDatabase db(sys, DiscDatabasePathFor(sys.ModulePath()));
     EXPECT_EQ(db.Path(), path);
     EXPECT_TRUE(db.IsOpen());
   }
