@@ -363,6 +363,11 @@ CdResult CdEngine::ReadAudio(const RawReadRequest& request) {
 
 void CdEngine::SetReadSpeed(std::uint32_t speed) { SetDriveReadSpeed(t_->scsi.get(), readMethod_, speed); }
 
+bool CdEngine::ReportsC2Pointers() {
+  if (!t_->scsi || readMethod_ == ReadMethodVendor || readMethod_ == ReadMethodNone) return false;
+  return deck::ReportsC2Pointers(*t_->scsi);
+}
+
 const ScsiOutcome* CdEngine::LastScsiOutcome() const { return t_->scsi ? &t_->scsi->last() : nullptr; }
 
 CdResult CdEngine::ReadCdTextPacks(std::vector<std::uint8_t>& reply) {

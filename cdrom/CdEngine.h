@@ -58,6 +58,8 @@ class CdEngine {
   // Addresses are LBAs on every family.
   CdResult ReadAudio(const RawReadRequest& request);
   void SetReadSpeed(std::uint32_t speed);  // 0xFFFF fastest, 0 slowest
+  // The drive reads with C2 error pointers (page 2Ah says so and it reads by READ CD).
+  bool ReportsC2Pointers();
   // What the last SCSI command to the selected drive left (its sense data among it), for
   // saying why a read failed; null without a SCSI transport.
   const ScsiOutcome* LastScsiOutcome() const;

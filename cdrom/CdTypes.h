@@ -92,6 +92,11 @@ struct RawReadRequest {
   // Non-zero: every sector whole (sync, headers, user data, EDC/ECC) whatever its type, so
   // data tracks read too. Only READ CD can; READ CDDA drives still read the audio sectors.
   std::uint8_t wholeSector = 0;
+  // READ CD's error field: 1 the C2 error pointers (294 bytes) follow each sector's 2,352,
+  // 2 with the block error byte (296); before any Q bytes. READ CDDA drives have none.
+  std::uint8_t c2 = 0;
 };
+
+inline constexpr std::uint32_t C2FieldBytes(std::uint8_t c2) { return c2 == 0 ? 0 : c2 == 1 ? 294 : 296; }
 
 }  // namespace deck

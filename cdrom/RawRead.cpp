@@ -9,7 +9,7 @@ namespace deck {
 namespace {
 
 std::uint64_t Expected(const RawReadRequest& r) {
-  return std::uint64_t{r.sectorCount} * (r.subChannel ? kCdDaSubQSectorSize : kCdDaSectorSize);
+  return std::uint64_t{r.sectorCount} * ((r.subChannel ? kCdDaSubQSectorSize : kCdDaSectorSize) + C2FieldBytes(r.c2));
 }
 
 // A good status over fewer bytes than asked for would leave the rest of the buffer as it
@@ -21,10 +21,11 @@ CdResult Checked(ScsiDevice& dev, ScsiStatus s, const RawReadRequest& r) {
 }
 
 CdResult ReadMmc(ScsiDevice& dev, const RawReadRequest& r) {
-  return Checked(dev, ReadCd(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel, r.wholeSector != 0), r);
+  return Checked(dev, ReadCd(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel, r.wholeSector != 0, r.c2), r);
 }
 
 CdResult ReadVendor(ScsiDevice& dev, const RawReadRequest& r) {
+  if (r.c2) return CdInvalidRequest;  // READ CDDA has no error field
   return Checked(dev, ReadCdda(dev, r.startLba, r.sectorCount, r.buffer, r.bufferSize, r.subChannel), r);
 }
 

@@ -48,6 +48,14 @@ ScsiRequest MakeModeSense6(std::uint8_t pageControl, std::uint8_t pageCode, std:
   return r;
 }
 
+ScsiRequest MakeModeSense10(std::uint8_t pageCode, std::uint8_t* buffer, std::uint16_t n) {
+  ScsiRequest r = Block(op::kModeSense10, 10, kScsiDirIn, buffer, n);
+  r.cdb[1] = 0x08;  // no block descriptors
+  r.cdb[2] = pageCode & 0x3F;
+  PutBe16(&r.cdb[7], n);
+  return r;
+}
+
 ScsiRequest MakeModeSelect6(std::uint8_t* parameters16) {
   ScsiRequest r = Block(op::kModeSelect6, 6, kScsiDirOut, parameters16, kModePage31Length);
   r.cdb[1] = 0x10;  // page format
@@ -109,11 +117,13 @@ ScsiRequest MakeSeek10(std::uint32_t lba) {
 }
 
 ScsiRequest MakeReadCd(std::uint32_t startLba, std::uint32_t count, std::uint8_t* buffer,
-                       std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector) {
+                       std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector,
+                       std::uint8_t errorField) {
   ScsiRequest r = Block(op::kReadCd, 12, kScsiDirIn, buffer, bufferSize);
   PutBe32(&r.cdb[2], startLba);
   PutBe24(&r.cdb[6], count);
   r.cdb[9] = wholeSector ? 0xF8 : 0x10;  // sync, headers, user data, EDC/ECC; or user data only
+  r.cdb[9] |= static_cast<std::uint8_t>((errorField & 0x03) << 1);
   r.cdb[10] = subChannelFlag != 0 ? 0x02 : 0x00;
   return r;
 }
@@ -160,8 +170,17 @@ ScsiStatus PlayAudio12(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t le
 ScsiStatus PauseResume(ScsiDevice& dev, bool resume) { return Run(dev, MakePauseResume(resume)); }
 ScsiStatus Seek10(ScsiDevice& dev, std::uint32_t lba) { return Run(dev, MakeSeek10(lba)); }
 ScsiStatus ReadCd(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t count, std::uint8_t* buffer,
-                  std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector) {
-  return Run(dev, MakeReadCd(startLba, count, buffer, bufferSize, subChannelFlag, wholeSector));
+                  std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector,
+                  std::uint8_t errorField) {
+  return Run(dev, MakeReadCd(startLba, count, buffer, bufferSize, subChannelFlag, wholeSector, errorField));
+}
+
+bool ReportsC2Pointers(ScsiDevice& dev) {
+  std::uint8_t reply[64] = {};
+  if (Run(dev, MakeModeSense10(0x2A, reply, sizeof reply)) != ScsiGood) return false;
+  const std::uint32_t page = 8u + GetBe16(reply + 6);  // after the header and any block descriptors
+  if (page + 6 > dev.last().transferred || (reply[page] & 0x3F) != 0x2A) return false;
+  return (reply[page + 5] & 0x10) != 0;
 }
 ScsiStatus ReadCdda(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t count,
                     std::uint8_t* buffer, std::uint32_t bufferSize, std::uint8_t subCode) {

@@ -18,7 +18,8 @@ namespace op {
 inline constexpr std::uint8_t kTestUnitReady = 0x00, kInquiry = 0x12, kModeSense6 = 0x1A,
                               kModeSelect6 = 0x15, kStartStopUnit = 0x1B, kReadToc = 0x43,
                               kReadSubChannel = 0x42, kPlayAudio12 = 0xA5, kPauseResume = 0x4B,
-                              kSeek10 = 0x2B, kReadCd = 0xBE, kReadCdda = 0xD8, kSetCdSpeed = 0xBB;
+                              kSeek10 = 0x2B, kReadCd = 0xBE, kReadCdda = 0xD8, kSetCdSpeed = 0xBB,
+                              kModeSense10 = 0x5A;
 }
 
 struct TocRequest {
@@ -54,8 +55,12 @@ ScsiRequest MakeReadSubChannel(const SubChannelRequest& r, std::uint8_t* buffer)
 ScsiRequest MakePlayAudio12(std::uint32_t startLba, std::uint32_t length, bool relative = false);
 ScsiRequest MakePauseResume(bool resume);
 ScsiRequest MakeSeek10(std::uint32_t lba);
+// errorField: 0 none, 1 the C2 error pointers (294 bytes after each sector), 2 the
+// pointers and the block error byte (296).
 ScsiRequest MakeReadCd(std::uint32_t startLba, std::uint32_t count, std::uint8_t* buffer,
-                       std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector = false);
+                       std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector = false,
+                       std::uint8_t errorField = 0);
+ScsiRequest MakeModeSense10(std::uint8_t pageCode, std::uint8_t* buffer, std::uint16_t n);
 ScsiRequest MakeReadCdda(std::uint32_t startLba, std::uint32_t count, std::uint8_t* buffer,
                          std::uint32_t bufferSize, std::uint8_t subCode);
 ScsiRequest MakeSetCdSpeed(std::uint16_t readSpeed);
@@ -76,7 +81,11 @@ ScsiStatus Seek10(ScsiDevice& dev, std::uint32_t lba);
 // READ CD: sub-channel selection 02h (Q) when the flag is set; user data only, or with
 // wholeSector every field of the 2,352 bytes (F8h) of a sector of any type.
 ScsiStatus ReadCd(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t count, std::uint8_t* buffer,
-                  std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector = false);
+                  std::uint32_t bufferSize, std::uint8_t subChannelFlag, bool wholeSector = false,
+                  std::uint8_t errorField = 0);
+// Whether the drive's CD capabilities page (2Ah, by MODE SENSE(10), current values) says
+// it gives C2 error pointers; false when the page cannot be read.
+bool ReportsC2Pointers(ScsiDevice& dev);
 // READ CDDA: the flag byte itself is the sub-code selection.
 ScsiStatus ReadCdda(ScsiDevice& dev, std::uint32_t startLba, std::uint32_t count,
                     std::uint8_t* buffer, std::uint32_t bufferSize, std::uint8_t subCode);

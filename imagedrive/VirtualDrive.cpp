@@ -15,7 +15,12 @@ namespace deck::emu {
 namespace {
 
 constexpr DriveModel kModels[] = {
-    {.key = "mmc", .vendor = "CORVEMU", .product = "CD-ROM MMC", .revision = "1.00"},
+    {.key = "mmc", .vendor = "CORVEMU", .product = "CD-ROM MMC", .revision = "1.00", .c2Pointers = true},
+    {.key = "mmc-no-c2", .vendor = "CORVEMU", .product = "CD-ROM MMC NOC2", .revision = "1.00"},
+    {.key = "mmc-overread", .vendor = "CORVEMU", .product = "CD-ROM MMC OVER", .revision = "1.00",
+     .c2Pointers = true, .overread = true},
+    {.key = "plextor-px-716a", .vendor = "PLEXTOR", .product = "DVDR   PX-716A", .revision = "1.11",
+     .c2Pointers = true},
     {.key = "vendor-cdda", .vendor = "CORVEMU", .product = "CD-ROM CDDA", .revision = "1.00",
      .readCd = false, .readCdda = true, .setCdSpeed = false, .speedPage31 = true,
      .cdText = false},
@@ -50,7 +55,8 @@ constexpr std::uint8_t kTestUnitReady = 0x00, kRequestSense = 0x03, kInquiry = 0
                        kModeSelect6 = 0x15, kModeSense6 = 0x1A, kStartStop = 0x1B,
                        kPreventAllow = 0x1E, kSeek10 = 0x2B, kReadSubChannel = 0x42,
                        kReadToc = 0x43, kPauseResume = 0x4B, kPlayAudio12 = 0xA5,
-                       kSetCdSpeed = 0xBB, kReadCd = 0xBE, kReadCdda = 0xD8;
+                       kSetCdSpeed = 0xBB, kReadCd = 0xBE, kReadCdda = 0xD8,
+                       kModeSense10 = 0x5A;
 
 std::uint8_t Bcd(std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); }
 
@@ -137,6 +143,13 @@ struct VirtualDrive::State {
   std::array<std::uint8_t, 18> lastSense{};
 
   std::vector<std::function<void(AudioSink&)>> sinkEvents;  // delivered after unlocking
+
+  std::int32_t readOffset = 0;
+  std::vector<DamageRange> damage;
+  // The drive's cache holds the sectors of the last read; a read inside it gives the same
+  // bytes again without going to the disc, so a scratch reads the same until it is left.
+  std::int64_t cacheFirst = 0, cacheEnd = 0;
+  std::uint32_t cachePass = 0, mediumReads = 0;
 };
 
 VirtualDrive::VirtualDrive(const DriveModel& model, Clock& clock, VirtualDriveOptions options)
@@ -258,8 +271,13 @@ class VirtualDrive::Session {
   TargetReply PlayAudio(const std::uint8_t* cdb);
   TargetReply PauseResume(const std::uint8_t* cdb);
   TargetReply Seek(const std::uint8_t* cdb);
+  TargetReply ModeSense10(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length);
+  std::vector<std::uint8_t> CapabilitiesPage() const;
   TargetReply ReadAudioSectors(std::uint32_t start, std::uint32_t count, bool withQ,
-                               std::uint8_t* data, std::uint32_t length);
+                               std::uint8_t* data, std::uint32_t length, std::uint32_t c2Bytes = 0);
+  std::uint32_t MediumPass(std::int64_t first, std::uint32_t count);
+  void ShiftedAudio(std::int64_t first, std::uint32_t count, std::uint32_t pass, std::uint8_t* out,
+                    std::uint8_t* marks);
   TargetReply ReadCdSectors(std::uint32_t start, std::uint32_t count, std::uint8_t sectorType,
                             std::uint8_t fields, bool withQ, std::uint8_t* data, std::uint32_t length);
   std::optional<TargetReply> InjectedFault(std::uint32_t start, std::uint32_t count, bool& shortTransfer);
@@ -294,6 +312,7 @@ bool VirtualDrive::Session::SupportsOpcode(std::uint8_t op) const {
     case kSetCdSpeed: return m.setCdSpeed;
     case kReadCd: return m.readCd;
     case kReadCdda: return m.readCdda;
+    case kModeSense10: return m.readCd;
     default: return false;
   }
 }
@@ -346,6 +365,7 @@ TargetReply VirtualDrive::Session::Execute(const std::uint8_t* cdb, std::size_t 
       if (auto nr = NotReadySense()) return Fail(*nr);
       return Good();
     case kModeSense6: return ModeSense(cdb, data, length);
+    case kModeSense10: return ModeSense10(cdb, data, length);
     case kModeSelect6:
       if (dir != DataDir::Out && cdb[4] != 0) return Fail(kInvalidField);
       return ModeSelect(cdb, data, length);
@@ -404,6 +424,13 @@ TargetReply VirtualDrive::Session::ModeSense(const std::uint8_t* cdb, std::uint8
     r[14] = pageControl == 0 ? s_.page31Speed : 0xFF;
     return Reply(r.data(), r.size(), cdb[4], data, length);
   }
+  if (page == 0x2A && m.readCd) {
+    std::vector<std::uint8_t> r(4);
+    const std::vector<std::uint8_t> p = CapabilitiesPage();
+    r.insert(r.end(), p.begin(), p.end());
+    r[0] = static_cast<std::uint8_t>(r.size() - 1);
+    return Reply(r.data(), r.size(), cdb[4], data, length);
+  }
   if (page == 0x00 && m.page0) {
     // Header, one block descriptor, then the vendor page; its byte 2 (reply byte 14)
     // carries the PD/CD mode in bits 2..0.
@@ -417,6 +444,33 @@ TargetReply VirtualDrive::Session::ModeSense(const std::uint8_t* cdb, std::uint8
     return Reply(r.data(), r.size(), cdb[4], data, length);
   }
   return Fail(kInvalidField);
+}
+
+// CD capabilities and mechanical status: CD-DA commands, an accurate stream and, on
+// models that have them, C2 error pointers (byte 5, bit 4).
+std::vector<std::uint8_t> VirtualDrive::Session::CapabilitiesPage() const {
+  std::vector<std::uint8_t> p(20);
+  p[0] = 0x2A;
+  p[1] = static_cast<std::uint8_t>(p.size() - 2);
+  p[4] = 0x01;  // audio play
+  p[5] = static_cast<std::uint8_t>(0x03 | (d_.model_.c2Pointers ? 0x10 : 0x00));
+  p[6] = 0x29;  // lock, eject, tray loading
+  PutBe16(&p[8], 7056);    // 40x
+  PutBe16(&p[10], 256);    // volume levels
+  PutBe16(&p[12], 512);    // KB of buffer
+  PutBe16(&p[14], 7056);
+  return p;
+}
+
+TargetReply VirtualDrive::Session::ModeSense10(const std::uint8_t* cdb, std::uint8_t* data,
+                                               std::uint32_t length) {
+  if ((cdb[2] >> 6) == 3) return Fail(kSavingNotSupported);
+  if ((cdb[2] & 0x3F) != 0x2A) return Fail(kInvalidField);
+  std::vector<std::uint8_t> r(8);
+  const std::vector<std::uint8_t> p = CapabilitiesPage();
+  r.insert(r.end(), p.begin(), p.end());
+  PutBe16(r.data(), static_cast<std::uint32_t>(r.size() - 2));
+  return Reply(r.data(), r.size(), GetBe16(cdb + 7), data, length);
 }
 
 TargetReply VirtualDrive::Session::ModeSelect(const std::uint8_t* cdb, const std::uint8_t* data,
@@ -793,21 +847,29 @@ TargetReply VirtualDrive::Session::ReadCdSectors(std::uint32_t start, std::uint3
 
 TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::uint32_t count,
                                                     bool withQ, std::uint8_t* data,
-                                                    std::uint32_t length) {
+                                                    std::uint32_t length, std::uint32_t c2Bytes) {
   const DiscImage& disc = *s_.disc;
-  if (start > disc.leadOut || count > disc.leadOut - start) return Fail(kLbaOutOfRange);
-  for (std::uint32_t lba = start; lba < start + count;) {
+  // LBAs are signed here: the lead-in lies below 0.
+  const std::int64_t first = static_cast<std::int32_t>(start), end = first + count;
+  const bool edge = first < 0 || end > disc.leadOut;
+  if (edge && (!d_.model_.overread || first < -std::int64_t{kOverreadSectors} ||
+               end > std::int64_t{disc.leadOut} + kOverreadSectors)) {
+    return Fail(kLbaOutOfRange);
+  }
+  const auto inFirst = static_cast<std::uint32_t>(std::max<std::int64_t>(first, 0));
+  const auto inEnd = static_cast<std::uint32_t>(std::clamp<std::int64_t>(end, 0, disc.leadOut));
+  for (std::uint32_t lba = inFirst; lba < inEnd;) {
     const ImageTrack* t = disc.TrackAt(lba);
     if (t && t->IsData()) return Fail(kIllegalModeForTrack);
     lba = t ? std::max(lba + 1, t->End()) : lba + 1;
   }
   // A session's lead-out and the next one's lead-in hold no user data a drive can read.
   for (std::uint32_t leadOut : disc.sessionLeadOuts) {
-    if (start < leadOut + kSessionGap - kLbaToFrameOffset && leadOut < start + count) return Fail(Sense{0x03, 0x11, 0x00, std::max(start, leadOut)});
+    if (inFirst < leadOut + kSessionGap - 150 && leadOut < inEnd) return Fail(Sense{0x03, 0x11, 0x00, std::max(inFirst, leadOut)});
   }
   bool shortTransfer = false;
   if (auto fault = InjectedFault(start, count, shortTransfer)) return *fault;
-  const std::uint32_t stride = kSectorBytes + (withQ ? kQBytes : 0);
+  const std::uint32_t stride = kSectorBytes + c2Bytes + (withQ ? kQBytes : 0);
   const std::uint64_t needed = std::uint64_t{count} * stride;
   if (count == 0) return Good();
   if (!data || length < needed) {
@@ -816,16 +878,88 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
     return r;
   }
   if (shortTransfer) count /= 2;
-  if (!withQ) {
+  const std::uint32_t pass = MediumPass(first, count);
+  const bool plain = !edge && c2Bytes == 0 && s_.readOffset == 0 && s_.damage.empty();
+  if (plain && !withQ) {
     if (!disc.ReadSectors(start, count, data)) return Fail(Sense{0x03, 0x11, 0x00, start});
-  } else {
+  } else if (plain) {
     for (std::uint32_t i = 0; i < count; ++i) {
       std::uint8_t* p = data + std::size_t{i} * stride;
       if (!disc.ReadSectors(start + i, 1, p)) return Fail(Sense{0x03, 0x11, 0x00, start + i});
       PutQ(start + i, p + kSectorBytes);
     }
+  } else {
+    std::vector<std::uint8_t> pcm(std::size_t{count} * kSectorBytes), marks(c2Bytes ? pcm.size() : 0);
+    ShiftedAudio(first, count, pass, pcm.data(), c2Bytes ? marks.data() : nullptr);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint8_t* p = data + std::size_t{i} * stride;
+      std::memcpy(p, pcm.data() + std::size_t{i} * kSectorBytes, kSectorBytes);
+      if (c2Bytes) {
+        // One bit a byte, the sector's first byte in bit 7 of the first; then the block's
+        // error byte (any bit set) and a pad byte when 296 bytes were asked for.
+        std::uint8_t* c2 = p + kSectorBytes;
+        std::memset(c2, 0, c2Bytes);
+        const std::uint8_t* m = marks.data() + std::size_t{i} * kSectorBytes;
+        bool any = false;
+        for (std::uint32_t b = 0; b < kSectorBytes; ++b) {
+          if (m[b]) c2[b / 8] |= static_cast<std::uint8_t>(0x80 >> (b % 8)), any = true;
+        }
+        if (c2Bytes > 294 && any) c2[294] = 0x01;
+      }
+      if (withQ) PutQ(start + i, p + kSectorBytes + c2Bytes);
+    }
   }
   return Good(static_cast<std::uint32_t>(std::uint64_t{count} * stride));
+}
+
+std::uint32_t VirtualDrive::Session::MediumPass(std::int64_t first, std::uint32_t count) {
+  if (first >= s_.cacheFirst && first + count <= s_.cacheEnd && s_.cachePass != 0) return s_.cachePass;
+  s_.cacheFirst = first;
+  s_.cacheEnd = first + count;
+  s_.cachePass = ++s_.mediumReads;
+  return s_.cachePass;
+}
+
+// The disc's audio from the drive's point of view: drive sector L holds the disc's bytes
+// from L * 2352 - 4 * offset, silence outside the disc, with the damage of the sectors
+// they come from (marks: one byte per byte, non-zero where the C2 pointers flag it).
+void VirtualDrive::Session::ShiftedAudio(std::int64_t first, std::uint32_t count, std::uint32_t pass,
+                                         std::uint8_t* out, std::uint8_t* marks) {
+  const DiscImage& disc = *s_.disc;
+  auto floorDiv = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const std::int64_t from = first * kSectorBytes - 4 * std::int64_t{s_.readOffset};
+  const std::int64_t bytes = std::int64_t{count} * kSectorBytes;
+  const std::int64_t t0 = floorDiv(from, kSectorBytes), t1 = floorDiv(from + bytes - 1, kSectorBytes) + 1;
+  std::vector<std::uint8_t> pcm(static_cast<std::size_t>((t1 - t0) * kSectorBytes));
+  std::vector<std::uint8_t> flags(marks ? pcm.size() : 0);
+  const std::int64_t a = std::max<std::int64_t>(t0, 0), b = std::min<std::int64_t>(t1, disc.leadOut);
+  auto at = [&](std::int64_t t) { return pcm.data() + (t - t0) * kSectorBytes; };
+  if (a < b && !disc.ReadSectors(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b - a), at(a))) {
+    for (std::int64_t t = a; t < b; ++t) {
+      if (!disc.ReadSectors(static_cast<std::uint32_t>(t), 1, at(t))) std::memset(at(t), 0, kSectorBytes);
+    }
+  }
+  for (const DamageRange& d : s_.damage) {
+    const std::int64_t da = std::max<std::int64_t>(d.lba, a), db = std::min<std::int64_t>(std::int64_t{d.lba} + d.count, b);
+    for (std::int64_t t = da; t < db; ++t) {
+      std::uint8_t x = 0;
+      bool marked = true;
+      switch (d.kind) {
+        case DamageKind::C2: x = 0xA5; break;
+        case DamageKind::Silent: x = 0x3C, marked = false; break;
+        case DamageKind::Unstable:
+          // Right on one read in three; wrong reads differ from each other.
+          if ((pass + static_cast<std::uint64_t>(t)) % 3 == 0) continue;
+          x = static_cast<std::uint8_t>((pass * 2 + 1) * 37);
+          break;
+      }
+      std::uint8_t* p = at(t);
+      for (std::uint32_t i = 0; i < kSectorBytes; ++i) p[i] ^= x;
+      if (marked && marks) std::memset(flags.data() + (t - t0) * kSectorBytes, 1, kSectorBytes);
+    }
+  }
+  std::memcpy(out, pcm.data() + (from - t0 * kSectorBytes), static_cast<std::size_t>(bytes));
+  if (marks) std::memcpy(marks, flags.data() + (from - t0 * kSectorBytes), static_cast<std::size_t>(bytes));
 }
 
 TargetReply VirtualDrive::Session::ReadCd(const std::uint8_t* cdb, std::uint8_t* data,
@@ -834,19 +968,25 @@ TargetReply VirtualDrive::Session::ReadCd(const std::uint8_t* cdb, std::uint8_t*
   const std::uint8_t fields = cdb[9];
   const std::uint8_t sub = cdb[10] & 0x07;
   if (sub != 0 && sub != 2) return Fail(kInvalidField);   // raw P-W and R-W are not kept
-  if (fields & 0x06) return Fail(kInvalidField);          // no C2 error pointers
-  if (fields == 0 && sub == 0) return Good();
-  if (fields == 0) return Fail(kInvalidField);
+  // Error field: 1 the C2 pointers (294 bytes), 2 with the block error byte (296).
+  const std::uint8_t errorField = (fields >> 1) & 0x03;
+  if (errorField == 3 || (errorField && !d_.model_.c2Pointers)) return Fail(kInvalidField);
+  const std::uint32_t c2Bytes = errorField == 0 ? 0 : errorField == 1 ? 294 : 296;
+  if ((fields & 0xF8) == 0 && sub == 0 && !errorField) return Good();
+  if ((fields & 0xF8) == 0) return Fail(kInvalidField);
   const std::uint32_t start = GetBe32(cdb + 2), count = GetBe24(cdb + 6);
   // A data sector gives the fields asked for (2,048 bytes of user data for "any type",
   // user data only), as an MMC drive does; audio-only ranges take the plain audio path.
   for (std::uint32_t lba = start; lba - start < count && lba < s_.disc->leadOut;) {
     const ImageTrack* t = s_.disc->TrackAt(lba);
-    if (t && t->IsData()) return ReadCdSectors(start, count, sectorType, fields, sub == 2, data, length);
+    if (t && t->IsData()) {
+      if (errorField) return Fail(kInvalidField);  // C2 pointers are kept for audio only
+      return ReadCdSectors(start, count, sectorType, fields, sub == 2, data, length);
+    }
     lba = t ? std::max(lba + 1, t->End()) : lba + 1;
   }
   if (sectorType > 1) return Fail(kIllegalModeForTrack);  // only audio is on these discs' audio tracks
-  return ReadAudioSectors(start, count, sub == 2, data, length);
+  return ReadAudioSectors(start, count, sub == 2, data, length, c2Bytes);
 }
 
 TargetReply VirtualDrive::Session::ReadCdda(const std::uint8_t* cdb, std::uint8_t* data,
@@ -946,6 +1086,21 @@ void VirtualDrive::ClearFaults() {
 void VirtualDrive::SetAnswering(bool answering) {
   Lock lock(mutex_);
   state_->answering = answering;
+}
+
+void VirtualDrive::SetReadOffset(std::int32_t samples) {
+  Lock lock(mutex_);
+  state_->readOffset = samples;
+}
+
+void VirtualDrive::SetDamage(std::vector<DamageRange> damage) {
+  Lock lock(mutex_);
+  state_->damage = std::move(damage);
+}
+
+std::uint32_t VirtualDrive::MediumReads() const {
+  Lock lock(mutex_);
+  return state_->mediumReads;
 }
 
 void VirtualDrive::SetAudioSink(AudioSink* sink) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "imagedrive/DiscImage.h"
+#include "imagedrive/ImageEntry.h"
 #include "imagedrive/ScsiTarget.h"
 #include "platform/Thread.h"
 
@@ -37,12 +38,20 @@ struct DriveModel {
   bool cdText = true;        // READ TOC format 5
   bool page0 = false;        // vendor mode page 0 (asked by the PD/CD test)
   std::uint8_t page0Byte14 = 0;  // byte 14 of the MODE SENSE reply of page 0; bits 2..0 = PD mode
+  bool c2Pointers = false;   // READ CD gives C2 error pointers; page 2Ah says so
+  // Reads before the first or after the last sector of the disc: false refuses them (LBA
+  // out of range), true reads into the lead-in and lead-out, which hold silence.
+  bool overread = false;
 };
+
+// How far into the lead-in and the lead-out an overreading drive goes.
+inline constexpr std::uint32_t kOverreadSectors = 100;
 
 // Rows: "mmc" (READ CD, SET CD SPEED, CD-TEXT), "vendor-cdda" (READ CDDA and page 31h
 // only), "no-audio" (reads no audio, sets no speed), "no-speed" (READ CD but neither speed
 // command), "scsi1" (ANSI version 1 CD-ROM with READ CDDA), "scsi1-ansi0" (the same with
-// ANSI version 0), "nec-odx658", "teac-cd-p520e", "pd-1", "pd-2", "pd-2-lf-cd" (PD/CD
+// ANSI version 0), "mmc-no-c2" (no C2 error pointers), "mmc-overread" (reads into the
+// lead-in and lead-out), "plextor-px-716a" (a known model of the offset table), "nec-odx658", "teac-cd-p520e", "pd-1", "pd-2", "pd-2-lf-cd" (PD/CD
 // combination in CD mode: page 0 byte 14 bits 2..0 clear), "pd-2-lf-pd" (the same drive
 // in PD mode: bits set).
 std::span<const DriveModel> DriveModels();
@@ -130,6 +139,14 @@ class VirtualDrive : public ScsiTarget, public AudioSource {
   void AddReadFault(const ReadFault& fault);
   void ClearFaults();
   void SetAnswering(bool answering);  // false: every command times out unanswered
+
+  // --- A real drive's imperfections ------------------------------------------------
+  // Audio reads come shifted as on a drive whose read offset correction is `samples`.
+  void SetReadOffset(std::int32_t samples);
+  // Sectors of the disc that read wrong (by disc address, whatever the offset).
+  void SetDamage(std::vector<DamageRange> damage);
+  // Reads that went to the disc rather than to the drive's cache.
+  std::uint32_t MediumReads() const;
 
   // --- Sound ------------------------------------------------------------------------
   void SetAudioSink(AudioSink* sink);  // null: silent; waits for a call into the old sink

@@ -29,7 +29,9 @@ RipWorker::RipWorker(const RipContext& c)
       engine_(*c.engine),
       files_(*c.files),
       cancel_(*c.cancel),
-      observer_(c.observer) {}
+      observer_(c.observer),
+      plan_(c.plan),
+      planObserver_(c.planObserver) {}
 
 void RipWorker::Notify(std::uintptr_t wParam, std::intptr_t lParam) {
   if (window_ && message_) window_->Post(message_, wParam, lParam);
@@ -91,6 +93,7 @@ RipResult RipWorker::ReadTrack(RipBlockSink& sink, std::int32_t start, std::int3
   request.subChannel = 0;
 
   const auto sectors = static_cast<std::uint32_t>(length);
+  if (plan_ && !plan_->Plain()) return ReadPlanned(sink, request.startLba, sectors);
   RipResult r = RipDone;
   for (std::uint32_t i = 0; i < sectors / kRipBlockSectors; ++i) {
     r = ReadBlock(request, sink);
@@ -121,6 +124,27 @@ RipResult RipWorker::ReadBlock(RawReadRequest& request, RipBlockSink& sink) {
   if (read != CdSuccess) return RipReadError;
   if (observer_) observer_->OnBlock(request.startLba, request.sectorCount, attempts, request.buffer);
   return sink.Append(request.buffer, request.bufferSize) ? RipDone : RipWriteError;
+}
+
+RipResult RipWorker::ReadPlanned(RipBlockSink& sink, std::uint32_t lba, std::uint32_t sectors) {
+  CorrectedReader reader(engine_, *plan_, planObserver_);
+  bool written = true;
+  auto emit = [&](std::uint32_t at, std::uint32_t count, const std::uint8_t* data) {
+    progress_->trackDone += count;
+    progress_->totalDone += count;
+    Notify(kRipNoticeProgress, reinterpret_cast<std::intptr_t>(progress_));
+    if (observer_) observer_->OnBlock(at, count, 1, data);
+    written = sink.Append(data, count * kCdDaSectorSize);
+    return written;
+  };
+  switch (reader.Read(lba, sectors, emit, [this] { return cancel_ == 1; })) {
+    case PlannedRead::Done: return RipDone;
+    case PlannedRead::Unsupported: return RipAudioUnsupported;
+    case PlannedRead::Cancelled: return RipCancelled;
+    case PlannedRead::Stopped: return written ? RipCancelled : RipWriteError;
+    case PlannedRead::Failed: break;
+  }
+  return RipReadError;
 }
 
 std::uint32_t RipThreadMain(RipContext& context) {

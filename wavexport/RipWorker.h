@@ -12,6 +12,7 @@
 
 #include "cdrom/CdEngine.h"
 #include "platform/System.h"
+#include "wavexport/CorrectedRead.h"
 
 namespace deck {
 
@@ -78,6 +79,9 @@ struct RipContext {
   std::atomic<std::int32_t>* cancel = nullptr;  // 1 = stop requested
   RipProgress* progress = nullptr;
   RipBlockObserver* observer = nullptr;  // optional
+  // Optional: offset correction and secure reading; null or plain keeps the 13-sector reads.
+  const ReadPlan* plan = nullptr;
+  ReadPlanObserver* planObserver = nullptr;  // optional
 };
 
 inline constexpr std::uint32_t kRipBlockSectors = 13;
@@ -95,6 +99,7 @@ class RipWorker {
 
  private:
   RipResult ReadBlock(RawReadRequest& request, RipBlockSink& sink);
+  RipResult ReadPlanned(RipBlockSink& sink, std::uint32_t lba, std::uint32_t sectors);
   void Notify(std::uintptr_t wParam, std::intptr_t lParam);
 
   RipProgress* progress_;
@@ -104,6 +109,8 @@ class RipWorker {
   Files& files_;
   std::atomic<std::int32_t>& cancel_;
   RipBlockObserver* observer_;
+  const ReadPlan* plan_;
+  ReadPlanObserver* planObserver_;
 };
 
 // The thread body: builds a worker from the context and runs the job list.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "imagedrive/CueSheet.h"
+#include "imagedrive/ImageEntry.h"
 #include "imagedrive/MachineAudio.h"
 #include "imagedrive/MachineOverlay.h"
 #include "imagedrive/VirtualDrive.h"
@@ -96,10 +97,9 @@ std::unique_ptr<System> MakeProductSystem(const ProductOptions& options) {
   std::vector<Audible> audible;
   std::vector<MachineOverlay::ImageDrive> drives;
   for (const std::string& path : options.images) {
-    auto drive = std::make_shared<VirtualDrive>(DriveModelOrDie("mmc"), *clock);
     // An image that does not load gives an empty drive: the user sees the drive and no disc.
-    CueLoad load = LoadCueSheet(*real, path);
-    if (load.ok()) drive->InsertDisc(load.disc);
+    std::shared_ptr<VirtualDrive> drive = LoadImageDrive(*real, *clock, path).drive;
+    if (!drive) drive = std::make_shared<VirtualDrive>(DriveModelOrDie("mmc"), *clock);
     Audible a;
     a.drive = drive;
     if (options.sound) {

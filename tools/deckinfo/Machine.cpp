@@ -4,6 +4,7 @@
 #include "cdrom/AspiLibrary.h"
 #include "cdrom/DriveDiscovery.h"
 #include "imagedrive/CueSheet.h"
+#include "imagedrive/ImageEntry.h"
 #include "testmachine/EmulatedSystem.h"
 #include "imagedrive/Machine.h"
 #include "imagedrive/VirtualDrive.h"
@@ -46,19 +47,20 @@ class SteadyClock : public deck::emu::Clock {
 // An NT machine whose only CD-ROM drive is an MMC drive holding the image, at D:.
 class ImageMachine : public ToolSystem {
  public:
-  explicit ImageMachine(const std::string& cue) : drive_(deck::emu::DriveModelOrDie("mmc"), clock_) {
-    deck::emu::CueLoad load = deck::emu::LoadCueSheet(files_.system(), cue);
-    if (!load.ok()) throw CommandError(load.error);
-    drive_.InsertDisc(load.disc);
+  // cue may carry the image drive options after '|' (offset=N, damage=FILE, model=NAME).
+  explicit ImageMachine(const std::string& cue) {
+    deck::emu::ImageDriveLoad load = deck::emu::LoadImageDrive(files_.system(), clock_, cue);
+    if (!load.error.empty()) throw CommandError(load.error);
+    drive_ = load.drive;
     sys_ = std::make_unique<deck::emu::EmulatedSystem>(
-        clock_, deck::emu::MachineBuilder().Nt().ScsiPort(0).Target(1, drive_).Letter('D').Build());
+        clock_, deck::emu::MachineBuilder().Nt().ScsiPort(0).Target(1, *drive_).Letter('D').Build());
   }
   deck::System& system() override { return *sys_; }
 
  private:
   HostFiles files_;  // reads the sheet and its image files; outlives the disc
   SteadyClock clock_;
-  deck::emu::VirtualDrive drive_;
+  std::shared_ptr<deck::emu::VirtualDrive> drive_;
   std::unique_ptr<deck::emu::EmulatedSystem> sys_;
 };
 

@@ -1,0 +1,183 @@
+#include "wavexport/CorrectedRead.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cdrom/RawRead.h"
+
+namespace deck {
+
+namespace {
+
+constexpr std::uint32_t kSamples = 588;
+constexpr std::uint32_t kRunSectors = 13;
+constexpr std::uint32_t kTries = 5;
+constexpr std::uint32_t kC2Stride = kCdDaSectorSize + 294;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+bool AnyMark(const std::uint8_t* c2) {
+  for (std::uint32_t i = 0; i < 294; ++i) {
+    if (c2[i]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CorrectedReader::CorrectedReader(CdEngine& engine, const ReadPlan& plan, ReadPlanObserver* observer)
+    : engine_(engine), plan_(plan), observer_(observer) {}
+
+CdResult CorrectedReader::ReadRaw(std::int64_t lba, std::uint32_t n, std::uint8_t* out, std::uint8_t c2) {
+  RawReadRequest r;
+  r.startLba = static_cast<std::uint32_t>(lba);  // lead-in LBAs are negative, as READ CD takes them
+  r.sectorCount = n;
+  r.buffer = out;
+  r.bufferSize = n * (kCdDaSectorSize + C2FieldBytes(c2));
+  r.c2 = c2;
+  ++driveReads_;
+  return engine_.ReadAudio(r);
+}
+
+CdResult CorrectedReader::ReadTries(std::int64_t lba, std::uint32_t n, std::uint8_t* out, std::uint8_t c2) {
+  CdResult r = CdOtherError;
+  for (std::uint32_t i = 0; i < kTries && r != CdSuccess; ++i) r = ReadRaw(lba, n, out, c2);
+  return r;
+}
+
+// A read far away (the disc's other end) between tries, so the next read of the sector
+// comes from the disc and not from what the drive kept of the last one.
+void CorrectedReader::DefeatCache(std::int64_t near) {
+  const std::int64_t last = plan_.readableEnd - 1;
+  const std::int64_t far = near - plan_.readableFirst > last - near ? plan_.readableFirst : last;
+  one_.resize(kC2Stride);
+  ReadRaw(far, 1, one_.data(), 0);
+}
+
+void CorrectedReader::Resolve(std::int64_t lba, std::uint8_t* sector, const std::uint8_t* secondRead) {
+  std::vector<std::vector<std::uint8_t>> seen;
+  if (secondRead) {
+    seen.emplace_back(sector, sector + kCdDaSectorSize);
+    seen.emplace_back(secondRead, secondRead + kCdDaSectorSize);
+  }
+  std::uint32_t reads = secondRead ? 2 : 1;
+  std::vector<std::uint8_t> buffer(kC2Stride);
+  for (std::uint32_t k = 0; k < plan_.maxRereads; ++k) {
+    DefeatCache(lba);
+    ++reads;
+    if (!secondRead) {
+      if (ReadRaw(lba, 1, buffer.data(), 1) == CdSuccess && !AnyMark(buffer.data() + kCdDaSectorSize)) {
+        std::memcpy(sector, buffer.data(), kCdDaSectorSize);
+        if (observer_) observer_->OnSuspect(lba, true, reads);
+        return;
+      }
+      continue;
+    }
+    if (ReadRaw(lba, 1, buffer.data(), 0) != CdSuccess) continue;
+    for (const auto& s : seen) {
+      if (std::memcmp(s.data(), buffer.data(), kCdDaSectorSize) == 0) {
+        std::memcpy(sector, buffer.data(), kCdDaSectorSize);
+        if (observer_) observer_->OnSuspect(lba, true, reads);
+        return;
+      }
+    }
+    seen.emplace_back(buffer.begin(), buffer.begin() + kCdDaSectorSize);
+  }
+  if (observer_) observer_->OnSuspect(lba, false, reads);
+}
+
+PlannedRead CorrectedReader::ReadChecked(std::int64_t lba, std::uint32_t n, std::uint8_t* out) {
+  if (!plan_.secure) {
+    const CdResult r = ReadTries(lba, n, out, 0);
+    return r == CdSuccess ? PlannedRead::Done : r == CdInvalidRequest ? PlannedRead::Unsupported : PlannedRead::Failed;
+  }
+  CdResult r;
+  if (plan_.c2) {
+    raw_.resize(std::size_t{n} * kC2Stride);
+    r = ReadTries(lba, n, raw_.data(), 1);
+    if (r == CdSuccess) {
+      for (std::uint32_t i = 0; i < n; ++i) std::memcpy(out + std::size_t{i} * kCdDaSectorSize, &raw_[std::size_t{i} * kC2Stride], kCdDaSectorSize);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (AnyMark(&raw_[std::size_t{i} * kC2Stride + kCdDaSectorSize])) Resolve(lba + i, out + std::size_t{i} * kCdDaSectorSize, nullptr);
+      }
+    }
+  } else {
+    r = ReadTries(lba, n, out, 0);
+    if (r == CdSuccess) {
+      DefeatCache(lba);
+      second_.resize(std::size_t{n} * kCdDaSectorSize);
+      r = ReadTries(lba, n, second_.data(), 0);
+    }
+    if (r == CdSuccess) {
+      for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint8_t* a = out + std::size_t{i} * kCdDaSectorSize;
+        const std::uint8_t* b = &second_[std::size_t{i} * kCdDaSectorSize];
+        if (std::memcmp(a, b, kCdDaSectorSize) != 0) Resolve(lba + i, a, b);
+      }
+    }
+  }
+  if (r == CdSuccess) return PlannedRead::Done;
+  if (r == CdInvalidRequest) return PlannedRead::Unsupported;
+  // A block that does not read at all is taken a sector at a time; a sector that never
+  // reads is damage, kept as silence, and the rip goes on.
+  if (n > 1) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const PlannedRead one = ReadChecked(lba + i, 1, out + std::size_t{i} * kCdDaSectorSize);
+      if (one != PlannedRead::Done) return one;
+    }
+    return PlannedRead::Done;
+  }
+  std::memset(out, 0, kCdDaSectorSize);
+  if (observer_) observer_->OnSuspect(lba, false, kTries);
+  return PlannedRead::Done;
+}
+
+PlannedRead CorrectedReader::ReadDrive(std::int64_t lba, std::uint32_t n, std::uint8_t* out) {
+  const std::int64_t a = std::clamp<std::int64_t>(lba, plan_.readableFirst, plan_.readableEnd);
+  const std::int64_t b = std::clamp<std::int64_t>(lba + n, a, plan_.readableEnd);
+  std::uint32_t silence = 0;
+  for (std::int64_t s = lba; s < lba + n; ++s) {
+    if (s >= a && s < b) continue;
+    std::uint8_t* p = out + (s - lba) * kCdDaSectorSize;
+    if (plan_.overread && ReadRaw(s, 1, p, 0) == CdSuccess) continue;
+    std::memset(p, 0, kCdDaSectorSize);
+    const std::int64_t from = std::max(s * kSamples, windowFirst_), to = std::min((s + 1) * kSamples, windowEnd_);
+    if (to > from) silence += static_cast<std::uint32_t>(to - from);
+  }
+  if (silence && observer_) observer_->OnEdgeSilence(silence);
+  if (a >= b) return PlannedRead::Done;
+  return ReadChecked(a, static_cast<std::uint32_t>(b - a), out + (a - lba) * kCdDaSectorSize);
+}
+
+PlannedRead CorrectedReader::Read(std::uint32_t lba, std::uint32_t count, const Emit& emit, const Cancelled& cancelled) {
+  if (count == 0) return PlannedRead::Done;
+  windowFirst_ = std::int64_t{lba} * kSamples + plan_.offset;
+  windowEnd_ = windowFirst_ + std::int64_t{count} * kSamples;
+  const std::int64_t first = FloorDiv(windowFirst_, kSamples), end = FloorDiv(windowEnd_ - 1, kSamples) + 1;
+  std::size_t skip = static_cast<std::size_t>(windowFirst_ - first * kSamples) * 4;
+  std::vector<std::uint8_t> chunk(std::size_t{kRunSectors} * kCdDaSectorSize), pending;
+  pending.reserve(3 * chunk.size());
+  std::uint32_t outLba = lba, remaining = count;
+  for (std::int64_t d = first; d < end && remaining > 0;) {
+    if (cancelled && cancelled()) return PlannedRead::Cancelled;
+    const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(kRunSectors, end - d));
+    const PlannedRead r = ReadDrive(d, n, chunk.data());
+    if (r != PlannedRead::Done) return r;
+    d += n;
+    const std::size_t bytes = std::size_t{n} * kCdDaSectorSize;
+    const std::size_t dropped = std::min(skip, bytes);
+    pending.insert(pending.end(), chunk.begin() + static_cast<std::ptrdiff_t>(dropped), chunk.begin() + static_cast<std::ptrdiff_t>(bytes));
+    skip -= dropped;
+    while (remaining > 0 && (pending.size() >= chunk.size() || d >= end)) {
+      const std::uint32_t sectors = std::min<std::uint32_t>({remaining, kRunSectors, static_cast<std::uint32_t>(pending.size() / kCdDaSectorSize)});
+      if (sectors == 0) break;
+      if (!emit(outLba, sectors, pending.data())) return PlannedRead::Stopped;
+      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(std::size_t{sectors} * kCdDaSectorSize));
+      outLba += sectors;
+      remaining -= sectors;
+    }
+  }
+  return remaining == 0 ? PlannedRead::Done : PlannedRead::Failed;
+}
+
+}  // namespace deck

@@ -1,0 +1,68 @@
+#pragma once
+// Reading a track as the best rippers do, beside the worker's own plain reads: shifted by
+// the drive's read offset correction (with silence where the drive has no sector to give),
+// and, when secure, with every block checked (the drive's C2 error pointers, or two reads
+// compared) and a suspect sector read again, the drive's cache defeated between tries,
+// until a read is clean or two reads agree.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "cdrom/CdEngine.h"
+
+namespace deck {
+
+struct ReadPlan {
+  // Samples: the drive is read this many samples later than the disc's own positions
+  // (the AccurateRip list's "correction"; negative reads earlier).
+  std::int32_t offset = 0;
+  bool overread = false;  // ask for sectors before the disc's first and after its last
+  bool secure = false;
+  bool c2 = false;        // secure with C2 error pointers; else every block is read twice
+  std::uint32_t maxRereads = 16;
+  // The LBAs the drive holds audio at; reads outside are silence unless overread.
+  std::int64_t readableFirst = 0, readableEnd = 0;
+  bool Plain() const { return offset == 0 && !secure; }
+};
+
+// What a planned read saw besides the samples.
+class ReadPlanObserver {
+ public:
+  virtual ~ReadPlanObserver() = default;
+  // A drive sector that read wrong: repaired when a later read was clean or agreed.
+  virtual void OnSuspect(std::int64_t driveLba, bool repaired, std::uint32_t reads) = 0;
+  // Samples of the output given as silence: the drive had no sector to read there.
+  virtual void OnEdgeSilence(std::uint32_t samples) = 0;
+};
+
+enum class PlannedRead { Done, Unsupported, Failed, Cancelled, Stopped };
+
+class CorrectedReader {
+ public:
+  CorrectedReader(CdEngine& engine, const ReadPlan& plan, ReadPlanObserver* observer);
+  // Gets the next run of output sectors; false stops the read (Stopped).
+  using Emit = std::function<bool(std::uint32_t lba, std::uint32_t sectors, const std::uint8_t* data)>;
+  // Called before each drive read; true stops the read (Cancelled).
+  using Cancelled = std::function<bool()>;
+  // The disc's sectors [lba, lba + count) in runs of up to 13.
+  PlannedRead Read(std::uint32_t lba, std::uint32_t count, const Emit& emit, const Cancelled& cancelled);
+  std::uint32_t driveReads() const { return driveReads_; }
+
+ private:
+  CdResult ReadRaw(std::int64_t lba, std::uint32_t n, std::uint8_t* out, std::uint8_t c2);
+  CdResult ReadTries(std::int64_t lba, std::uint32_t n, std::uint8_t* out, std::uint8_t c2);
+  PlannedRead ReadDrive(std::int64_t lba, std::uint32_t n, std::uint8_t* out);
+  PlannedRead ReadChecked(std::int64_t lba, std::uint32_t n, std::uint8_t* out);
+  void Resolve(std::int64_t lba, std::uint8_t* sector, const std::uint8_t* secondRead);
+  void DefeatCache(std::int64_t near);
+
+  CdEngine& engine_;
+  ReadPlan plan_;
+  ReadPlanObserver* observer_;
+  std::vector<std::uint8_t> raw_, second_, one_;
+  std::uint32_t driveReads_ = 0;
+  std::int64_t windowFirst_ = 0, windowEnd_ = 0;  // drive samples the output takes
+};
+
+}  // namespace deck
