@@ -949,7 +949,7 @@ void VirtualDrive::Session::ShiftedAudio(std::int64_t first, std::uint32_t count
         case DamageKind::Silent: x = 0x3C, marked = false; break;
         case DamageKind::Unstable:
           // Right on one read in three; wrong reads differ from each other.
-          if ((pass + static_cast<std::uint64_t>(t)) % 3 == 0) continue;
+          if ((pass + d.lba) % 3 == 0) continue;
           x = static_cast<std::uint8_t>((pass * 2 + 1) * 37);
           break;
       }

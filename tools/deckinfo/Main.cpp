@@ -70,7 +70,8 @@ constexpr OptionName kOptions[] = {
     {"--json", false},  {"--all", false},  {"--verify", false}, {"--no-checksums", false},
     {"--drive", true},  {"--image", true}, {"--lba", true},     {"--count", true},
     {"--out", true},    {"--track", true}, {"--name", true},    {"--log", true},
-    {"--db", true},
+    {"--db", true},     {"--offset", true}, {"--secure", false}, {"--overread", false},
+    {"--accuraterip", true},
 };
 
 const OptionName* FindOption(std::string_view a) {

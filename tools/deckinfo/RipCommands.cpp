@@ -1,7 +1,9 @@
 // rip: tracks saved as WAV files through the player's own reading worker, with what a
 // user needs to trust the copy: sectors and samples against the TOC, the reads that
 // needed retries, the CRC-32 of the PCM data and the AccurateRip checksums; --verify
-// reads every track again and compares.
+// reads every track again and compares. --offset corrects the drive's read offset,
+// --secure checks every block and reads suspect sectors again, --accuraterip compares the
+// checksums with a saved database response; audio hidden before track 1 is track 0.
 
 #include <atomic>
 #include <csignal>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "cdrom/RawRead.h"
+#include "tools/deckinfo/AccurateRip.h"
 #include "discinfo/DiscIds.h"
 #include "discinfo/DiscInfo.h"
 #include "tools/deckinfo/DeckInfo.h"
@@ -38,6 +41,12 @@ struct Retried {
   std::uint32_t lba, count, attempts;
 };
 
+struct Suspect {
+  std::int64_t driveLba;
+  bool repaired;
+  std::uint32_t reads;
+};
+
 struct TrackReport {
   TrackReport(const deck::TrackInfo& t, std::int32_t index, std::string p, bool first, bool last)
       : number(t.number), trackIndex(index), path(std::move(p)), tocSectors(static_cast<std::uint32_t>(t.length)),
@@ -53,6 +62,18 @@ struct TrackReport {
   deck::Crc32 crc;
   deck::AccurateRipSums accurateRip;
   std::optional<std::uint32_t> testCrc;  // --verify: the second reading's CRC
+  std::int64_t firstLba = 0;             // the track's sectors on the disc
+  std::vector<Suspect> suspects;         // --secure: sectors that read wrong
+  std::uint32_t edgeSilence = 0;         // samples the drive had no sector for
+  std::optional<deck::AccurateRipTrackResult> accurate;  // --accuraterip
+
+  bool Damaged() const {
+    for (const Suspect& x : suspects) {
+      if (!x.repaired) return true;
+    }
+    return false;
+  }
+  const char* SecureText() const { return Damaged() ? "DAMAGED" : suspects.empty() ? "known good" : "repaired"; }
 
   bool Complete() const {
     return sectors == tocSectors && fileBytes == deck::kWavHeaderBytes + std::uint64_t{tocSectors} * deck::kCdDaSectorSize;
@@ -75,7 +96,12 @@ const char* ResultText(std::uint32_t r) {
 }
 
 // The worker's blocks, counted against the track the progress record names.
-class Recorder : public deck::RipBlockObserver {
+class Recorder : public deck::RipBlockObserver, public deck::ReadPlanObserver {
+  TrackReport* Current() {
+    auto it = byIndex_.find(progress_.trackIndex);
+    return it == byIndex_.end() ? nullptr : it->second;
+  }
+
  public:
   Recorder(const deck::RipProgress& progress, std::map<std::int32_t, TrackReport*>& byIndex, bool checksums)
       : progress_(progress), byIndex_(byIndex), checksums_(checksums) {}
@@ -92,6 +118,13 @@ class Recorder : public deck::RipBlockObserver {
     if (!checksums_) return;
     t.crc.Update(data, std::size_t{count} * deck::kCdDaSectorSize);
     t.accurateRip.Update(data, std::size_t{count} * deck::kCdDaSectorSize);
+  }
+
+  void OnSuspect(std::int64_t driveLba, bool repaired, std::uint32_t reads) override {
+    if (TrackReport* t = Current()) t->suspects.push_back({driveLba, repaired, reads});
+  }
+  void OnEdgeSilence(std::uint32_t samples) override {
+    if (TrackReport* t = Current()) t->edgeSilence += samples;
   }
 
  private:
@@ -163,10 +196,38 @@ std::string Hex32(std::uint32_t v) {
   return s;
 }
 
+// How the disc was read, for the log's head.
+struct RipSetup {
+  DriveIdentity drive;
+  std::int32_t offset = 0;
+  std::string offsetSource;
+  bool secure = false, c2 = false, overread = false, accurateRip = false;
+  std::string ReadMode() const {
+    return !secure ? "plain" : c2 ? "secure, C2 error pointers" : "secure, every block read twice";
+  }
+};
+
+std::string Signed(std::int32_t v) { return (v > 0 ? "+" : "") + std::to_string(v); }
+
+// A position in the track as m:ss.ff (minutes, seconds, frames of 1/75 s).
+std::string TrackTime(std::int64_t frames) {
+  if (frames < 0) frames = 0;
+  char s[24];
+  std::snprintf(s, sizeof s, "%lld:%02lld.%02lld", static_cast<long long>(frames / 4500),
+                static_cast<long long>(frames / 75 % 60), static_cast<long long>(frames % 75));
+  return s;
+}
+
+// The disc sector whose samples a drive sector holds once corrected.
+std::int64_t DiscSector(std::int64_t driveLba, std::int32_t offset) {
+  const std::int64_t sample = driveLba * deck::kSamplesPerSector - offset;
+  return sample >= 0 ? sample / deck::kSamplesPerSector : -((-sample + deck::kSamplesPerSector - 1) / deck::kSamplesPerSector);
+}
+
 // error: empty when every file is complete; with --json it goes into the report, which
 // stays the one document on the output.
 void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool verify, const deck::DiscIds& ids,
-            const std::vector<TrackReport>& tracks, const std::string& error) {
+            const std::vector<TrackReport>& tracks, const std::string& error, const RipSetup& setup) {
   const bool ok = error.empty();
   if (json) {
     JsonWriter j(f);
@@ -175,6 +236,16 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
       j.String("error", error);
       j.Number("exitStatus", 1);
     }
+    j.String("program", "deckinfo (Corvane CD PLAYER)");
+    j.BeginObject("drive");
+    j.String("vendor", setup.drive.vendor);
+    j.String("product", setup.drive.product);
+    j.String("revision", setup.drive.revision);
+    j.EndObject();
+    j.Number("readOffset", setup.offset);
+    j.String("readOffsetSource", setup.offsetSource);
+    j.String("readMode", setup.ReadMode());
+    j.Bool("overread", setup.overread);
     j.Number("result", result);
     j.String("resultText", ResultText(result));
     j.Bool("complete", ok);
@@ -190,6 +261,31 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
       j.Number("samples", static_cast<long long>(t.sectors * deck::kSamplesPerSector));
       j.Number("fileBytes", static_cast<long long>(t.fileBytes));
       j.Bool("complete", t.Complete());
+      j.Number("firstLba", t.firstLba);
+      j.Number("lastLba", t.firstLba + t.tocSectors - 1);
+      j.Number("edgeSilenceSamples", t.edgeSilence);
+      if (setup.secure) {
+        j.String("secure", t.Damaged() ? "damaged" : t.suspects.empty() ? "good" : "repaired");
+        j.BeginArray("suspicious");
+        for (const Suspect& x : t.suspects) {
+          const std::int64_t sector = DiscSector(x.driveLba, setup.offset);
+          j.BeginObject();
+          j.Number("lba", sector);
+          j.String("time", TrackTime(sector - t.firstLba));
+          j.Number("reads", x.reads);
+          j.Bool("repaired", x.repaired);
+          j.EndObject();
+        }
+        j.EndArray();
+      }
+      if (t.accurate) {
+        j.BeginObject("accurateRip");
+        j.String("result", AccurateRipWord(t.accurate->match));
+        j.Number("confidence", t.accurate->confidence);
+        j.Number("totalConfidence", t.accurate->totalConfidence);
+        j.Number("version", t.accurate->version);
+        j.EndObject();
+      }
       j.Number("retries", t.retries);
       j.BeginArray("retriedSectors");
       for (const Retried& r : t.retried) {
@@ -217,9 +313,33 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
     j.Finish();
     return;
   }
+  std::fprintf(f, "deckinfo (Corvane CD PLAYER) rip\n");
+  std::fprintf(f, "drive: %s %s %s\n", setup.drive.vendor.c_str(), setup.drive.product.c_str(),
+               setup.drive.revision.c_str());
+  std::fprintf(f, "read offset correction: %s samples (%s)\n", Signed(setup.offset).c_str(), setup.offsetSource.c_str());
+  std::fprintf(f, "read mode: %s%s\n", setup.ReadMode().c_str(), setup.overread ? ", into lead-in and lead-out" : "");
   if (ids.valid) std::fprintf(f, "AccurateRip disc %s\n", ids.AccurateRipName().c_str());
+  int accurate = 0, unmatched = 0, damaged = 0, repaired = 0;
   for (const TrackReport& t : tracks) {
-    std::fprintf(f, "track %2d  %s\n", t.number, t.path.c_str());
+    std::fprintf(f, "track %2d  %s%s\n", t.number, t.path.c_str(), t.number == 0 ? "  (hidden before track 1)" : "");
+    std::fprintf(f, "  range LBA %lld-%lld (%s, %u sectors)\n", static_cast<long long>(t.firstLba),
+                 static_cast<long long>(t.firstLba + t.tocSectors) - 1, TrackTime(t.tocSectors).c_str(), t.tocSectors);
+    if (t.edgeSilence) std::fprintf(f, "  %u samples of silence: the drive has no sector there\n", t.edgeSilence);
+    if (setup.secure) {
+      std::fprintf(f, "  secure: %s\n", t.SecureText());
+      for (const Suspect& x : t.suspects) {
+        const std::int64_t sector = DiscSector(x.driveLba, setup.offset);
+        std::fprintf(f, "    suspicious at %s (LBA %lld): %s after %u reads\n", TrackTime(sector - t.firstLba).c_str(),
+                     static_cast<long long>(sector), x.repaired ? "repaired" : "DAMAGE REMAINS", x.reads);
+      }
+      damaged += t.Damaged();
+      repaired += !t.Damaged() && !t.suspects.empty();
+    }
+    if (t.accurate) {
+      std::fprintf(f, "  AccurateRip: %s\n", AccurateRipText(*t.accurate).c_str());
+      accurate += t.accurate->match == deck::AccurateRipMatch::Accurate;
+      unmatched += t.accurate->match == deck::AccurateRipMatch::NoMatch;
+    }
     std::fprintf(f, "  sectors %llu of %u, samples %llu of %llu, file %llu bytes: %s\n",
                  static_cast<unsigned long long>(t.sectors), t.tocSectors,
                  static_cast<unsigned long long>(t.sectors * deck::kSamplesPerSector),
@@ -238,8 +358,12 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
                    Hex32(t.crc.Value()).c_str(), t.Verified() ? "match" : "MISMATCH");
     }
   }
-  std::fprintf(f, "result: %s (%u); %s\n", ResultText(result), result,
-               ok ? "every file complete" : "NOT every file is complete");
+  if (setup.secure) std::fprintf(f, "secure reading: %d tracks repaired, %d with damage\n", repaired, damaged);
+  if (setup.accurateRip) {
+    std::fprintf(f, "AccurateRip: %d of %zu tracks accurately ripped, %d not matching\n", accurate, tracks.size(),
+                 unmatched);
+  }
+  std::fprintf(f, "result: %s (%u); %s\n", ResultText(result), result, ok ? "every file complete" : error.c_str());
 }
 
 std::string Folder(const std::string& folder) {
@@ -273,10 +397,32 @@ int Rip(Context& c) {
   }
   if (info.normalOrder.empty()) throw CommandError("the disc has no audio track");
   const std::int32_t firstAudio = info.normalOrder.front(), lastAudio = info.normalOrder.back();
+  const deck::DiscIds ids = deck::ComputeDiscIds(info, TrackAddressesOf(engine));
+  // A damaged response stops the rip before any file is written.
+  std::vector<deck::AccurateRipEntry> response;
+  if (const std::string* r = o.Value("accuraterip")) {
+    if (!checksums) throw UsageError("--accuraterip compares checksums: it cannot go with --no-checksums");
+    response = LoadAccurateRip(*r, &ids);
+  }
+
+  // Audio before track 1's INDEX 01 (beyond the two seconds every disc has before LBA 0)
+  // is a hidden track: track 0, from LBA 0.
+  const deck::TrackInfo& opening = info.tracks[static_cast<std::size_t>(firstAudio)];
+  const std::int32_t discStart = engine.Family() == deck::SystemFamily::Nt ? deck::kLbaToFrameOffset : 0;
+  const bool hidden = opening.number == 1 && opening.start > discStart;
+  constexpr std::int32_t kHiddenIndex = 1000;  // no track list has so many entries
+  deck::TrackInfo hiddenTrack;
+  hiddenTrack.number = 0;
+  hiddenTrack.start = discStart;
+  hiddenTrack.length = hidden ? opening.start - discStart : 0;
 
   std::vector<std::int32_t> indices;
   if (all) {
-    indices = info.normalOrder;
+    if (hidden) indices.push_back(kHiddenIndex);
+    indices.insert(indices.end(), info.normalOrder.begin(), info.normalOrder.end());
+  } else if (number == 0) {
+    if (!hidden) throw CommandError("the disc has no hidden track before track 1");
+    indices.push_back(kHiddenIndex);
   } else {
     for (std::int32_t i : info.normalOrder)
       if (info.tracks[static_cast<std::size_t>(i)].number == static_cast<int>(number)) indices.push_back(i);
@@ -288,10 +434,11 @@ int Rip(Context& c) {
   std::uint64_t totalSectors = 0;
   const std::string* name = o.Value("name");
   for (std::int32_t i : indices) {
-    const deck::TrackInfo& t = info.tracks[static_cast<std::size_t>(i)];
+    const deck::TrackInfo& t = i == kHiddenIndex ? hiddenTrack : info.tracks[static_cast<std::size_t>(i)];
     std::string path = all ? deck::BatchPath(Folder(*out), name ? *name : deck::kDefaultBaseName, deck::kBatchExtension, t.number)
                            : *out;
     reports.emplace_back(t, i, path, i == firstAudio, i == lastAudio);
+    reports.back().firstLba = LbaOf(engine, t.start);
     jobs.push_back({.trackIndex = i, .start = t.start, .length = t.length, .path = path, .row = static_cast<std::int32_t>(jobs.size())});
     totalSectors += static_cast<std::uint32_t>(t.length);
   }
@@ -305,11 +452,27 @@ int Rip(Context& c) {
   deck::RipProgress progress;
   Recorder recorder(progress, byIndex, checksums);
   engine.SetReadSpeed(deck::kFastestSpeed);
+
+  RipSetup setup;
+  setup.drive = IdentityOf(c.Drive());
+  setup.offset = ChosenOffset(o, setup.drive, setup.offsetSource);
+  setup.secure = o.Value("secure") != nullptr;
+  setup.c2 = setup.secure && engine.ReportsC2Pointers();
+  setup.overread = o.Value("overread") != nullptr;
+  setup.accurateRip = !response.empty();
+  deck::ReadPlan plan;
+  plan.offset = setup.offset;
+  plan.secure = setup.secure;
+  plan.c2 = setup.c2;
+  plan.overread = setup.overread;
+  SetReadableRange(plan, engine, info);
+
   std::uint32_t result;
   {
     ProgressLine line(terminal, totalSectors, "saving", info);
     deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.system(), .window = &line,
-                             .cancel = &cancel, .progress = &progress, .observer = &recorder};
+                             .cancel = &cancel, .progress = &progress, .observer = &recorder,
+                             .plan = &plan, .planObserver = &recorder};
     result = deck::RipWorker(context).Run(jobs, progress);
   }
   for (TrackReport& r : reports) {
@@ -324,7 +487,7 @@ int Rip(Context& c) {
   if (verify && result == deck::RipDone) {
     ProgressLine line(terminal, totalSectors, "verifying", info);
     deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.system(), .window = &line,
-                             .cancel = &cancel, .progress = &progress};
+                             .cancel = &cancel, .progress = &progress, .plan = &plan};
     deck::RipWorker worker(context);
     progress.totalDone = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -338,28 +501,40 @@ int Rip(Context& c) {
 
   bool ok = result == deck::RipDone;
   for (const TrackReport& r : reports) ok = ok && r.Complete() && (!verify || r.Verified());
+  bool damaged = false, unmatched = false;
+  for (TrackReport& r : reports) {
+    damaged = damaged || r.Damaged();
+    if (!response.empty() && r.number > 0 && result == deck::RipDone) {
+      r.accurate = deck::MatchAccurateRip(response, static_cast<std::size_t>(r.number - 1), r.accurateRip.V1(), r.accurateRip.V2());
+      unmatched = unmatched || r.accurate->match == deck::AccurateRipMatch::NoMatch;
+    }
+  }
   std::string error;
   if (!ok) {
     error = result != deck::RipDone ? std::string("rip failed: ") + ResultText(result)
             : verify                ? "rip not verified: a file is incomplete or read differently"
                                     : "rip incomplete";
+  } else if (damaged) {
+    error = "damage remains: sectors read wrong on every try (see the suspicious positions)";
+  } else if (unmatched) {
+    error = "not accurate: a track's checksums are not in the AccurateRip response";
   }
-  const deck::DiscIds ids = deck::ComputeDiscIds(info, TrackAddressesOf(engine));
-  Report(c.out(), o.json, result, checksums, verify, ids, reports, error);
+  Report(c.out(), o.json, result, checksums, verify, ids, reports, error, setup);
   if (const std::string* log = o.Value("log")) {
     std::FILE* f = CreateHostFile(*log);
     if (!f) throw CommandError("cannot create " + *log);
-    Report(f, o.json, result, checksums, verify, ids, reports, error);
+    Report(f, o.json, result, checksums, verify, ids, reports, error, setup);
     if (std::fclose(f) != 0) throw CommandError("cannot write " + *log);
   }
-  if (!ok) {
+  if (!error.empty()) {
     if (o.json) return 1;
     throw CommandError(error);
   }
   return 0;
 }
 
-RegisterCommand rip({"rip", "--track N --out FILE.wav | --all --out FOLDER [--name BASE] [--verify | --no-checksums] [--log FILE]", Rip});
+RegisterCommand rip({"rip", "--track N --out FILE.wav | --all --out FOLDER [--name BASE] [--verify | --no-checksums] "
+                     "[--offset N] [--overread] [--secure] [--accuraterip RESPONSE] [--log FILE]", Rip});
 
 }  // namespace
 }  // namespace deckinfo
