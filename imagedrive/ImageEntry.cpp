@@ -36,10 +36,12 @@ bool ParseImageEntry(std::string_view text, ImageEntry& entry, std::string& erro
     const std::string_view name = option.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? std::string_view{} : Trim(option.substr(eq + 1));
     if (name == "offset") {
-      std::string_view digits = value;
-      if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+      // A sign and decimal digits, nothing else.
+      const std::size_t at = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
+      const bool digitsOnly = value.size() > at && value.find_first_not_of("0123456789", at) == std::string_view::npos;
       std::int32_t n = 0;
-      if (!Whole(digits, n) || n < -kMaxDriveOffset || n > kMaxDriveOffset) {
+      if (!digitsOnly || !Whole(value.substr(value[0] == '+' ? 1 : 0), n) || n < -kMaxDriveOffset ||
+          n > kMaxDriveOffset) {
         error = "offset=" + std::string(value) + " is not a sample offset of at most 100 sectors";
         return false;
       }
