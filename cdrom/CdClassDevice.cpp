@@ -4,7 +4,7 @@ namespace deck {
 
 std::uint32_t CdClassDevice::Control(std::uint32_t code, const void* in, std::uint32_t inSize,
                                      void* out, std::uint32_t outSize, std::uint32_t* returned) {
-  SysResult r = sys_.IoControl(handle_, code, in, inSize, out, outSize);
+  SysResult r = devices_.IoControl(handle_, code, in, inSize, out, outSize);
   if (returned != nullptr) *returned = r.ok ? r.bytes : 0;
   if (r.ok) return 0;
   // A failed call that reports no code is still a failure.

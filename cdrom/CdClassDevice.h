@@ -34,7 +34,7 @@ inline constexpr std::uint32_t kClassQChannelSize = 24;
 
 class CdClassDevice {
  public:
-  CdClassDevice(System& sys, Handle device) : sys_(sys), handle_(device) {}
+  CdClassDevice(Devices& devices, Handle device) : devices_(devices), handle_(device) {}
   Handle handle() const { return handle_; }
 
   std::uint32_t ReadToc(std::array<std::uint8_t, kClassTocSize>& reply, std::uint32_t& returned);
@@ -56,7 +56,7 @@ class CdClassDevice {
  private:
   std::uint32_t Control(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                         std::uint32_t outSize, std::uint32_t* returned = nullptr);
-  System& sys_;
+  Devices& devices_;
   Handle handle_;
 };
 

@@ -15,7 +15,7 @@ std::uint8_t DataDirection(std::uint8_t direction) {
 }
 }  // namespace
 
-ScsiStatus ExecutePassThrough(System& sys, Handle device, const ScsiRequest& request,
+ScsiStatus ExecutePassThrough(Devices& devices, Handle device, const ScsiRequest& request,
                               std::uint32_t timeoutSeconds, ScsiOutcome& out) {
   out = ScsiOutcome{};
   if (device == kInvalidHandle) return ScsiTransportFailure;
@@ -33,7 +33,7 @@ ScsiStatus ExecutePassThrough(System& sys, Handle device, const ScsiRequest& req
   std::copy_n(request.cdb.begin(), cdbLength, b + sptd::kCdb);
 
   // The platform reads the block from the output buffer too, so both are the same bytes.
-  SysResult r = sys.IoControl(device, kIoctlScsiPassThroughDirect, b, sizeof b, b, sizeof b);
+  SysResult r = devices.IoControl(device, kIoctlScsiPassThroughDirect, b, sizeof b, b, sizeof b);
   std::copy_n(b + sptd::kSense, kSenseLength, out.sense.begin());
   out.completionStatus = b[sptd::kScsiStatus];
   out.transferred = std::min(GetLe32(b + sptd::kTransferLength), request.transferLength);
@@ -65,12 +65,12 @@ ScsiStatus ExecutePassThrough(System& sys, Handle device, const ScsiRequest& req
   return ClassifyCompletion(c, out.sense);
 }
 
-bool PassThroughInquiry(System& sys, Handle device, std::uint8_t* buffer, std::uint8_t n) {
+bool PassThroughInquiry(Devices& devices, Handle device, std::uint8_t* buffer, std::uint8_t n) {
   ScsiRequest r{.direction = kScsiDirIn, .transferLength = n, .buffer = buffer, .cdbLength = 6};
   r.cdb[0] = 0x12;
   r.cdb[4] = n;
   ScsiOutcome out;
-  return ExecutePassThrough(sys, device, r, kInquiryTimeoutSeconds, out) == ScsiGood;
+  return ExecutePassThrough(devices, device, r, kInquiryTimeoutSeconds, out) == ScsiGood;
 }
 
 }  // namespace deck

@@ -24,11 +24,11 @@ inline constexpr std::uint8_t kDataOut = 0, kDataInDir = 1, kDataUnspecified = 2
 
 // Sends one request on a device handle and classes the reply. A handle of
 // kInvalidHandle sends nothing and ends as a transport failure.
-ScsiStatus ExecutePassThrough(System& sys, Handle device, const ScsiRequest& request,
+ScsiStatus ExecutePassThrough(Devices& devices, Handle device, const ScsiRequest& request,
                               std::uint32_t timeoutSeconds, ScsiOutcome& out);
 
 // INQUIRY straight on a handle (drive discovery on a drive-letter handle): n bytes into
 // buffer, 10 seconds time-out. True when the drive answered good.
-bool PassThroughInquiry(System& sys, Handle device, std::uint8_t* buffer, std::uint8_t n = 44);
+bool PassThroughInquiry(Devices& devices, Handle device, std::uint8_t* buffer, std::uint8_t n = 44);
 
 }  // namespace deck

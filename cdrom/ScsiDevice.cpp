@@ -26,11 +26,11 @@ ScsiStatus ClassifyCompletion(const ScsiCompletion& c, const SenseData& sense) {
 }
 
 ScsiDevice::ScsiDevice(AspiLibrary& aspi, const AspiAddress& address)
-    : kind_(Kind::Aspi), sys_(&aspi.system()), aspi_(&aspi), address_(address),
+    : kind_(Kind::Aspi), aspi_(&aspi), address_(address),
       adapterCount_(aspi.HostAdapterCount()) {}
 
-ScsiDevice::ScsiDevice(System& sys, Handle device)
-    : kind_(Kind::PassThrough), sys_(&sys), handle_(device) {}
+ScsiDevice::ScsiDevice(Devices& devices, Handle device)
+    : kind_(Kind::PassThrough), devices_(&devices), handle_(device) {}
 
 bool ScsiDevice::usable() const {
   if (kind_ == Kind::Aspi) return aspi_ != nullptr && aspi_->usable();
@@ -44,7 +44,7 @@ ScsiStatus ScsiDevice::Execute(ScsiRequest& request) {
     if (aspi_ == nullptr) return ScsiNoEntryPoint;
     return aspi_->ExecuteScsi(address_, request, last_);
   }
-  return ExecutePassThrough(*sys_, handle_, request, kPassThroughTimeoutSeconds, last_);
+  return ExecutePassThrough(*devices_, handle_, request, kPassThroughTimeoutSeconds, last_);
 }
 
 }  // namespace deck

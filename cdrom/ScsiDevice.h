@@ -17,7 +17,7 @@ class ScsiDevice {
   // ASPI: the library is the caller's and outlives the device.
   ScsiDevice(AspiLibrary& aspi, const AspiAddress& address);
   // Pass-through on a device handle the caller owns (kInvalidHandle makes every command fail).
-  ScsiDevice(System& sys, Handle device);
+  ScsiDevice(Devices& devices, Handle device);
   virtual ~ScsiDevice() = default;
   ScsiDevice(const ScsiDevice&) = delete;
   ScsiDevice& operator=(const ScsiDevice&) = delete;
@@ -46,7 +46,7 @@ class ScsiDevice {
 
  private:
   Kind kind_;
-  System* sys_ = nullptr;
+  Devices* devices_ = nullptr;  // pass-through only
   AspiLibrary* aspi_ = nullptr;
   AspiAddress address_{};
   std::uint8_t adapterCount_ = 0;

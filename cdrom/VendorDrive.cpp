@@ -4,25 +4,25 @@
 
 namespace deck {
 
-VendorDrive::VendorDrive(System& sys) : sys_(sys) {
-  lib_ = sys_.OpenLibrary(kVendorLibraryName);
+VendorDrive::VendorDrive(Libraries& libraries) : libraries_(libraries) {
+  lib_ = libraries_.OpenLibrary(kVendorLibraryName);
   if (lib_ == 0) return;
   for (std::size_t i = 0; i < kVendorExportNames.size(); ++i) {
-    procs_[i] = sys_.FindExport(lib_, kVendorExportNames[i]);
+    procs_[i] = libraries_.FindExport(lib_, kVendorExportNames[i]);
     if (procs_[i] == 0) return;
   }
   usable_ = true;
 }
 
 VendorDrive::~VendorDrive() {
-  if (lib_ != 0) sys_.CloseLibrary(lib_);
+  if (lib_ != 0) libraries_.CloseLibrary(lib_);
 }
 
 std::uint16_t VendorDrive::Call(std::size_t index, std::initializer_list<std::uintptr_t> args) {
   // A library that did not resolve fully is never called; its answer is "not served".
   if (!usable_) return 0xFFFF;
   return static_cast<std::uint16_t>(
-      sys_.CallExport(procs_[index], CallConv::Stdcall, args.begin(), args.size()));
+      libraries_.CallExport(procs_[index], CallConv::Stdcall, args.begin(), args.size()));
 }
 
 namespace {

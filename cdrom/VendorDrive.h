@@ -44,7 +44,7 @@ inline constexpr std::uint16_t kVendorBusy = 0x05;
 
 class VendorDrive {
  public:
-  explicit VendorDrive(System& sys);  // loads the library and resolves the exports
+  explicit VendorDrive(Libraries& libraries);  // loads the library and resolves the exports
   ~VendorDrive();                     // unloads it
   VendorDrive(const VendorDrive&) = delete;
   VendorDrive& operator=(const VendorDrive&) = delete;
@@ -71,7 +71,7 @@ class VendorDrive {
 
  private:
   std::uint16_t Call(std::size_t index, std::initializer_list<std::uintptr_t> args);
-  System& sys_;
+  Libraries& libraries_;
   Handle lib_ = 0;
   std::array<ProcAddress, kVendorExportNames.size()> procs_{};
   bool usable_ = false;
