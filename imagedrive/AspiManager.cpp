@@ -40,7 +40,7 @@ std::uint32_t SendCommand(Machine::Impl& m, std::uintptr_t arg) {
       if (ha >= AdapterCount(m) && !(ha == 0 && AdapterCount(m) == 0)) return b[1] = kInvalidHa;
       b[8] = static_cast<std::uint8_t>(AdapterCount(m));
       if (AdapterCount(m) == 0) return b[1] = kComplete;  // the count alone
-      const AdapterSpec& a = m.d.adapters[ha];
+      const AdapterDesc& a = m.d.adapters[ha];
       b[9] = a.scsiId;
       PutPadded(b + 10, a.managerId, 16);
       // The identifier is NUL padded: the supervisor's adapter names compare with it

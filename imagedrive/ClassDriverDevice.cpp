@@ -93,7 +93,7 @@ class ClassDevice : public DeviceFile {
       case kGetAddress: {
         if (target_ < 0 || bare) return Fail(kErrorInvalidFunction);
         if (outSize < 8) return Fail(kErrorInsufficientBuffer);
-        const TargetSpec& t = m_.d.targets[target_];
+        const TargetDesc& t = m_.d.targets[target_];
         auto* o = static_cast<std::uint8_t*>(out);
         PutLe32(o, 8);
         o[4] = static_cast<std::uint8_t>(t.adapter);
@@ -208,8 +208,8 @@ class ClassDevice : public DeviceFile {
     return Fail(kErrorInvalidFunction);
   }
 
-  const FixedDiskSpec* DiskSpec() const {
-    for (const FixedDiskSpec& d : m_.d.disks)
+  const FixedDiskDesc* DiskSpec() const {
+    for (const FixedDiskDesc& d : m_.d.disks)
       if (letter_ && d.letter == letter_) return &d;
     return nullptr;
   }
@@ -217,7 +217,7 @@ class ClassDevice : public DeviceFile {
   SysResult PartitionInfo(void* out, std::uint32_t outSize) {
     bool disk = target_ < 0 || m_.d.targets[target_].kind == TargetKind::Disk;
     if (!disk) return Fail(kErrorInvalidFunction);
-    const FixedDiskSpec* fixedDisk = DiskSpec();
+    const FixedDiskDesc* fixedDisk = DiskSpec();
     if (letter_ && !fixedDisk) return Fail(kErrorInvalidFunction);
     if (fixedDisk && fixedDisk->driveType != kDriveFixed) return Fail(kErrorInvalidFunction);
     if (outSize < 32) return Fail(kErrorInsufficientBuffer);
@@ -237,7 +237,7 @@ class ClassDevice : public DeviceFile {
   }
 
   SysResult MediaTypes(void* out, std::uint32_t outSize) {
-    const FixedDiskSpec* fixedDisk = DiskSpec();
+    const FixedDiskDesc* fixedDisk = DiskSpec();
     bool disk = target_ < 0 || m_.d.targets[target_].kind == TargetKind::Disk;
     if (!disk) return Fail(kErrorInvalidFunction);
     // DISK_GEOMETRY: cylinders (8), media type, tracks per cylinder, sectors per track, bytes per sector.
@@ -297,7 +297,7 @@ class ScsiPortDevice : public DeviceFile {
     buf[5] = m_.d.adapters[port_].scsiId;  // initiator bus id
     std::uint32_t previous = 0;
     for (std::size_t i = 0; i < m_.d.targets.size(); ++i) {
-      const TargetSpec& t = m_.d.targets[i];
+      const TargetDesc& t = m_.d.targets[i];
       if (t.adapter != port_) continue;
       std::vector<std::uint8_t> inq = m_.Inquiry(static_cast<int>(i));
       if (inq.empty()) continue;

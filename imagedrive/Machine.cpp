@@ -9,8 +9,8 @@ Machine::Machine(MachineDescription d, MachineHost& host, MachineExtras* extras)
 
 Machine::~Machine() = default;
 
-const FixedDiskSpec* Machine::Disk(char letter) const {
-  for (const FixedDiskSpec& d : d_.disks)
+const FixedDiskDesc* Machine::Disk(char letter) const {
+  for (const FixedDiskDesc& d : d_.disks)
     if (d.letter == letter) return &d;
   return nullptr;
 }
@@ -24,14 +24,14 @@ int Machine::TargetOfLetter(char letter) const {
 
 std::uint32_t Machine::LogicalDrives() const {
   std::uint32_t bits = 0;
-  for (const FixedDiskSpec& d : d_.disks) bits |= 1u << (d.letter - 'A');
-  for (const TargetSpec& t : d_.targets)
+  for (const FixedDiskDesc& d : d_.disks) bits |= 1u << (d.letter - 'A');
+  for (const TargetDesc& t : d_.targets)
     for (char c : t.letters) bits |= 1u << (c - 'A');
   return bits;
 }
 
 std::uint32_t Machine::DriveType(char letter) const {
-  if (const FixedDiskSpec* d = Disk(letter)) return d->driveType;
+  if (const FixedDiskDesc* d = Disk(letter)) return d->driveType;
   if (TargetOfLetter(letter) >= 0) return win::kDriveCdrom;
   return win::kDriveNoRootDir;
 }

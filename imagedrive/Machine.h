@@ -20,7 +20,7 @@ class Clock;
 
 enum class Family { Win9x, Nt };
 
-struct AdapterSpec {
+struct AdapterDesc {
   std::uint8_t scsiId = 7;                 // the adapter's own target id
   std::uint8_t targetCount = 8;            // byte 3 of the ASPI unique parameters
   std::string managerId = "ASPI for WIN32";
@@ -31,7 +31,7 @@ struct AdapterSpec {
 
 enum class TargetKind { CdRom, Disk };
 
-struct TargetSpec {
+struct TargetDesc {
   int adapter = 0;
   std::uint8_t targetId = 0;
   std::uint8_t lun = 0;
@@ -45,7 +45,7 @@ struct TargetSpec {
   bool visibleToAspi = true;           // false: only the supervisor knows it (ATAPI behind ESDI_506)
 };
 
-struct FixedDiskSpec {
+struct FixedDiskDesc {
   char letter = 'C';
   std::uint64_t freeBytes = 0;
   std::uint64_t totalBytes = 0;
@@ -56,9 +56,9 @@ struct FixedDiskSpec {
 struct MachineDescription {
   Family family = Family::Nt;
   VersionInfo version{5, 0, 2195, win::kPlatformNt};
-  std::vector<AdapterSpec> adapters;
-  std::vector<TargetSpec> targets;
-  std::vector<FixedDiskSpec> disks;
+  std::vector<AdapterDesc> adapters;
+  std::vector<TargetDesc> targets;
+  std::vector<FixedDiskDesc> disks;
   bool aspi = false;                 // "WNASPI32.DLL" installed
   std::string aspiMissingExport;     // name of an ASPI export the library lacks
   bool aspiCompletesLater = false;   // SCSI commands stay pending until the caller waits
@@ -124,7 +124,7 @@ class Machine {
   std::vector<std::string> DosDeviceNames() const;
   std::uint32_t LogicalDrives() const;
   std::uint32_t DriveType(char letter) const;
-  const FixedDiskSpec* Disk(char letter) const;
+  const FixedDiskDesc* Disk(char letter) const;
   // Index of the target serving a drive letter, -1 when none.
   int TargetOfLetter(char letter) const;
 

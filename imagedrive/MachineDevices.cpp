@@ -35,7 +35,7 @@ std::vector<std::uint8_t> Machine::Impl::Inquiry(int target) {
 
 int Machine::Impl::FindTarget(int adapter, int id, int lun) const {
   for (std::size_t i = 0; i < d.targets.size(); ++i) {
-    const TargetSpec& t = d.targets[i];
+    const TargetDesc& t = d.targets[i];
     if (t.adapter == adapter && t.targetId == id && t.lun == lun) return static_cast<int>(i);
   }
   return -1;
@@ -95,7 +95,7 @@ std::unique_ptr<DeviceFile> Machine::Impl::OpenDevice(const std::string& rawName
     for (std::size_t i = 0; i < d.targets.size(); ++i)
       if (d.targets[i].letters.find(letter) != std::string::npos)
         return MakeClassDevice(*this, static_cast<int>(i), letter, access);
-    for (const FixedDiskSpec& disk : d.disks)
+    for (const FixedDiskDesc& disk : d.disks)
       if (disk.letter == letter) return MakeClassDevice(*this, -1, letter, access);
     return nullptr;
   }

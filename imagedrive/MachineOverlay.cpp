@@ -65,7 +65,7 @@ MachineOverlay::MachineOverlay(System& real, std::vector<ImageDrive> drives)
   for (std::size_t i = 0; i < drives_.size(); ++i) {
     while (letter <= 'Z' && (used & (1u << (letter - 'A')))) ++letter;
     if (letter > 'Z' || i > 15) break;
-    TargetSpec t;
+    TargetDesc t;
     t.adapter = port_;
     t.targetId = static_cast<std::uint8_t>(i);
     t.target = drives_[i].drive;
@@ -102,7 +102,7 @@ void MachineOverlay::PlaceOnAspi() {
   description_.adapters.resize(port_ + 1);
   description_.adapters[port_].identifier = "DECKPLAY IMAGES";
   for (std::size_t i = 0; i < drives_.size() && i < 8; ++i) {
-    TargetSpec t;
+    TargetDesc t;
     t.adapter = port_;
     t.targetId = static_cast<std::uint8_t>(i);
     t.target = drives_[i].drive;

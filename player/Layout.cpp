@@ -8,7 +8,7 @@ namespace deck::player::layout {
 
 namespace {
 
-constexpr ButtonSpec kNormal[] = {
+constexpr ButtonLayout kNormal[] = {
     {cmd::Exit, 16, 1, 29, 19, "PowBtnBmp", 124, 0},
     {cmd::Minimise, 244, 1, 18, 19, "SmallBtnBmp", 125, 0},
     {cmd::MiniLayout, 263, 1, 19, 19, "SizeMiniBmp", 184, 0},
@@ -30,7 +30,7 @@ constexpr ButtonSpec kNormal[] = {
     {cmd::TrackSelectButton, 269, 156, 44, 16, "TrackBtnBmp", 130, cmd::TrackSelect},
 };
 
-constexpr ButtonSpec kMini[] = {
+constexpr ButtonLayout kMini[] = {
     {cmd::Exit, 5, 1, 13, 13, "MiniPow", 124, 0},
     {cmd::Minimise, 95, 1, 13, 12, "MiniIcon", 125, 0},
     {cmd::NormalLayout, 107, 1, 13, 13, "SizeNormal", 185, 0},
@@ -42,7 +42,7 @@ constexpr ButtonSpec kMini[] = {
     {cmd::TrackSelectButton, 97, 25, 32, 21, "MiniTrack", 130, cmd::TrackSelect},
 };
 
-constexpr ItemSpec kNormalItems[] = {
+constexpr ItemLayout kNormalItems[] = {
     {Item::Line1, true, 3, 0, 14, true, kWhite, nullptr},
     {Item::Line2, true, 3, 20, 14, true, kWhite, nullptr},
     {Item::Line3, true, 3, 37, 14, true, kWhite, nullptr},
@@ -53,21 +53,21 @@ constexpr ItemSpec kNormalItems[] = {
     {Item::Time, true, 151, 80, 16, false, kCyan, nullptr},
 };
 
-constexpr ItemSpec kMiniItems[] = {
+constexpr ItemLayout kMiniItems[] = {
     {Item::Status, false, 7, 7, 0, false, 0, "StatusNotReadyMini"},
     {Item::TrackNumber, true, 21, 6, 15, false, kCyan, nullptr},
     {Item::Time, true, 40, 9, 12, false, kWhite, nullptr},
 };
 
-const PanelSpec kNormalPanel{22, 29, "SpriteFrame", 216, 98, kNormalItems};
-const PanelSpec kMiniPanel{18, 1, "SpriteFrameMini", 77, 24, kMiniItems};
+const PanelLayout kNormalPanel{22, 29, "SpriteFrame", 216, 98, kNormalItems};
+const PanelLayout kMiniPanel{18, 1, "SpriteFrameMini", 77, 24, kMiniItems};
 
 }  // namespace
 
-std::span<const ButtonSpec> NormalButtons() { return kNormal; }
-std::span<const ButtonSpec> MiniButtons() { return kMini; }
-const PanelSpec& NormalDisplay() { return kNormalPanel; }
-const PanelSpec& MiniDisplay() { return kMiniPanel; }
+std::span<const ButtonLayout> NormalButtons() { return kNormal; }
+std::span<const ButtonLayout> MiniButtons() { return kMini; }
+const PanelLayout& NormalDisplay() { return kNormalPanel; }
+const PanelLayout& MiniDisplay() { return kMiniPanel; }
 
 bool LabelsActiveFor(const char* statusName) {
   std::string_view s = statusName ? statusName : "";

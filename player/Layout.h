@@ -25,7 +25,7 @@ struct Frame {
 inline constexpr Frame kNormalFrame{"MAINFRAMEBMP", 328, 175, 15};
 inline constexpr Frame kMiniFrame{"MainFrameMini", 138, 50, 1};
 
-struct ButtonSpec {
+struct ButtonLayout {
   int id;
   int x, y;
   int width, height;  // of image 1 in the artwork; the button takes the bitmap's real size
@@ -34,34 +34,34 @@ struct ButtonSpec {
   unsigned notify;    // posted mouse states; 0 = none
 };
 
-std::span<const ButtonSpec> NormalButtons();  // 19
-std::span<const ButtonSpec> MiniButtons();    // 9
+std::span<const ButtonLayout> NormalButtons();  // 19
+std::span<const ButtonLayout> MiniButtons();    // 9
 
-struct SpriteSpec {
+struct SpriteLayout {
   int id;
   int x, y, width, height;
   const char* bitmap;  // the first image
   int toolTip;
 };
 
-inline constexpr SpriteSpec kTitleImage{1134, 49, 1, 186, 19, "BmpActive1", 102};
+inline constexpr SpriteLayout kTitleImage{1134, 49, 1, 186, 19, "BmpActive1", 102};
 inline constexpr const char* kTitleActive = "BmpActive1";
 inline constexpr const char* kTitleInactive = "BmpActive2";
-inline constexpr SpriteSpec kDisplayModeIndicator{1094, 256, 50, 16, 16, "BmpDmTrack", 126};
-inline constexpr SpriteSpec kRepeatIndicator{1114, 256, 70, 16, 16, "BmpRpmNon", 128};
-inline constexpr SpriteSpec kIntroIndicator{1104, 256, 90, 16, 16, "BmpIntroOff", 127};
-inline constexpr SpriteSpec kPlayOrderIndicator{1124, 256, 110, 16, 16, "BmpPmNormal", 129};
+inline constexpr SpriteLayout kDisplayModeIndicator{1094, 256, 50, 16, 16, "BmpDmTrack", 126};
+inline constexpr SpriteLayout kRepeatIndicator{1114, 256, 70, 16, 16, "BmpRpmNon", 128};
+inline constexpr SpriteLayout kIntroIndicator{1104, 256, 90, 16, 16, "BmpIntroOff", 127};
+inline constexpr SpriteLayout kPlayOrderIndicator{1124, 256, 110, 16, 16, "BmpPmNormal", 129};
 
-struct TextLabelSpec {
+struct TextLabelLayout {
   int id;
   int x, y, width, height;
   uint32_t color;
   bool bold;
   int toolTip;
 };
-inline constexpr TextLabelSpec kDriveLabel{1034, 256, 30, 18, 18, kGreen, true, 106};
+inline constexpr TextLabelLayout kDriveLabel{1034, 256, 30, 18, 18, kGreen, true, 106};
 
-struct BarSpec {
+struct BarLayout {
   int id;
   int x, y;
   const char* bar;
@@ -69,11 +69,11 @@ struct BarSpec {
   int toolTip;
   unsigned notify;
 };
-inline constexpr BarSpec kPositionBar{0, 65, 138, "SliderFrameBmp", "SliderSumBmp", 180, cmd::PositionBarDrag};
+inline constexpr BarLayout kPositionBar{0, 65, 138, "SliderFrameBmp", "SliderSumBmp", 180, cmd::PositionBarDrag};
 
 enum class Item { Line1, Line2, Line3, TrackLabel, TimeLabel, Status, TrackNumber, Time };
 
-struct ItemSpec {
+struct ItemLayout {
   Item item;
   bool text;        // text or image
   int x, y;
@@ -83,15 +83,15 @@ struct ItemSpec {
   const char* image;  // image: the first bitmap
 };
 
-struct PanelSpec {
+struct PanelLayout {
   int x, y;
   const char* background;
   int width, height;
-  std::span<const ItemSpec> items;
+  std::span<const ItemLayout> items;
 };
 
-const PanelSpec& NormalDisplay();
-const PanelSpec& MiniDisplay();
+const PanelLayout& NormalDisplay();
+const PanelLayout& MiniDisplay();
 
 // Status sprites: the mini display's name is the normal one with "Mini" appended; the
 // track and time labels are active with these three only.

@@ -122,7 +122,7 @@ struct HostOf : MachineHost {
   std::string CurrentDirectory() override { return sys.CurrentDirectory(); }
   std::string ModulePath() override { return sys.ModulePath(); }
   bool DiskBytes(char letter, std::uint64_t& freeBytes, std::uint64_t& totalBytes) override {
-    const FixedDiskSpec* d = sys.machine().Disk(letter);
+    const FixedDiskDesc* d = sys.machine().Disk(letter);
     if (!d) return false;
     freeBytes = sys.FreeSpace(letter);
     totalBytes = std::max(d->totalBytes, freeBytes);
@@ -134,7 +134,7 @@ struct HostOf : MachineHost {
 
 EmulatedSystem::EmulatedSystem(Clock& clock, MachineDescription machine)
     : clock_(clock), host_(std::make_unique<HostOf>(*this, clock)) {
-  for (const FixedDiskSpec& d : machine.disks) {
+  for (const FixedDiskDesc& d : machine.disks) {
     std::string root = FoldPath(std::string(1, d.letter) + ":\\");
     auto n = std::make_unique<Node>();
     n->name = root;
@@ -604,7 +604,7 @@ bool EmulatedSystem::DiskFree(const std::string& root, DiskFreeSpace& out) {
   Lock g(lock_);
   std::string f = FoldPath(root);
   if (f.size() != 3 || f[1] != ':') return false;
-  const FixedDiskSpec* d = machine_->Disk(f[0]);
+  const FixedDiskDesc* d = machine_->Disk(f[0]);
   if (!d) {
     if (machine_->TargetOfLetter(f[0]) < 0) return false;
     out = DiskFreeSpace{1, 2048, 0, 0};  // a CD-ROM volume: nothing free

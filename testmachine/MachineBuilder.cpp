@@ -35,7 +35,7 @@ class DiskScsiTarget : public ScsiTarget {
 }  // namespace
 
 MachineBuilder::MachineBuilder() {
-  d_.disks.push_back(FixedDiskSpec{'C', 4'000'000'000ull, 8'000'000'000ull});
+  d_.disks.push_back(FixedDiskDesc{'C', 4'000'000'000ull, 8'000'000'000ull});
 }
 
 MachineBuilder& MachineBuilder::Nt() {
@@ -62,15 +62,15 @@ MachineBuilder& MachineBuilder::Wine() {
   return *this;
 }
 
-MachineBuilder& MachineBuilder::ScsiPort(int number, AdapterSpec adapter) {
-  while (static_cast<int>(d_.adapters.size()) < number) d_.adapters.push_back(AdapterSpec{});
+MachineBuilder& MachineBuilder::ScsiPort(int number, AdapterDesc adapter) {
+  while (static_cast<int>(d_.adapters.size()) < number) d_.adapters.push_back(AdapterDesc{});
   if (static_cast<int>(d_.adapters.size()) == number) d_.adapters.push_back(adapter);
   else d_.adapters[number] = adapter;
   current_ = number;
   return *this;
 }
 
-MachineBuilder& MachineBuilder::Adapter(AdapterSpec adapter) {
+MachineBuilder& MachineBuilder::Adapter(AdapterDesc adapter) {
   d_.adapters.push_back(adapter);
   current_ = static_cast<int>(d_.adapters.size()) - 1;
   return *this;
@@ -82,7 +82,7 @@ MachineBuilder& MachineBuilder::Target(std::uint8_t id, ScsiTarget& drive, std::
 
 MachineBuilder& MachineBuilder::Target(std::uint8_t id, std::shared_ptr<ScsiTarget> drive, std::uint8_t lun) {
   if (d_.adapters.empty()) ScsiPort(0);
-  TargetSpec t;
+  TargetDesc t;
   t.adapter = current_;
   t.targetId = id;
   t.lun = lun;
@@ -100,12 +100,12 @@ MachineBuilder& MachineBuilder::DiskTarget(std::uint8_t id, std::uint8_t lun) {
 
 MachineBuilder& MachineBuilder::Letter(char letter) {
   letter = Upper(letter);
-  TargetSpec& t = d_.targets.back();
+  TargetDesc& t = d_.targets.back();
   t.letters.push_back(letter);
   if (t.kind == TargetKind::Disk) {
     bool known = false;
     for (auto& d : d_.disks) known |= d.letter == letter;
-    if (!known) d_.disks.push_back(FixedDiskSpec{letter, 1'000'000'000ull, 2'000'000'000ull});
+    if (!known) d_.disks.push_back(FixedDiskDesc{letter, 1'000'000'000ull, 2'000'000'000ull});
   }
   return *this;
 }
@@ -130,13 +130,13 @@ MachineBuilder& MachineBuilder::FixedDisk(char letter, std::uint64_t freeBytes, 
   if (!customDisks_) d_.disks.clear();
   customDisks_ = true;
   letter = Upper(letter);
-  std::erase_if(d_.disks, [&](const FixedDiskSpec& d) { return d.letter == letter; });
-  d_.disks.push_back(FixedDiskSpec{letter, freeBytes, totalBytes ? totalBytes : freeBytes * 2});
+  std::erase_if(d_.disks, [&](const FixedDiskDesc& d) { return d.letter == letter; });
+  d_.disks.push_back(FixedDiskDesc{letter, freeBytes, totalBytes ? totalBytes : freeBytes * 2});
   return *this;
 }
 
 MachineBuilder& MachineBuilder::RemovableLetter(char letter) {
-  FixedDiskSpec d{Upper(letter), 1'400'000, 1'457'664};
+  FixedDiskDesc d{Upper(letter), 1'400'000, 1'457'664};
   d.driveType = win::kDriveRemovable;
   d_.disks.push_back(d);
   return *this;

@@ -27,8 +27,8 @@ class MachineBuilder {
   // reads fail with 5 (no root), SET CD SPEED and MODE SELECT need a writable handle.
   MachineBuilder& Wine();
   // Starts a host adapter (an NT SCSI port or an ASPI host adapter); targets go on the last.
-  MachineBuilder& ScsiPort(int number, AdapterSpec adapter = {});
-  MachineBuilder& Adapter(AdapterSpec adapter = {});
+  MachineBuilder& ScsiPort(int number, AdapterDesc adapter = {});
+  MachineBuilder& Adapter(AdapterDesc adapter = {});
   MachineBuilder& Target(std::uint8_t id, ScsiTarget& drive, std::uint8_t lun = 0);
   MachineBuilder& Target(std::uint8_t id, std::shared_ptr<ScsiTarget> drive, std::uint8_t lun = 0);
   // A hard disk target answering INQUIRY as peripheral type 0 (no media commands).

@@ -51,7 +51,7 @@ class SupportDriver : public DeviceFile {
   }
 
   void Build() {
-    for (const AdapterSpec& a : m_.d.adapters) {
+    for (const AdapterDesc& a : m_.d.adapters) {
       Record& r = Add(adapters_, vxd::kAdapterSize);
       std::memcpy(r.data(), a.supervisorName.data(), std::min<std::size_t>(a.supervisorName.size(), 16));
     }
@@ -62,7 +62,7 @@ class SupportDriver : public DeviceFile {
 
     std::uint8_t unit = 0;
     for (std::size_t i = 0; i < m_.d.targets.size(); ++i) {
-      const TargetSpec& t = m_.d.targets[i];
+      const TargetDesc& t = m_.d.targets[i];
       Physical p;
       p.index = records_.size();
       Record& r = Add(records_, vxd::kPhysSize);
@@ -85,9 +85,9 @@ class SupportDriver : public DeviceFile {
       physicals_.push_back(p);
     }
     // Disks and floppies the description gives only as letters hang on the IDE and floppy drivers.
-    for (const FixedDiskSpec& d : m_.d.disks) {
+    for (const FixedDiskDesc& d : m_.d.disks) {
       bool owned = false;
-      for (const TargetSpec& t : m_.d.targets) owned |= t.letters.find(d.letter) != std::string::npos;
+      for (const TargetDesc& t : m_.d.targets) owned |= t.letters.find(d.letter) != std::string::npos;
       if (owned) continue;
       bool removable = d.driveType == kDriveRemovable;
       Physical p;
@@ -223,9 +223,9 @@ class Vwin32 : public DeviceFile {
   }
 
   std::uint32_t Type(char letter) const {
-    for (const FixedDiskSpec& d : m_.d.disks)
+    for (const FixedDiskDesc& d : m_.d.disks)
       if (d.letter == letter) return d.driveType;
-    for (const TargetSpec& t : m_.d.targets)
+    for (const TargetDesc& t : m_.d.targets)
       if (t.letters.find(letter) != std::string::npos) return t.kind == TargetKind::CdRom ? kDriveCdrom : kDriveFixed;
     return kDriveNoRootDir;
   }

@@ -24,11 +24,11 @@ void SetShown(HWND h, bool show) {
   if (h) ShowWindow(h, show ? SW_SHOWNA : SW_HIDE);
 }
 
-bool BuildPanel(PanelItems& p, const L::PanelSpec& layout, HWND window, std::vector<GdiHandle<HFONT>>& fonts) {
+bool BuildPanel(PanelItems& p, const L::PanelLayout& layout, HWND window, std::vector<GdiHandle<HFONT>>& fonts) {
   p.index.fill(-1);
   if (!p.panel.Create(layout.x, layout.y, LoadSkinBitmap(layout.background), window, 0)) return false;
   std::wstring face = DisplayFontFace();
-  for (const L::ItemSpec& is : layout.items) {
+  for (const L::ItemLayout& is : layout.items) {
     DisplayItem item{.kind = is.text ? ItemKind::Text : ItemKind::Image,
                      .text = is.text ? "" : is.image,
                      .wrap = is.item == L::Item::Line1 || is.item == L::Item::Line2 || is.item == L::Item::Line3,
@@ -111,10 +111,11 @@ bool PlayerFace::Create(HWND window, bool mini) {
   c.palette.reset(BuildPalette(c.frame.get()));
 
   bool ok = true;
-  auto makeButtons = [&](std::span<const L::ButtonSpec> specs, auto& into) {
-    for (const L::ButtonSpec& s : specs) {
+  auto makeButtons = [&](std::span<const L::ButtonLayout> specs, auto& into) {
+    for (const L::ButtonLayout& s : specs) {
       auto b = std::make_unique<SkinButton>();
-      ok &= b->Create(s.x, s.y, SkinButton::ImagesOf(s.stem), window, s.id, s.toolTip, false);
+      ok &= b->Create({.x = s.x, .y = s.y, .images = SkinButton::ImagesOf(s.stem), .parent = window, .id = s.id,
+                       .toolTipId = s.toolTip});
       b->SetHoverCursor(L::kCursorHand);
       if (s.notify) b->SetNotifyTarget(window, s.notify);
       into.push_back(std::move(b));
@@ -124,22 +125,31 @@ bool PlayerFace::Create(HWND window, bool mini) {
   makeButtons(L::MiniButtons(), c.miniButtons);
 
   std::wstring barTip = LoadResString(L::kPositionBar.toolTip);
-  ok &= c.bar.Create(PositionBar::kHorizontal, L::kPositionBar.x, L::kPositionBar.y, L::kPositionBar.bar,
-                     L::kPositionBar.thumb, window, L::kPositionBar.id, &barTip, L::kPositionBar.notify);
+  ok &= c.bar.Create({.orient = PositionBar::kHorizontal,
+                      .x = L::kPositionBar.x,
+                      .y = L::kPositionBar.y,
+                      .barImageName = L::kPositionBar.bar,
+                      .thumbImageName = L::kPositionBar.thumb,
+                      .parent = window,
+                      .id = L::kPositionBar.id,
+                      .toolTipText = &barTip,
+                      .notify = L::kPositionBar.notify});
   c.bar.SetCursorId(L::kCursorHand);
 
-  const L::TextLabelSpec& d = L::kDriveLabel;
+  const L::TextLabelLayout& d = L::kDriveLabel;
   ok &= c.driveLabel.Create(window, 0, {d.x, d.y, d.x + d.width, d.y + d.height}, d.id, d.toolTip);
   c.driveLabel.textColor = d.color;
   c.driveLabel.SetFont(DisplayFontFace(), d.bold);
 
-  const L::SpriteSpec* sprites[4] = {&L::kDisplayModeIndicator, &L::kRepeatIndicator, &L::kIntroIndicator,
+  const L::SpriteLayout* sprites[4] = {&L::kDisplayModeIndicator, &L::kRepeatIndicator, &L::kIntroIndicator,
                                      &L::kPlayOrderIndicator};
   for (size_t i = 0; i < 4; ++i)
-    ok &= c.indicators[i].Create(window, sprites[i]->x, sprites[i]->y, sprites[i]->bitmap, sprites[i]->id,
-                                 sprites[i]->toolTip, false);
-  ok &= c.title.Create(window, L::kTitleImage.x, L::kTitleImage.y, L::kTitleImage.bitmap, L::kTitleImage.id,
-                       L::kTitleImage.toolTip, false);
+    ok &= c.indicators[i].Create({.parent = window, .x = sprites[i]->x, .y = sprites[i]->y,
+                                  .bitmapName = sprites[i]->bitmap, .id = sprites[i]->id,
+                                  .toolTipId = sprites[i]->toolTip});
+  ok &= c.title.Create({.parent = window, .x = L::kTitleImage.x, .y = L::kTitleImage.y,
+                        .bitmapName = L::kTitleImage.bitmap, .id = L::kTitleImage.id,
+                        .toolTipId = L::kTitleImage.toolTip});
 
   ok &= BuildPanel(c.normal, L::NormalDisplay(), window, c.fonts);
   ok &= BuildPanel(c.miniPanel, L::MiniDisplay(), window, c.fonts);

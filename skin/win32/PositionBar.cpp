@@ -12,12 +12,11 @@ constexpr wchar_t kClass[] = L"DeckPositionBar";
 
 PositionBar::~PositionBar() { Destroy(); }
 
-bool PositionBar::Create(int orient, int x, int y, const std::string& barImageName, const std::string& thumbImageName,
-                         HWND parent, int id, const std::wstring* toolTipText, UINT notify) {
-  if (orient != kKeep) orientation = orient;
-  barImage = barImageName;
-  thumbImage = thumbImageName;
-  if (notify) notifyMessage = notify;
+bool PositionBar::Create(const Params& p) {
+  if (p.orient != kKeep) orientation = p.orient;
+  barImage = p.barImageName;
+  thumbImage = p.thumbImageName;
+  if (p.notify) notifyMessage = p.notify;
 
   HBITMAP bar = LoadSkinBitmap(barImage);
   SIZE barSize = BitmapSize(bar);
@@ -25,12 +24,12 @@ bool PositionBar::Create(int orient, int x, int y, const std::string& barImageNa
   if (!Register({.name = kClass})) return false;
   if (!Window::Create({.className = kClass,
                        .style = WS_CHILD,
-                       .x = x,
-                       .y = y,
+                       .x = p.x,
+                       .y = p.y,
                        .width = barSize.cx,
                        .height = barSize.cy,
-                       .parent = parent,
-                       .id = id}))
+                       .parent = p.parent,
+                       .id = p.id}))
     return false;
 
   HBITMAP thumb = LoadSkinBitmap(thumbImage);
@@ -42,7 +41,7 @@ bool PositionBar::Create(int orient, int x, int y, const std::string& barImageNa
                                       : BarGeometry::ForLengths(thumbSize.cx, client.right);
   SetRange(0, 100, false);
   SetPos(0, false);
-  if (toolTipText && toolTip.Create(parent)) toolTip.AddWindowTool(hwnd(), *toolTipText);
+  if (p.toolTipText && toolTip.Create(p.parent)) toolTip.AddWindowTool(hwnd(), *p.toolTipText);
   return true;
 }
 

@@ -28,8 +28,16 @@ class PositionBar : public ui::Window {
   PositionBar() = default;
   ~PositionBar() override;
 
-  virtual bool Create(int orient, int x, int y, const std::string& barImageName, const std::string& thumbImageName,
-                      HWND parent, int id, const std::wstring* toolTipText, UINT notify);
+  struct Params {
+    int orient = kKeep;
+    int x = 0, y = 0;
+    std::string barImageName, thumbImageName;
+    HWND parent = nullptr;
+    int id = 0;
+    const std::wstring* toolTipText = nullptr;  // none: no tooltip
+    UINT notify = 0;                            // 0 keeps the message it has
+  };
+  virtual bool Create(const Params& p);
 
   void SetRange(int minimum, int maximum, bool redraw);
   void SetPos(int value, bool redraw);  // ignored during a drag

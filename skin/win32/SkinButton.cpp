@@ -15,23 +15,23 @@ SkinButton::Names SkinButton::ImagesOf(const std::string& stem) {
   return {stem + "1", stem + "2", stem + "3", stem + "4"};
 }
 
-bool SkinButton::Create(int x, int y, const Names& images, HWND parent, int id, int tooltipId, bool show) {
-  imageNames = images;
+bool SkinButton::Create(const Params& p) {
+  imageNames = p.images;
   HBITMAP first = LoadSkinBitmap(imageNames[0]);
   SIZE size = BitmapSize(first);
   if (first) DeleteObject(first);
   if (!Window::Create({.className = L"BUTTON",
                        .style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | BS_OWNERDRAW,
-                       .x = x,
-                       .y = y,
+                       .x = p.x,
+                       .y = p.y,
                        .width = size.cx,
                        .height = size.cy,
-                       .parent = parent,
-                       .id = id}))
+                       .parent = p.parent,
+                       .id = p.id}))
     return false;
-  if (tooltipId != 0 && toolTip.Create(parent)) toolTip.AddWindowTool(hwnd(), LoadResString(tooltipId));
+  if (p.toolTipId != 0 && toolTip.Create(p.parent)) toolTip.AddWindowTool(hwnd(), LoadResString(p.toolTipId));
   bool loaded = LoadImages(imageNames[0], imageNames[1], imageNames[2], imageNames[3]);
-  if (loaded && show) ShowWindow(hwnd(), SW_SHOW);
+  if (loaded && p.show) ShowWindow(hwnd(), SW_SHOW);
   return loaded;
 }
 

@@ -31,8 +31,15 @@ class SkinButton : public ui::Window {
   SkinButton() = default;
   ~SkinButton() override;
 
-  // images: stem + "1" .. "4". tooltipId 0 = no tooltip.
-  bool Create(int x, int y, const Names& images, HWND parent, int id, int tooltipId, bool show);
+  struct Params {
+    int x = 0, y = 0;
+    Names images;  // stem + "1" .. "4" (ImagesOf)
+    HWND parent = nullptr;
+    int id = 0;
+    int toolTipId = 0;  // 0 = no tooltip
+    bool show = false;
+  };
+  bool Create(const Params& p);
   static Names ImagesOf(const std::string& stem);
 
   void SetNotifyTarget(HWND target, UINT message) {

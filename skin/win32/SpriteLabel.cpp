@@ -45,26 +45,25 @@ SpriteLabel::~SpriteLabel() {
   if (bitmap) DeleteObject(bitmap);
 }
 
-bool SpriteLabel::Create(HWND parent, int x, int y, const std::string& bitmapName, int id, int toolTipId,
-                         bool show) {
-  name_ = bitmapName;
-  bitmap = LoadSkinBitmap(bitmapName);
+bool SpriteLabel::Create(const Params& p) {
+  name_ = p.bitmapName;
+  bitmap = LoadSkinBitmap(p.bitmapName);
   SIZE size = BitmapSize(bitmap);
   if (!Window::Create({.className = L"STATIC",
                        .style = WS_CHILD | SS_BITMAP,
-                       .x = x,
-                       .y = y,
+                       .x = p.x,
+                       .y = p.y,
                        .width = size.cx,
                        .height = size.cy,
-                       .parent = parent,
-                       .id = id}))
+                       .parent = p.parent,
+                       .id = p.id}))
     return false;
   if (bitmap) {
     ui::Send(hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     palette.reset(BuildPalette(bitmap));
   }
-  AddParentRectTool(toolTip, parent, hwnd(), id, toolTipId);
-  if (show) ShowWindow(hwnd(), SW_SHOW);
+  AddParentRectTool(toolTip, p.parent, hwnd(), p.id, p.toolTipId);
+  if (p.show) ShowWindow(hwnd(), SW_SHOW);
   return true;
 }
 

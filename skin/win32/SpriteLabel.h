@@ -17,7 +17,15 @@ class SpriteLabel : public ui::Window {
   SpriteLabel() = default;
   ~SpriteLabel() override;
 
-  bool Create(HWND parent, int x, int y, const std::string& bitmapName, int id, int toolTipId, bool show);
+  struct Params {
+    HWND parent = nullptr;
+    int x = 0, y = 0;
+    std::string bitmapName;
+    int id = 0;
+    int toolTipId = 0;  // 0 = no tooltip
+    bool show = false;
+  };
+  bool Create(const Params& p);
   void SetImage(const std::string& bitmapName);
 
   const std::string& imageName() const { return name_; }

@@ -51,10 +51,10 @@ TEST(DiscoveryOverMachine, Win98AspiAndSupervisor) {
   Drive scsi{clock};
   EmulatedSystem sys{clock, MachineBuilder()
                                 .Win98()
-                                .Adapter(AdapterSpec{.identifier = "ESDI_506", .supervisorName = "ESDI_506"})
+                                .Adapter(AdapterDesc{.identifier = "ESDI_506", .supervisorName = "ESDI_506"})
                                 .Target(1, atapi.drive)
                                 .Letter('D')
-                                .Adapter(AdapterSpec{.identifier = "AHA-2940", .supervisorName = "AHA-2940"})
+                                .Adapter(AdapterDesc{.identifier = "AHA-2940", .supervisorName = "AHA-2940"})
                                 .Target(5, scsi.drive)
                                 .Letter('E')
                                 .Aspi()
@@ -89,7 +89,7 @@ TEST(DiscoveryOverMachine, Win98ImageDriveIsOneMoreAspiAdapter) {
   for (const Case& c : cases) {
     MachineBuilder b = MachineBuilder()
                            .Win98()
-                           .Adapter(AdapterSpec{.identifier = "ESDI_506", .supervisorName = "ESDI_506"})
+                           .Adapter(AdapterDesc{.identifier = "ESDI_506", .supervisorName = "ESDI_506"})
                            .Target(1, realCd.drive)
                            .Letter('D')
                            .SupportDriver();

@@ -184,7 +184,7 @@ TEST(Classification, SupervisorCdRomTypeNeverBecomesPdCd) {
 TEST(Discovery98, SupervisorAndAspiTogether) {
   struct Case {
     const char* label;
-    emu::AdapterSpec adapter;
+    emu::AdapterDesc adapter;
     bool aspi, support;
     std::uint32_t scanOnly, reachable, transports;
     std::uint8_t letter;

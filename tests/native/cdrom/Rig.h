@@ -29,8 +29,8 @@ inline emu::CdTextPack TitlePack() {
 
 // A SCSI card the supervisor and ASPI both name alike, and an ATAPI channel that the
 // supervisor does not show as a SCSI port.
-inline const emu::AdapterSpec kScsiCard{.identifier = "AHA2940UW", .supervisorName = "AHA2940UW"};
-inline const emu::AdapterSpec kAtapi{.scsiPort = false};
+inline const emu::AdapterDesc kScsiCard{.identifier = "AHA2940UW", .supervisorName = "AHA2940UW"};
+inline const emu::AdapterDesc kAtapi{.scsiPort = false};
 
 enum class Profile { NtClassAndPassThrough, Win98AspiAndVendor, Win98VendorOnly, Win98AspiOnly, Wine, NoTransport };
 

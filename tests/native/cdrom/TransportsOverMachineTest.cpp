@@ -58,7 +58,7 @@ struct Win98 : ::testing::Test {
                                .Adapter()
                                .Target(0, cd.drive)
                                .Letter('D')
-                               .Adapter(emu::AdapterSpec{.identifier = "AHA-2940"})
+                               .Adapter(emu::AdapterDesc{.identifier = "AHA-2940"})
                                .Target(4, old.drive)
                                .Letter('E');
 };

@@ -15,7 +15,7 @@ namespace {
 TEST(Layout, ButtonsLieOnTheirFrameWithUniqueIdsAndImages) {
   struct Case {
     const char* name;
-    std::span<const ButtonSpec> buttons;
+    std::span<const ButtonLayout> buttons;
     Frame frame;
     size_t count;
   } cases[] = {{"normal", NormalButtons(), kNormalFrame, 19}, {"mini", MiniButtons(), kMiniFrame, 9}};
@@ -24,7 +24,7 @@ TEST(Layout, ButtonsLieOnTheirFrameWithUniqueIdsAndImages) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.buttons.size(), c.count);
     std::set<int> ids;
-    for (const ButtonSpec& b : c.buttons) {
+    for (const ButtonLayout& b : c.buttons) {
       SCOPED_TRACE(b.stem);
       EXPECT_TRUE(ids.insert(b.id).second);
       EXPECT_TRUE(allStems.insert(b.stem).second);
@@ -39,28 +39,28 @@ TEST(Layout, ButtonsLieOnTheirFrameWithUniqueIdsAndImages) {
 
 TEST(Layout, MenuAndScanButtonsPostTheirNotifications) {
   std::set<unsigned> normal;
-  for (const ButtonSpec& b : NormalButtons())
+  for (const ButtonLayout& b : NormalButtons())
     if (b.notify) normal.insert(b.notify);
   EXPECT_EQ(normal, (std::set<unsigned>{0x57C, 0x586, 0x587, 0x588, 0x589, 0x58A, 0x58B, 0x58C, 0x58D, 0x58E}));
   std::set<unsigned> mini;
-  for (const ButtonSpec& b : MiniButtons())
+  for (const ButtonLayout& b : MiniButtons())
     if (b.notify) mini.insert(b.notify);
   EXPECT_EQ(mini, (std::set<unsigned>{deck::cmd::HelpButton, deck::cmd::TrackSelect}));
 }
 
 TEST(Layout, DisplaysAndSpritesLieOnTheFrame) {
-  for (const PanelSpec* p : {&NormalDisplay(), &MiniDisplay()}) {
+  for (const PanelLayout* p : {&NormalDisplay(), &MiniDisplay()}) {
     const Frame& f = p == &NormalDisplay() ? kNormalFrame : kMiniFrame;
     SCOPED_TRACE(p->background);
     EXPECT_LE(p->x + p->width, f.width);
     EXPECT_LE(p->y + p->height, f.height);
-    for (const ItemSpec& i : p->items) {
+    for (const ItemLayout& i : p->items) {
       EXPECT_LT(i.x, p->width);
       EXPECT_LE(i.y + i.fontHeight, p->height);
       EXPECT_EQ(i.text, i.image == nullptr);
     }
   }
-  for (const SpriteSpec& s : {kTitleImage, kDisplayModeIndicator, kRepeatIndicator, kIntroIndicator,
+  for (const SpriteLayout& s : {kTitleImage, kDisplayModeIndicator, kRepeatIndicator, kIntroIndicator,
                               kPlayOrderIndicator}) {
     SCOPED_TRACE(s.bitmap);
     EXPECT_LE(s.x + s.width, kNormalFrame.width);

@@ -57,10 +57,10 @@ class AspiMachine : public ::testing::Test {
   Drive scsi1{clock, "scsi1"};
   MachineBuilder builder = MachineBuilder()
                                .Win98()
-                               .Adapter(AdapterSpec{.identifier = "ESDI_506"})
+                               .Adapter(AdapterDesc{.identifier = "ESDI_506"})
                                .Target(0, cd.drive)
                                .Letter('D')
-                               .Adapter(AdapterSpec{.scsiId = 7, .targetCount = 16, .identifier = "AHA-2940"})
+                               .Adapter(AdapterDesc{.scsiId = 7, .targetCount = 16, .identifier = "AHA-2940"})
                                .Target(4, scsi1.drive)
                                .Letter('E');
 };

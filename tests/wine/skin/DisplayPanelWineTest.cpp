@@ -133,7 +133,7 @@ struct LabelTest : testing::Test {
 
 TEST_F(LabelTest, SpriteShowsItsBitmapAndRegistersARectangleTool) {
   SpriteLabel s;
-  ASSERT_TRUE(s.Create(parent.hwnd(), 256, 50, "Ind1", 1094, 126, true));
+  ASSERT_TRUE(s.Create({.parent = parent.hwnd(), .x = 256, .y = 50, .bitmapName = "Ind1", .id = 1094, .toolTipId = 126, .show = true}));
   EXPECT_TRUE(HasVisibleStyle(s.hwnd()));
   EXPECT_EQ(PrintedPixel(s.hwnd(), 8, 8), RGB(1, 2, 3));
   s.SetImage("Ind2");
@@ -151,7 +151,7 @@ TEST_F(LabelTest, SpriteShowsItsBitmapAndRegistersARectangleTool) {
   EXPECT_EQ(ti.rect.bottom, 66);
 
   SpriteLabel plain;  // no tooltip, hidden, and a missing bitmap draws nothing
-  ASSERT_TRUE(plain.Create(parent.hwnd(), 0, 0, "Nothing", 5, 0, false));
+  ASSERT_TRUE(plain.Create({.parent = parent.hwnd(), .bitmapName = "Nothing", .id = 5}));
   EXPECT_EQ(plain.tip().hwnd(), nullptr);
   EXPECT_FALSE(HasVisibleStyle(plain.hwnd()));
 }

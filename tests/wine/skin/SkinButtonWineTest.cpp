@@ -26,7 +26,7 @@ struct ButtonTest : testing::Test {
 
   void SetUp() override {
     parent.watched = {kNotify, WM_COMMAND};
-    ASSERT_TRUE(button.Create(10, 20, SkinButton::ImagesOf("Ff"), parent.hwnd(), kId, 0, true));
+    ASSERT_TRUE(button.Create({.x = 10, .y = 20, .images = SkinButton::ImagesOf("Ff"), .parent = parent.hwnd(), .id = kId, .show = true}));
     button.SetNotifyTarget(parent.hwnd(), kNotify);
     button.SetHoverCursor(129);
     parent.Take();
@@ -147,7 +147,7 @@ TEST_F(ButtonTest, DisablingUnderThePointerEndsTrackingAndShowsImageFour) {
   EXPECT_EQ(PrintedPixel(b(), 3, 3), kImage[4]);
 
   SkinButton bare;  // no image 4: the disabled button shows image 1
-  ASSERT_FALSE(bare.Create(0, 0, SkinButton::ImagesOf("Bare"), parent.hwnd(), 5, 0, true));
+  ASSERT_FALSE(bare.Create({.images = SkinButton::ImagesOf("Bare"), .parent = parent.hwnd(), .id = 5, .show = true}));
   ASSERT_NE(bare.hwnd(), nullptr);
   PointerOver(bare.hwnd(), 2, 2);
   EXPECT_EQ(PrintedPixel(bare.hwnd(), 3, 3), kImage[3]);
@@ -223,13 +223,13 @@ TEST_F(ButtonTest, ImagesThatDoNotLoadLeaveTheirSlotsEmpty) {
   EXPECT_EQ(button.slotName(SkinButton::kDisabled), "");
 
   SkinButton none;
-  EXPECT_FALSE(none.Create(0, 0, SkinButton::ImagesOf("Missing"), parent.hwnd(), 6, 0, true));
+  EXPECT_FALSE(none.Create({.images = SkinButton::ImagesOf("Missing"), .parent = parent.hwnd(), .id = 6, .show = true}));
   EXPECT_FALSE(HasVisibleStyle(none.hwnd()));  // not shown when its images failed
 }
 
 TEST_F(ButtonTest, ToolTipOnlyWithAStringId) {
   SkinButton tipped;
-  tipped.Create(0, 0, SkinButton::ImagesOf("Ff"), parent.hwnd(), 7, 117, true);
+  tipped.Create({.images = SkinButton::ImagesOf("Ff"), .parent = parent.hwnd(), .id = 7, .toolTipId = 117, .show = true});
   ASSERT_TRUE(tipped.hasToolTip());
   EXPECT_EQ(SendMessageW(tipped.tip().hwnd(), TTM_GETTOOLCOUNT, 0, 0), 1);
   TTTOOLINFOW ti{};

@@ -58,7 +58,7 @@ TEST_F(FaceTest, EveryButtonSitsAtItsPlaceWithItsIdAndOnlyItsLayoutShows) {
   Open(false);
   struct Case {
     const char* name;
-    std::span<const L::ButtonSpec> specs;
+    std::span<const L::ButtonLayout> specs;
     const std::vector<std::unique_ptr<deck::skin::SkinButton>>& buttons;
     bool shown;
   } cases[] = {{"normal", L::NormalButtons(), c().normalButtons, true},
@@ -67,7 +67,7 @@ TEST_F(FaceTest, EveryButtonSitsAtItsPlaceWithItsIdAndOnlyItsLayoutShows) {
     SCOPED_TRACE(k.name);
     ASSERT_EQ(k.buttons.size(), k.specs.size());
     for (size_t i = 0; i < k.specs.size(); ++i) {
-      const L::ButtonSpec& s = k.specs[i];
+      const L::ButtonLayout& s = k.specs[i];
       SCOPED_TRACE(s.stem);
       HWND b = k.buttons[i]->hwnd();
       RECT r = InParent(b);

@@ -20,7 +20,7 @@ struct BarTest : testing::Test {
   void SetUp() override {
     parent.watched = {kNotify};
     std::wstring tip = L"tip";
-    ASSERT_TRUE(bar.Create(0, 65, 138, "Bar", "Thumb", parent.hwnd(), 0, &tip, kNotify));
+    ASSERT_TRUE(bar.Create({.x = 65, .y = 138, .barImageName = "Bar", .thumbImageName = "Thumb", .parent = parent.hwnd(), .toolTipText = &tip, .notify = kNotify}));
     ShowWindow(bar.hwnd(), SW_SHOW);
   }
   HWND h() const { return bar.hwnd(); }
@@ -43,7 +43,7 @@ TEST_F(BarTest, PlayerBitmapsGiveTheDocumentedGeometry) {
   EXPECT_EQ(bar.GetPos(), 0);
 
   PositionBar odd;
-  ASSERT_TRUE(odd.Create(0, 0, 0, "Bar", "Thumb9", parent.hwnd(), 1, nullptr, 0));
+  ASSERT_TRUE(odd.Create({.barImageName = "Bar", .thumbImageName = "Thumb9", .parent = parent.hwnd(), .id = 1}));
   EXPECT_EQ(odd.barGeometry().halfThumb, 4);
   EXPECT_EQ(odd.barGeometry().span, 127);
   EXPECT_EQ(odd.tip().hwnd(), nullptr);
@@ -137,7 +137,7 @@ TEST_F(BarTest, EmptyRangeAndNoNotificationAreHarmless) {
   EXPECT_EQ(bar.GetPos(), 7);
 
   PositionBar silent;
-  ASSERT_TRUE(silent.Create(0, 0, 0, "Bar", "Thumb", parent.hwnd(), 2, nullptr, 0));
+  ASSERT_TRUE(silent.Create({.barImageName = "Bar", .thumbImageName = "Thumb", .parent = parent.hwnd(), .id = 2}));
   SendMessageW(silent.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Pt(100, 5));
   SendMessageW(silent.hwnd(), WM_LBUTTONUP, 0, Pt(100, 5));
   EXPECT_EQ(silent.thumbPixel(), 100);
@@ -147,7 +147,7 @@ TEST_F(BarTest, EmptyRangeAndNoNotificationAreHarmless) {
 TEST_F(BarTest, VerticalBarRunsDownwards) {
   FakeArt tall{{{"VBar", {10, 137, kBar}}, {"VThumb", {10, 10, kThumb}}}};
   PositionBar v;
-  ASSERT_TRUE(v.Create(PositionBar::kVertical, 0, 0, "VBar", "VThumb", parent.hwnd(), 3, nullptr, kNotify));
+  ASSERT_TRUE(v.Create({.orient = PositionBar::kVertical, .barImageName = "VBar", .thumbImageName = "VThumb", .parent = parent.hwnd(), .id = 3, .notify = kNotify}));
   EXPECT_EQ(v.barGeometry().span, 127);
   SendMessageW(v.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Pt(500, 136));
   SendMessageW(v.hwnd(), WM_LBUTTONUP, 0, Pt(500, 136));
