@@ -1,5 +1,7 @@
 #include "discinfo/DiscInfo.h"
 
+#include "discinfo/TextCodes.h"
+
 namespace deck {
 
 std::string* CdTextFields::FieldFor(std::uint8_t packType) {
@@ -34,7 +36,10 @@ void DiscInfo::ApplyCdTextBlock(int block) {
   auto apply = [&](int track, CdTextFields& fields) {
     for (const CdTextEntry& e : cdTextEntries) {
       if (e.block != block || e.track != track) continue;
-      if (std::string* f = fields.FieldFor(e.packType)) *f = e.text;
+      if (std::string* f = fields.FieldFor(e.packType)) {
+        *f = e.text;
+        fields.characterCode = EffectiveCharacterCode(cdTextCharacterCodes[static_cast<std::size_t>(block) & 7], e.doubleByte != 0);
+      }
     }
   };
   apply(0, albumCdText);
@@ -43,13 +48,22 @@ void DiscInfo::ApplyCdTextBlock(int block) {
   }
 }
 
-const std::string& DisplayTitle(const TrackInfo& t) { return t.title.empty() ? t.cdText.title : t.title; }
-const std::string& DisplayArtist(const TrackInfo& t) { return t.artist.empty() ? t.cdText.performer : t.artist; }
-const std::string& DisplayAlbumTitle(const DiscInfo& d) {
-  return d.albumTitle.empty() ? d.albumCdText.title : d.albumTitle;
+std::string Cp932FromCdText(const CdTextFields& fields, const std::string& field) {
+  if (fields.characterCode == kCdTextMsJis) return field;
+  return Cp932PlainFromCodePoints(DecodeCdText(field, fields.characterCode));
 }
-const std::string& DisplayAlbumArtist(const DiscInfo& d) {
-  return d.albumArtist.empty() ? d.albumCdText.performer : d.albumArtist;
+
+std::string DisplayTitle(const TrackInfo& t) {
+  return t.title.empty() ? Cp932FromCdText(t.cdText, t.cdText.title) : t.title;
+}
+std::string DisplayArtist(const TrackInfo& t) {
+  return t.artist.empty() ? Cp932FromCdText(t.cdText, t.cdText.performer) : t.artist;
+}
+std::string DisplayAlbumTitle(const DiscInfo& d) {
+  return d.albumTitle.empty() ? Cp932FromCdText(d.albumCdText, d.albumCdText.title) : d.albumTitle;
+}
+std::string DisplayAlbumArtist(const DiscInfo& d) {
+  return d.albumArtist.empty() ? Cp932FromCdText(d.albumCdText, d.albumCdText.performer) : d.albumArtist;
 }
 
 }  // namespace deck

@@ -41,6 +41,8 @@ struct CdTextFields {
   std::string composer;    // 0x83
   std::string arranger;    // 0x84
   std::string message;     // 0x85
+  // The character code of the block the texts came from.
+  std::uint8_t characterCode = kCdTextMsJis;
   bool operator==(const CdTextFields&) const = default;
   // The field of a pack type 0x80..0x85; nullptr for any other type.
   std::string* FieldFor(std::uint8_t packType);
@@ -86,10 +88,14 @@ struct DiscInfo {
   void ApplyCdTextBlock(int block);
 };
 
-// Text rules: the user's title wins, the CD-TEXT shows through where it is empty.
-const std::string& DisplayTitle(const TrackInfo& t);
-const std::string& DisplayArtist(const TrackInfo& t);
-const std::string& DisplayAlbumTitle(const DiscInfo& d);
-const std::string& DisplayAlbumArtist(const DiscInfo& d);
+// Text rules: the user's title wins, the CD-TEXT shows through where it is empty. As code
+// page 932 bytes: a CD-TEXT block in another code with its characters in their nearest
+// plain forms where code page 932 lacks them.
+std::string DisplayTitle(const TrackInfo& t);
+std::string DisplayArtist(const TrackInfo& t);
+std::string DisplayAlbumTitle(const DiscInfo& d);
+std::string DisplayAlbumArtist(const DiscInfo& d);
+// A CD-TEXT field as the title database keeps titles: code page 932, as above.
+std::string Cp932FromCdText(const CdTextFields& fields, const std::string& field);
 
 }  // namespace deck

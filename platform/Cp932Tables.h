@@ -20,4 +20,13 @@ extern const std::uint16_t kDouble[kLeadCount][kTrailCount];
 extern const std::uint16_t kFromUnicode[][2];
 extern const std::size_t kFromUnicodeCount;
 
+// Characters code page 932 lacks with their nearest plain form it has ("e" for "é"),
+// sorted by the character; the bytes end with a NUL.
+struct PlainForm {
+  std::uint16_t character;
+  char bytes[8];
+};
+extern const PlainForm kPlainForms[];
+extern const std::size_t kPlainFormCount;
+
 }  // namespace deck::cp932

@@ -175,6 +175,20 @@ std::string Cp932FromCodePoints(std::u32string_view text) {
   return out;
 }
 
+std::string Cp932PlainFromCodePoints(std::u32string_view text) {
+  const auto* begin = cp932::kPlainForms;
+  const auto* end = begin + cp932::kPlainFormCount;
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) {
+    if (AppendCp932(out, c)) continue;
+    const auto* row =
+        std::lower_bound(begin, end, c, [](const cp932::PlainForm& r, char32_t v) { return r.character < v; });
+    out += row != end && row->character == c ? row->bytes : "?";
+  }
+  return out;
+}
+
 bool IsCp932Pair(unsigned char lead, unsigned char trail) { return PairValue(lead, trail) != 0; }
 
 }  // namespace deck

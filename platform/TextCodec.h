@@ -35,6 +35,9 @@ std::u32string DecodeCp932(std::string_view bytes);
 bool AppendCp932(std::string& out, char32_t c);
 // Characters code page 932 lacks become '?'.
 std::string Cp932FromCodePoints(std::u32string_view text);
+// Characters code page 932 lacks become their nearest plain form ("e" for "é", "ss" for
+// "ß", "-" for a dash) where there is one, else '?'.
+std::string Cp932PlainFromCodePoints(std::u32string_view text);
 // Whether a lead and trail byte are an assigned double-byte character.
 bool IsCp932Pair(unsigned char lead, unsigned char trail);
 

@@ -29,8 +29,7 @@ std::string TotalText(std::uint32_t sectors) {
 }
 
 std::string RowTitle(const TrackInfo& t, const std::string& nameFormat) {
-  if (!t.title.empty()) return t.title;
-  if (!t.cdText.title.empty()) return t.cdText.title;
+  if (std::string title = DisplayTitle(t); !title.empty()) return title;
   char buf[128];
   std::snprintf(buf, sizeof buf, nameFormat.c_str(), t.number);
   return buf;

@@ -128,12 +128,12 @@ void TrackListDialog::EditSelected() {
 
 void TrackListDialog::TakeOverCdText() {
   if (disc_.hasCdText != 1) return;
-  albumTitle = disc_.albumCdText.title;
-  albumArtist = disc_.albumCdText.performer;
+  albumTitle = Cp932FromCdText(disc_.albumCdText, disc_.albumCdText.title);
+  albumArtist = Cp932FromCdText(disc_.albumCdText, disc_.albumCdText.performer);
   // Every track, also where the CD-TEXT has nothing for it: the texts replace the titles.
   for (TrackInfo& t : tracks) {
-    t.title = t.cdText.title;
-    t.artist = t.cdText.performer;
+    t.title = Cp932FromCdText(t.cdText, t.cdText.title);
+    t.artist = Cp932FromCdText(t.cdText, t.cdText.performer);
   }
   HWND list = Item(IDC_TL_LIST);
   for (int row = 0; row < static_cast<int>(ui::Send(list, LVM_GETITEMCOUNT)); ++row) {

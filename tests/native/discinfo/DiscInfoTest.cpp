@@ -85,10 +85,12 @@ DiscInfo DiscWithCdText() {
 TEST(DiscInfo, ApplyCdTextBlockPlacesEntriesByTrackAndType) {
   DiscInfo d = DiscWithCdText();
   d.ApplyCdTextBlock(0);
-  EXPECT_EQ(d.albumCdText, (CdTextFields{"album", "band", "", "", "", "msg"}));
+  // Single-byte packs of a block without size information: ISO 8859-1.
+  constexpr auto latin1 = kCdTextIso8859_1;
+  EXPECT_EQ(d.albumCdText, (CdTextFields{"album", "band", "", "", "", "msg", latin1}));
   // The last of several entries for one field wins; other pack types are never placed.
-  EXPECT_EQ(d.tracks[0].cdText, (CdTextFields{"one again", "", "writer", "", "", ""}));
-  EXPECT_EQ(d.tracks[1].cdText, (CdTextFields{"", "", "", "composer", "arranger", ""}));
+  EXPECT_EQ(d.tracks[0].cdText, (CdTextFields{"one again", "", "writer", "", "", "", latin1}));
+  EXPECT_EQ(d.tracks[1].cdText, (CdTextFields{"", "", "", "composer", "arranger", "", latin1}));
   EXPECT_EQ(d.cdTextEntries.size(), 15u) << "entries of unknown tracks stay in the list";
 }
 
@@ -96,9 +98,9 @@ TEST(DiscInfo, ApplyingAnotherBlockKeepsFieldsItLacks) {
   DiscInfo d = DiscWithCdText();
   d.ApplyCdTextBlock(0);
   d.ApplyCdTextBlock(1);
-  EXPECT_EQ(d.albumCdText, (CdTextFields{"album b1", "band", "", "", "", "msg"}));
-  EXPECT_EQ(d.tracks[0].cdText, (CdTextFields{"one b1", "", "writer", "", "", ""}));
-  EXPECT_EQ(d.tracks[1].cdText, (CdTextFields{"", "", "", "composer", "arranger", ""}));
+  EXPECT_EQ(d.albumCdText, (CdTextFields{"album b1", "band", "", "", "", "msg", kCdTextMsJis}));
+  EXPECT_EQ(d.tracks[0].cdText, (CdTextFields{"one b1", "", "writer", "", "", "", kCdTextMsJis}));
+  EXPECT_EQ(d.tracks[1].cdText, (CdTextFields{"", "", "", "composer", "arranger", "", kCdTextIso8859_1}));
 
   DiscInfo fresh = DiscWithCdText();
   fresh.ApplyCdTextBlock(7);
@@ -112,6 +114,30 @@ TEST(DiscInfo, AlbumEntriesNeverReachATrackNumberedZero) {
   d.ApplyCdTextBlock(0);
   EXPECT_EQ(d.tracks[0].cdText, CdTextFields{});
   EXPECT_EQ(d.albumCdText.title, "album");
+}
+
+TEST(DiscInfo, TextsOfAWesternBlockReachCodePage932InTheirPlainForms) {
+  // "Café del Mar" by "Mötley Crüe" in an ISO 8859-1 block, a Japanese block beside it.
+  DiscInfo d;
+  d.tracks.push_back(TrackInfo{.number = 1});
+  d.cdTextCharacterCodes[0] = kCdTextIso8859_1;
+  d.cdTextCharacterCodes[1] = kCdTextMsJis;
+  d.cdTextEntries = {
+      {0x80, 0, 0, 0, "Caf\xE9 del Mar"},
+      {0x81, 0, 0, 0, "M\xF6tley Cr\xFC" "e"},
+      {0x80, 1, 0, 0, "Stra\xDF" "e \xA4"},
+      {0x80, 0, 1, 1, "\x8D\x60"},
+  };
+  d.ApplyCdTextBlock(0);
+  EXPECT_EQ(DisplayAlbumTitle(d), "Cafe del Mar");
+  EXPECT_EQ(DisplayAlbumArtist(d), "Motley Crue");
+  EXPECT_EQ(DisplayTitle(d.tracks[0]), "Strasse ?");               // no plain form for the currency sign
+  // The user's title is shown as stored.
+  d.tracks[0].title = "Caf\x83\x46";
+  EXPECT_EQ(DisplayTitle(d.tracks[0]), "Caf\x83\x46");
+
+  d.ApplyCdTextBlock(1);
+  EXPECT_EQ(DisplayAlbumTitle(d), "\x8D\x60");
 }
 
 }  // namespace

@@ -64,6 +64,22 @@ TEST(TextCodec, Cp932ByHand) {
   EXPECT_EQ(out, "x");
 }
 
+TEST(TextCodec, Cp932PlainFormsForWhatItLacks) {
+  struct Case {
+    std::u32string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {U"Caf\u00E9 Cr\u00E8me br\u00FBl\u00E9e", "Cafe Creme brulee"},
+      {U"Stra\u00DFe \u00C6sir \u0141\u00F3d\u017A", "Strasse AEsir Lodz"},
+      {U"Metro \u2013 Boulot \u2014 Dodo", "Metro - Boulot - Dodo"},
+      {U"\uFB01n \u00B2", "fin 2"},                          // compatibility forms
+      {U"\u00E9\u6E2F\u00A4\U0001F3B5", "e\x8D\x60??"},  // no plain form: '?'
+      {U"\u00D7\u00B1", "\x81\x7E\x81\x7D"},              // what code page 932 has stays itself
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cp932PlainFromCodePoints(c.text), c.bytes);
+}
+
 TEST(TextCodec, Cp932TablesAgreeBothWays) {
   // Every assigned pair decodes to a character that encodes to a pair decoding to it again
   // (the first of repeated pairs is not always the one written back).
