@@ -50,6 +50,19 @@ std::u32string DecodeCdTextOf(const DiscInfo& disc, int block, bool doubleByte, 
   return DecodeCdText(bytes, EffectiveCharacterCode(declared, doubleByte));
 }
 
+namespace {
+std::u32string Shown(const std::string& user, const CdTextFields& fields, const std::string& field) {
+  return user.empty() ? DecodeCdText(field, fields.characterCode) : DecodeCp932(user);
+}
+}  // namespace
+
+std::u32string ShownTitle(const TrackInfo& t) { return Shown(t.title, t.cdText, t.cdText.title); }
+std::u32string ShownArtist(const TrackInfo& t) { return Shown(t.artist, t.cdText, t.cdText.performer); }
+std::u32string ShownAlbumTitle(const DiscInfo& d) { return Shown(d.albumTitle, d.albumCdText, d.albumCdText.title); }
+std::u32string ShownAlbumArtist(const DiscInfo& d) {
+  return Shown(d.albumArtist, d.albumCdText, d.albumCdText.performer);
+}
+
 CdTextGenre SplitGenre(std::string_view bytes) {
   if (bytes.size() < 2) return {.text = bytes};
   return {.hasCode = true,

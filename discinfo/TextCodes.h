@@ -23,6 +23,13 @@ std::uint8_t EffectiveCharacterCode(std::uint8_t declared, bool doubleByte);
 // character, and the rest goes on.
 std::u32string DecodeCdText(std::string_view bytes, std::uint8_t characterCode);
 
+// The texts the player shows, as characters: the user's titles (code page 932), or where
+// they are empty the CD-TEXT in its block's character code.
+std::u32string ShownTitle(const TrackInfo& t);
+std::u32string ShownArtist(const TrackInfo& t);
+std::u32string ShownAlbumTitle(const DiscInfo& d);
+std::u32string ShownAlbumArtist(const DiscInfo& d);
+
 // The text of an entry of the disc's CD-TEXT, read in its block's code.
 std::u32string DecodeCdTextOf(const DiscInfo& disc, int block, bool doubleByte, std::string_view bytes);
 

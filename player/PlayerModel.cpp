@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cdrom/AspiLibrary.h"
+#include "discinfo/TextCodes.h"
 #include "player/CommandIds.h"
 #include "resources/resource.h"
 #include "ui/TextFormat.h"
@@ -237,24 +238,28 @@ void PlayerModel::ApplyStoredModes() {
   SetIntroMode(settings_.IntroMode());
 }
 
+namespace {
+std::u16string Shown(std::u32string_view text) { return Utf16FromCodePoints(text); }
+std::u16string Shown(std::string_view cp932) { return Utf16FromCodePoints(DecodeCp932(cp932)); }
+}  // namespace
+
 void PlayerModel::RefreshAlbumLines() {
-  std::string title = DisplayAlbumTitle(disc);
-  const std::string& artist = DisplayAlbumArtist(disc);
+  std::u32string title = ShownAlbumTitle(disc);
   if (title.empty()) {
     const bool valid = currentDrive >= 0 && currentDrive < static_cast<int>(driveList.size());
     if (valid && HasLetter(driveList[currentDrive]))
-      title = Format(view_.LoadText(IDS_DRIVE_LETTER_LINE).c_str(), 'A' + driveList[currentDrive].driveLetter);
+      title = DecodeCp932(Format(view_.LoadText(IDS_DRIVE_LETTER_LINE).c_str(), 'A' + driveList[currentDrive].driveLetter));
     else
-      title = Format(view_.LoadText(IDS_DRIVE_NUMBER_LINE).c_str(), currentDrive + 1);
+      title = DecodeCp932(Format(view_.LoadText(IDS_DRIVE_NUMBER_LINE).c_str(), currentDrive + 1));
   }
-  view_.SetTextLine(1, title, kWhite);
-  view_.SetTextLine(2, "", kWhite);
-  view_.SetTextLine(3, artist, kWhite);
+  view_.SetTextLine(1, Shown(title), kWhite);
+  view_.SetTextLine(2, u"", kWhite);
+  view_.SetTextLine(3, Shown(ShownAlbumArtist(disc)), kWhite);
 }
 
 void PlayerModel::RefreshTrackLines() {
-  view_.SetTextLine(2, DisplayTitle(currentTrack), kWhite);
-  view_.SetTextLine(3, DisplayArtist(currentTrack), kKeepColour);
+  view_.SetTextLine(2, Shown(ShownTitle(currentTrack)), kWhite);
+  view_.SetTextLine(3, Shown(ShownArtist(currentTrack)), kKeepColour);
 }
 
 void PlayerModel::GoTo(GoToAction action, bool fromList, int trackIndex) {
@@ -475,7 +480,7 @@ void PlayerModel::CheckDiscChange(int state) {
   if (!disc.normalOrder.empty()) {
     view_.ShowTrackAndTime(true);
   } else {
-    view_.SetTextLine(2, view_.LoadText(IDS_NO_AUDIO_TRACKS), kYellow);
+    view_.SetTextLine(2, Shown(view_.LoadText(IDS_NO_AUDIO_TRACKS)), kYellow);
     view_.ShowTrackAndTime(false);
   }
 }
@@ -497,7 +502,7 @@ void PlayerModel::HandleStateChange(const DriveStatus& status) {
     case StateNotReady: {
       pendingOffset = -1;
       view_.SetStatus("StatusNotReady");
-      for (int line : {1, 2, 3}) view_.SetTextLine(line, "", kWhite);
+      for (int line : {1, 2, 3}) view_.SetTextLine(line, u"", kWhite);
       DriveStatus blank = status;
       UpdatePositionDisplay(blank);
       break;
@@ -671,7 +676,7 @@ std::vector<MenuItem> PlayerModel::DriveMenu() {
     const CdDevice& d = driveList[i];
     MenuItem item;
     item.command = cmd::DriveMenuFirst + i;
-    item.text = d.driveLetter == 255 ? Format(byNumber.c_str(), i + 1) : Format(byLetter.c_str(), 'A' + d.driveLetter);
+    item.text = Shown(d.driveLetter == 255 ? Format(byNumber.c_str(), i + 1) : Format(byLetter.c_str(), 'A' + d.driveLetter));
     item.checked = i == currentDrive;
     items.push_back(item);
   }
@@ -688,12 +693,14 @@ std::vector<MenuGroup> PlayerModel::TrackMenu() {
       if (n > 20) groups.back().title = Format(groupFormat.c_str(), i + 1, std::min(i + 10, n));
     }
     const TrackInfo& t = disc.tracks[i];
-    std::string title = DisplayTitle(t);
+    // Formatted in UTF-8, which carries the title in any character code.
+    std::string title = Utf8FromCodePoints(ShownTitle(t));
     if (title.empty()) {
       const Msf len = Msf::FromFrames(static_cast<std::uint32_t>(t.length < 0 ? 0 : t.length));
       title = Format("%2d:%02d", len.minutes, len.seconds);
     }
-    groups.back().items.push_back(MenuItem{cmd::TrackMenuFirst + i, Format(itemFormat.c_str(), t.number, title.c_str())});
+    const std::string line = Format(Utf8FromCp932(itemFormat).c_str(), t.number, title.c_str());
+    groups.back().items.push_back(MenuItem{cmd::TrackMenuFirst + i, Shown(DecodeUtf8(line))});
   }
   return groups;
 }

@@ -35,7 +35,7 @@ enum class GoToAction { Play, Cue };
 // The drive and track popup menus as the model builds them on every opening.
 struct MenuItem {
   int command = 0;
-  std::string text;
+  std::u16string text;
   bool checked = false;
 };
 struct MenuGroup {

@@ -1,6 +1,7 @@
 #pragma once
 // What the player model asks of the player window. The window implements it over its
-// face and menus; tests implement it with a recorder. Texts are code page 932 bytes.
+// face and menus; tests implement it with a recorder. Texts are code page 932 bytes but
+// the text lines, which may show CD-TEXT of any character code.
 
 #include <cstdint>
 #include <string>
@@ -26,7 +27,7 @@ class PlayerView {
   virtual void CheckMenuCommand(int commandId, bool checked) = 0;
   virtual void EnableMenuCommand(int commandId, bool enabled) = 0;
   // Lines 1 to 3 of the normal display.
-  virtual void SetTextLine(int line, const std::string& text, std::uint32_t colour) = 0;
+  virtual void SetTextLine(int line, const std::u16string& text, std::uint32_t colour) = 0;
   virtual void SetDriveLabel(const std::string& text) = 0;
   virtual void SetBarRange(std::int32_t maximum) = 0;
   // A string of the program's string table by id, empty when there is none.

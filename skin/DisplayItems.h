@@ -35,7 +35,7 @@ enum class ItemKind { Text = 0, Image = 1 };
 
 struct DisplayItem {
   ItemKind kind = ItemKind::Text;
-  std::string text;  // the text, or the image's bitmap name
+  std::string text;  // the text in UTF-8, or the image's bitmap name
   bool wrap = false;  // scrolls as an endless marquee
   uint32_t color = 0;  // 0x00bbggrr
   uintptr_t font = 0;

@@ -17,4 +17,15 @@ std::string To932(const std::wstring& w) {
   return Cp932FromCodePoints(text);
 }
 
+std::wstring WideFromUtf8(const std::string& s) {
+  const std::u16string u = Utf16FromCodePoints(DecodeUtf8(s));
+  return std::wstring(u.begin(), u.end());
+}
+
+std::string ShownIn932(const std::wstring& w) {
+  std::u32string text;
+  DecodeUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()), text);
+  return Cp932PlainFromCodePoints(text);
+}
+
 }  // namespace deck

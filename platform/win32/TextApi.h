@@ -26,6 +26,7 @@ struct AnsiApi {
 
   static String Text(const std::string& cp932) { return cp932; }
   static String Text(const std::wstring& w) { return To932(w); }
+  static String Shown(const std::wstring& w) { return ShownIn932(w); }
   static std::string Cp932(const Char* s) { return s; }
   static std::wstring Wide(const Char* s) { return WideFrom932(s); }
   static const Char* Resource(UINT id) { return MAKEINTRESOURCEA(id); }
@@ -86,6 +87,7 @@ struct WideApi {
 
   static String Text(const std::string& cp932) { return WideFrom932(cp932); }
   static String Text(const std::wstring& w) { return w; }
+  static String Shown(const std::wstring& w) { return w; }
   static std::string Cp932(const Char* s) { return To932(s); }
   static std::wstring Wide(const Char* s) { return s; }
   static const Char* Resource(UINT id) { return MAKEINTRESOURCEW(id); }

@@ -338,10 +338,14 @@ void EmptyMenu(HMENU m) {
 }
 }  // namespace
 
+namespace {
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+}  // namespace
+
 void CCDPlayWnd::FillDriveMenu() {
   EmptyMenu(driveMenu_);
   for (const MenuItem& item : model_.DriveMenu())
-    ui::AppendMenuLine(driveMenu_, MF_STRING | (item.checked ? MF_CHECKED : 0), item.command, item.text);
+    ui::AppendMenuText(driveMenu_, MF_STRING | (item.checked ? MF_CHECKED : 0), item.command, Wide(item.text));
 }
 
 void CCDPlayWnd::FillTrackMenu() {
@@ -353,7 +357,7 @@ void CCDPlayWnd::FillTrackMenu() {
       ui::AppendMenuLine(trackMenu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(into), group.title);
     }
     for (const MenuItem& item : group.items)
-      ui::AppendMenuLine(into, MF_STRING, item.command, item.text);
+      ui::AppendMenuText(into, MF_STRING, item.command, Wide(item.text));
   }
 }
 
@@ -379,7 +383,7 @@ void CCDPlayWnd::EnableMenuCommand(int commandId, bool enabled) {
   if (modeMenu_) ::EnableMenuItem(modeMenu_, commandId, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-void CCDPlayWnd::SetTextLine(int line, const std::string& text, std::uint32_t colour) {
+void CCDPlayWnd::SetTextLine(int line, const std::u16string& text, std::uint32_t colour) {
   if (line < 1 || line > 3) return;
   if (colour != kKeepColour) lineColours_[line] = colour;
   face_.SetTextLine(line, text, lineColours_[line]);

@@ -52,7 +52,7 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
   void SetIndicator(ModeIndicator which, const std::string& bitmapName) override;
   void CheckMenuCommand(int commandId, bool checked) override;
   void EnableMenuCommand(int commandId, bool enabled) override;
-  void SetTextLine(int line, const std::string& text, std::uint32_t colour) override;
+  void SetTextLine(int line, const std::u16string& text, std::uint32_t colour) override;
   void SetDriveLabel(const std::string& text) override;
   void SetBarRange(std::int32_t maximum) override;
   std::string LoadText(int id) override;

@@ -8,6 +8,7 @@
 #include "player/CommandIds.h"
 #include "player/PlayerView.h"
 #include "player/win32/PlayerFaceControls.h"
+#include "platform/TextCodec.h"
 #include "ui/win32/Calls.h"
 
 namespace deck::player {
@@ -359,7 +360,7 @@ void PlayerFace::OnPaletteChanged(HWND changedBy) {
 
 void PlayerFace::OnQueryNewPalette() { InvalidateRect(c_->window, nullptr, FALSE); }
 
-void PlayerFace::SetTextLine(int line, const std::string& text, COLORREF color) {
+void PlayerFace::SetTextLine(int line, const std::u16string& text, COLORREF color) {
   if (line < 1 || line > 3) return;
   Controls::Line& l = c_->lines[static_cast<size_t>(line - 1)];
   COLORREF next = color == kKeepColour ? l.color : color;
@@ -367,7 +368,9 @@ void PlayerFace::SetTextLine(int line, const std::string& text, COLORREF color) 
   l.text = text;
   l.color = next;
   static constexpr L::Item kLines[3] = {L::Item::Line1, L::Item::Line2, L::Item::Line3};
-  ShowText(c_->normal, kLines[line - 1], text, next, &l.tooWide);
+  std::u32string characters;
+  DecodeUtf16(text, characters);
+  ShowText(c_->normal, kLines[line - 1], Utf8FromCodePoints(characters), next, &l.tooWide);
 }
 
 void PlayerFace::SetTrackNumber(int number) {

@@ -60,7 +60,7 @@ class PlayerFace {
   // Displays. Texts are code page 932 bytes. Lines are 1 to 3 (normal layout only); a
   // line is redrawn only when its text or colour differs from what it shows.
   // kKeepColour (0xFFFFFFFF) keeps the line's colour.
-  void SetTextLine(int line, const std::string& text, COLORREF color);
+  void SetTextLine(int line, const std::u16string& text, COLORREF color);
   void SetTrackNumber(int number);                     // both displays; 0 shows nothing
   void SetTime(int minutes, int seconds, COLORREF color);  // both displays; 100 shows nothing
   void ShowTrackAndTime(bool show);                    // both displays

@@ -41,7 +41,7 @@ struct PlayerFace::Controls {
   PanelItems miniPanel;
 
   struct Line {
-    std::string text;
+    std::u16string text;
     COLORREF color = layout::kWhite;
     bool tooWide = false;
   };

@@ -66,7 +66,7 @@ bool DisplayPanel::Create(int x, int y, HBITMAP background, HWND parent, int id)
 }
 
 std::optional<Size> DisplayPanel::MeasureText(const std::string& text, uintptr_t font) {
-  std::wstring w = WideFrom932(text);
+  std::wstring w = WideFromUtf8(text);
   HDC dc = GetDC(hwnd());
   HGDIOBJ old = font ? SelectObject(dc, reinterpret_cast<HFONT>(font)) : nullptr;
   SIZE s{};
@@ -90,7 +90,8 @@ void DisplayPanel::Erase(const Rect& r) {
 }
 
 void DisplayPanel::DrawText(const std::string& text, uintptr_t font, uint32_t color, int x, int y) {
-  std::wstring w = WideFrom932(text);
+  // The wide calls, which Windows 95 implements too.
+  std::wstring w = WideFromUtf8(text);
   HGDIOBJ oldFont = font ? SelectObject(composeDc, reinterpret_cast<HFONT>(font)) : nullptr;
   COLORREF oldColor = SetTextColor(composeDc, color);
   TextOutW(composeDc, x, y, w.c_str(), static_cast<int>(w.size()));

@@ -77,15 +77,10 @@ bool Save(Host& host, const std::wstring& path) {
   return ok;
 }
 
-// Code page 932 sample texts.
-const std::string kAlbum = "\x8f\x48\x82\xcc\x83\x41\x83\x8b\x83\x6f\x83\x80";  // 秋のアルバム
-// 第三楽章　アレグロ・ヴィヴァーチェ（長いタイトルの例）: wider than the display, so it scrolls
-const std::string kLongTitle =
-    "\x91\xe6\x8e\x4f\x8a\x79\x8f\xcd\x81\x40\x83\x41\x83\x8c\x83\x4f\x83\x8d\x81\x45\x83\x94\x83\x42\x83\x94"
-    "\x83\x41\x81\x5b\x83\x60\x83\x46\x81\x69\x92\xb7\x82\xa2\x83\x5e\x83\x43\x83\x67\x83\x8b\x82\xcc\x97\xe1"
-    "\x81\x6a";
-const std::string kArtist = "\x8e\x52\x93\x63\x89\xd4\x8e\x71\x81\x95\x83\x49\x81\x5b\x83\x50\x83\x58\x83\x67"
-                            "\x83\x89";  // 山田花子＆オーケストラ
+// Sample texts; the long title is wider than the display, so it scrolls.
+const std::u16string kAlbum = u"秋のアルバム";
+const std::u16string kLongTitle = u"第三楽章　アレグロ・ヴィヴァーチェ（長いタイトルの例）";
+const std::u16string kArtist = u"山田花子＆オーケストラ";
 
 void Playing(deck::player::PlayerFace& f) {
   f.SetStatus("StatusPlay");
@@ -158,12 +153,9 @@ int wmain(int argc, wchar_t** argv) {
        }},
       {"normal-datadisc", false, [](Host& h) {
          h.face.SetStatus("StatusDataDisc");
-         h.face.SetTextLine(1, "CD-ROM", L::kWhite);
-         std::wstring w = deck::skin::LoadResString(181);
-         std::string t(static_cast<size_t>(WideCharToMultiByte(932, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
-         WideCharToMultiByte(932, 0, w.c_str(), -1, t.data(), static_cast<int>(t.size()), nullptr, nullptr);
-         t.pop_back();
-         h.face.SetTextLine(2, t, L::kYellow);
+         h.face.SetTextLine(1, u"CD-ROM", L::kWhite);
+         const std::wstring w = deck::skin::LoadResString(181);
+         h.face.SetTextLine(2, std::u16string(w.begin(), w.end()), L::kYellow);
          h.face.ShowTrackAndTime(false);
        }},
       {"normal-inactive", false, [](Host& h) {

@@ -75,7 +75,7 @@ bool AddTool(HWND tip, const TTTOOLINFOW& tool) {
 }
 
 BOOL AppendMenuText(HMENU menu, UINT flags, UINT_PTR id, const std::wstring& text) {
-  return ByForm([&](auto api) { return api.appendMenu(menu, flags, id, api.Text(text).c_str()); });
+  return ByForm([&](auto api) { return api.appendMenu(menu, flags, id, api.Shown(text).c_str()); });
 }
 BOOL AppendMenuItem(HMENU menu, UINT flags, UINT_PTR id) { return ::AppendMenuA(menu, flags, id, nullptr); }
 

@@ -182,6 +182,18 @@ TEST_F(Model, AlbumLinesFallBackFromTitleToCdTextToDriveName) {
   }
 }
 
+TEST_F(Model, LinesShowAWesternBlockInItsOwnCharacters) {
+  m.disc.albumCdText = {.title = "Caf\xE9 del Mar", .performer = "Jos\xE9 Padilla", .characterCode = kCdTextIso8859_1};
+  m.currentTrack.cdText = {.title = "Sue\xF1o", .characterCode = kCdTextIso8859_1};
+  m.currentTrack.artist = "\x8E\x52\x93\x63";  // the user's own, in code page 932
+  m.RefreshAlbumLines();
+  EXPECT_EQ(view.shownLines[1], u"Caf\u00E9 del Mar");
+  EXPECT_EQ(view.shownLines[3], u"Jos\u00E9 Padilla");
+  m.RefreshTrackLines();
+  EXPECT_EQ(view.shownLines[2], u"Sue\u00F1o");
+  EXPECT_EQ(view.shownLines[3], u"\u5C71\u7530");
+}
+
 TEST_F(Model, TrackLinesKeepTheArtistLineColour) {
   m.currentTrack.cdText.title = "CD title";
   m.currentTrack.artist = "Artist";
@@ -374,12 +386,15 @@ TEST_F(Menus, TwentyTracksAreFlatAndMoreGoInGroupsOfTen) {
 }
 
 TEST_F(Menus, TrackItemShowsItsTitleOrElseItsLength) {
-  Tracks(2);
+  Tracks(3);
   m.disc.tracks[0].cdText.title = "Intro";
+  // A Western block's title by its own character code, not as code page 932.
+  m.disc.tracks[2].cdText = {.title = "Caf\xE9", .characterCode = kCdTextIso8859_1};
   std::vector<MenuGroup> groups = m.TrackMenu();
   ASSERT_EQ(groups.size(), 1u);
-  EXPECT_EQ(groups[0].items[0].text, "T 1 [ Intro ]");
-  EXPECT_EQ(groups[0].items[1].text, "T 2 [  3:05 ]");
+  EXPECT_EQ(groups[0].items[0].text, u"T 1 [ Intro ]");
+  EXPECT_EQ(groups[0].items[1].text, u"T 2 [  3:05 ]");
+  EXPECT_EQ(groups[0].items[2].text, u"T 3 [ Caf\u00E9 ]");
 }
 
 TEST_F(Menus, DrivesAreNamedByLetterOrNumberAndTheCurrentOneIsChecked) {
@@ -391,9 +406,9 @@ TEST_F(Menus, DrivesAreNamedByLetterOrNumberAndTheCurrentOneIsChecked) {
   m.currentDrive = 1;
   std::vector<MenuItem> items = m.DriveMenu();
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0].text, "drive D");
-  EXPECT_EQ(items[1].text, "drive 2");
-  EXPECT_EQ(items[2].text, "drive Z");
+  EXPECT_EQ(items[0].text, u"drive D");
+  EXPECT_EQ(items[1].text, u"drive 2");
+  EXPECT_EQ(items[2].text, u"drive Z");
   EXPECT_EQ(items[2].command, 1426);
   EXPECT_FALSE(items[0].checked);
   EXPECT_TRUE(items[1].checked);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextCodec.h"
 #include "player/PlayerView.h"
 #include "resources/resource.h"
 
@@ -13,7 +14,8 @@ namespace deck::test {
 class RecordingView : public PlayerView {
  public:
   std::vector<std::string> calls;
-  std::map<int, std::string> lines;           // line -> text
+  std::map<int, std::string> lines;           // line -> text, as code page 932
+  std::map<int, std::u16string> shownLines;   // line -> text as shown
   std::map<int, std::uint32_t> lineColours;   // line -> colour
   std::map<int, bool> checked, enabled;       // menu command -> state
   std::map<ModeIndicator, std::string> indicators;
@@ -34,10 +36,13 @@ class RecordingView : public PlayerView {
     enabled[id] = on;
     calls.push_back((on ? "enable " : "grey ") + std::to_string(id));
   }
-  void SetTextLine(int line, const std::string& text, std::uint32_t colour) override {
-    lines[line] = text;
+  void SetTextLine(int line, const std::u16string& text, std::uint32_t colour) override {
+    std::u32string characters;
+    DecodeUtf16(text, characters);
+    lines[line] = Cp932FromCodePoints(characters);
+    shownLines[line] = text;
     if (colour != kKeepColour) lineColours[line] = colour;
-    calls.push_back("line " + std::to_string(line) + " " + text);
+    calls.push_back("line " + std::to_string(line) + " " + lines[line]);
   }
   void SetDriveLabel(const std::string& text) override {
     driveLabel = text;

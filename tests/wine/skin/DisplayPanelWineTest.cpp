@@ -49,8 +49,7 @@ TEST_F(PanelTest, IsDisabledSoTheMouseReachesTheWindowBeneath) {
 }
 
 TEST_F(PanelTest, JapaneseTextIsMeasuredDrawnHiddenAndShown) {
-  // "日本語のタイトル" in code page 932
-  int i = AddLine("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x5e\x83\x43\x83\x67\x83\x8b");
+  int i = AddLine("日本語のタイトル");
   ASSERT_EQ(i, 0);
   Rect r = panel.item(i)->rect;
   EXPECT_GT(r.width(), 8 * 8);  // eight double-byte characters, not sixteen
@@ -64,6 +63,19 @@ TEST_F(PanelTest, JapaneseTextIsMeasuredDrawnHiddenAndShown) {
   EXPECT_EQ(InkIn(panel, r), 0);
   EXPECT_FALSE(panel.ShowItem(i, true));
   EXPECT_GT(InkIn(panel, r), 50);
+}
+
+TEST_F(PanelTest, AnAccentedLetterIsOneCharacterWithItsAccent) {
+  // UTF-8 bytes read as code page 932 would be two half-width kana, twice as wide.
+  const int i = AddLine("e");
+  const Rect plain = panel.item(i)->rect;
+  panel.MoveItem(i, 0, 0);
+  const int plainInk = InkIn(panel, plain);
+  ASSERT_TRUE(panel.SetItemText(i, "\u00E9"));
+  panel.MoveItem(i, 0, 0);
+  const Rect accented = panel.item(i)->rect;
+  EXPECT_EQ(accented.width(), plain.width());
+  EXPECT_GT(InkIn(panel, accented), plainInk);
 }
 
 TEST_F(PanelTest, ImagesAreExchangedInPlace) {

@@ -278,10 +278,10 @@ TEST_F(FaceTest, LongLinesScrollOneStepPerPollAndShortOnesStay) {
   Open(false);
   const int line1 = c().normal.of(L::Item::Line1), line2 = c().normal.of(L::Item::Line2),
             line3 = c().normal.of(L::Item::Line3);
-  std::string longText(60, 'W');
+  std::u16string longText(60, u'W');
   host.face.SetTextLine(1, longText, L::kWhite);
   host.face.SetTextLine(2, longText, L::kWhite);
-  host.face.SetTextLine(3, "short", L::kWhite);
+  host.face.SetTextLine(3, u"short", L::kWhite);
   for (int poll = 0; poll < 5; ++poll) host.face.ScrollLines();
   EXPECT_EQ(c().normal.panel.item(line1)->rect.left, 3 - 5);
   EXPECT_EQ(c().normal.panel.item(line2)->rect.left, 3 - 10);
@@ -292,7 +292,7 @@ TEST_F(FaceTest, LongLinesScrollOneStepPerPollAndShortOnesStay) {
   host.face.SetTextLine(2, longText, L::kYellow);  // a new colour draws it afresh
   EXPECT_EQ(c().normal.panel.item(line2)->rect.left, 3);
   EXPECT_EQ(c().normal.panel.item(line2)->color, L::kYellow);
-  host.face.SetTextLine(1, "short now", deck::kKeepColour);
+  host.face.SetTextLine(1, u"short now", deck::kKeepColour);
   host.face.ScrollLines();
   EXPECT_EQ(c().normal.panel.item(line1)->rect.left, 3);
   EXPECT_EQ(c().normal.panel.item(line1)->color, L::kWhite);
