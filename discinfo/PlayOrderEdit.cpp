@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "discinfo/TextCodes.h"
 #include "ui/TextFormat.h"
 
 namespace deck {
@@ -14,10 +15,10 @@ OrderLines BuildOrderLines(const DiscInfo& disc, const PlayList& list, const std
     const TrackInfo& t = disc.tracks[static_cast<std::size_t>(at)];
     if (t.number == 0) continue;
     const std::uint32_t length = t.length < 0 ? 0 : static_cast<std::uint32_t>(t.length);
-    out.lines.push_back(OrderLine{
-        Format(lineFormat.c_str(), t.number, static_cast<int>(length / 4500), static_cast<int>((length / 75) % 60),
-               DisplayTitle(t).c_str()),
-        static_cast<std::int32_t>(i)});
+    // Formatted in UTF-8, which carries the title in any character code.
+    const std::string line = Format(Utf8FromCp932(lineFormat).c_str(), t.number, static_cast<int>(length / 4500),
+                                    static_cast<int>((length / 75) % 60), Utf8FromCodePoints(ShownTitle(t)).c_str());
+    out.lines.push_back(OrderLine{Utf16FromCodePoints(DecodeUtf8(line)), static_cast<std::int32_t>(i)});
     out.totalFrames += length;
   }
   return out;

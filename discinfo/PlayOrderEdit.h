@@ -14,7 +14,7 @@ namespace deck {
 inline constexpr std::size_t kProgramLimit = 200;
 
 struct OrderLine {
-  std::string text;
+  std::u16string text;
   std::int32_t data = 0;  // the entry's position in the play list
 };
 

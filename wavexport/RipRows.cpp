@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "discinfo/TextCodes.h"
 #include "resources/resource.h"
 #include "ui/TextFormat.h"
 #include "wavexport/DestinationRules.h"
@@ -28,11 +29,11 @@ std::string TotalText(std::uint32_t sectors) {
   return std::string(buf) + "  (" + SizeText(sectors) + " KB)";
 }
 
-std::string RowTitle(const TrackInfo& t, const std::string& nameFormat) {
-  if (std::string title = DisplayTitle(t); !title.empty()) return title;
+std::u16string RowTitle(const TrackInfo& t, const std::string& nameFormat) {
+  if (const std::u32string title = ShownTitle(t); !title.empty()) return Utf16FromCodePoints(title);
   char buf[128];
   std::snprintf(buf, sizeof buf, nameFormat.c_str(), t.number);
-  return buf;
+  return Utf16FromCodePoints(DecodeCp932(buf));
 }
 
 void RipRows::Fill(const DiscInfo& disc) {

@@ -21,7 +21,7 @@ std::string SizeText(std::uint32_t sectors);
 std::string TotalText(std::uint32_t sectors);
 // Column 0: the typed or stored title, else the CD-TEXT title, else the numbered name
 // made from nameFormat (string 161, "%2d" of the track number).
-std::string RowTitle(const TrackInfo& t, const std::string& nameFormat);
+std::u16string RowTitle(const TrackInfo& t, const std::string& nameFormat);
 
 // The 32-bit value each list row carries: bits 0-7 the track index, bit 8 the check mark.
 inline constexpr std::uint32_t ItemValue(int trackIndex, bool checked) {

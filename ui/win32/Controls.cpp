@@ -32,7 +32,7 @@ std::wstring GetWideText(HWND w) {
 
 void SetUnicodeText(HWND w, const std::u16string& text) {
   // What the ANSI controls can show of it.
-  ByForm([&](auto api) { api.setWindowText(w, api.Text(std::wstring(text.begin(), text.end())).c_str()); });
+  ByForm([&](auto api) { api.setWindowText(w, api.Shown(std::wstring(text.begin(), text.end())).c_str()); });
 }
 
 std::string LoadString932(UINT id) { return To932(LoadText(id)); }
@@ -42,9 +42,21 @@ BOOL AppendMenuLine(HMENU menu, UINT flags, UINT_PTR id, const std::string& text
 }
 
 namespace {
-int AddLine(HWND control, UINT add, UINT setData, const std::string& text, LPARAM data) {
+// A control's text in its form: code page 932 bytes, or characters shown as well as the
+// form allows.
+template <typename Api>
+typename Api::String FormText(Api api, const std::string& cp932) {
+  return api.Text(cp932);
+}
+template <typename Api>
+typename Api::String FormText(Api api, const std::u16string& text) {
+  return api.Shown(std::wstring(text.begin(), text.end()));
+}
+
+template <typename Text>
+int AddLine(HWND control, UINT add, UINT setData, const Text& text, LPARAM data) {
   const int i = ByForm([&](auto api) {
-    return static_cast<int>(api.sendMessage(control, add, 0, reinterpret_cast<LPARAM>(api.Text(text).c_str())));
+    return static_cast<int>(api.sendMessage(control, add, 0, reinterpret_cast<LPARAM>(FormText(api, text).c_str())));
   });
   if (i >= 0) Send(control, setData, i, data);
   return i;
@@ -52,6 +64,10 @@ int AddLine(HWND control, UINT add, UINT setData, const std::string& text, LPARA
 }  // namespace
 
 int AddListLine(HWND listBox, const std::string& text, LPARAM data) {
+  return AddLine(listBox, LB_ADDSTRING, LB_SETITEMDATA, text, data);
+}
+
+int AddListLine(HWND listBox, const std::u16string& text, LPARAM data) {
   return AddLine(listBox, LB_ADDSTRING, LB_SETITEMDATA, text, data);
 }
 
@@ -124,9 +140,11 @@ void AddColumn(HWND listView, int column, const std::string& title) {
   });
 }
 
-int InsertRow(HWND listView, int row, const std::string& text, int image, LPARAM data) {
+namespace {
+template <typename Text>
+int InsertRowOf(HWND listView, int row, const Text& text, int image, LPARAM data) {
   return ByFormOfControls([&](auto api) {
-    auto label = api.Text(text);
+    auto label = FormText(api, text);
     typename decltype(api)::ListItem item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     item.iItem = row;
@@ -135,6 +153,14 @@ int InsertRow(HWND listView, int row, const std::string& text, int image, LPARAM
     item.pszText = label.data();
     return static_cast<int>(api.sendMessage(listView, api.kListInsert, 0, reinterpret_cast<LPARAM>(&item)));
   });
+}
+}  // namespace
+
+int InsertRow(HWND listView, int row, const std::string& text, int image, LPARAM data) {
+  return InsertRowOf(listView, row, text, image, data);
+}
+int InsertRow(HWND listView, int row, const std::u16string& text, int image, LPARAM data) {
+  return InsertRowOf(listView, row, text, image, data);
 }
 
 void SetCell(HWND listView, int row, int column, const std::string& text) {

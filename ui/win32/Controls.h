@@ -22,6 +22,8 @@ BOOL AppendMenuLine(HMENU menu, UINT flags, UINT_PTR id, const std::string& text
 
 // List boxes and combo boxes: the new line's index.
 int AddListLine(HWND listBox, const std::string& text, LPARAM data);
+// A line that may hold any character (a CD-TEXT title of another character code).
+int AddListLine(HWND listBox, const std::u16string& text, LPARAM data);
 int AddComboLine(HWND combo, const std::string& text, LPARAM data);
 
 // Extended combo boxes: a line with its icon.
@@ -38,6 +40,7 @@ void SetFileDialogText(HWND fileDialog, int id, const std::string& text);
 // List views in report style.
 void AddColumn(HWND listView, int column, const std::string& title);
 int InsertRow(HWND listView, int row, const std::string& text, int image, LPARAM data);
+int InsertRow(HWND listView, int row, const std::u16string& text, int image, LPARAM data);
 void SetCell(HWND listView, int row, int column, const std::string& text);
 // Width in pixels of a header text as the list view draws it.
 int TextWidth(HWND listView, const std::string& text);

@@ -33,13 +33,16 @@ TEST(PlayOrderLines, OneLinePerTrackTheEntryNamesWithItsListPosition) {
   // place in the numbering of the lines' data.
   const OrderLines got = BuildOrderLines(disc, {2, 7, 0, 3, 2, -1}, kLine);
   ASSERT_EQ(got.lines.size(), 3u);
-  EXPECT_EQ(got.lines[0].text, "T 12\t( 61 : 58) ");
+  EXPECT_EQ(got.lines[0].text, u"T 12\t( 61 : 58) ");
   EXPECT_EQ(got.lines[0].data, 0);
-  EXPECT_EQ(got.lines[1].text, "T  1\t(  3 : 07) Own");  // the user's title wins over the CD-TEXT
+  EXPECT_EQ(got.lines[1].text, u"T  1\t(  3 : 07) Own");  // the user's title wins over the CD-TEXT
   EXPECT_EQ(got.lines[1].data, 2);
   EXPECT_EQ(got.lines[2].data, 4);
   EXPECT_EQ(got.totalFrames, 2u * (4500 * 61 + 75 * 58) + 4500 * 3 + 75 * 7 + 74);
-  EXPECT_EQ(BuildOrderLines(disc, {1}, kLine).lines[0].text, "T  2\t(  0 : 59) From CD-TEXT");
+  EXPECT_EQ(BuildOrderLines(disc, {1}, kLine).lines[0].text, u"T  2\t(  0 : 59) From CD-TEXT");
+  // A Western block's title by its own character code.
+  disc.tracks[1].cdText = {.title = "Sue\xF1o", .characterCode = kCdTextIso8859_1};
+  EXPECT_EQ(BuildOrderLines(disc, {1}, kLine).lines[0].text, u"T  2\t(  0 : 59) Sue\u00F1o");
   EXPECT_TRUE(BuildOrderLines(disc, {}, kLine).lines.empty());
 }
 

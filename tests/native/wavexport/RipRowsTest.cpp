@@ -38,11 +38,13 @@ TEST(RipTexts, SizesLengthsAndTotals) {
 
 TEST(RipTexts, RowTitleRules) {
   TrackInfo t = Track(7, 100);
-  EXPECT_EQ(RowTitle(t, "Track %2d"), "Track  7");
+  EXPECT_EQ(RowTitle(t, "Track %2d"), u"Track  7");
   t.cdText.title = "from cd-text";
-  EXPECT_EQ(RowTitle(t, "Track %2d"), "from cd-text");
+  EXPECT_EQ(RowTitle(t, "Track %2d"), u"from cd-text");
+  t.cdText = {.title = "Caf\xE9", .characterCode = kCdTextIso8859_1};
+  EXPECT_EQ(RowTitle(t, "Track %2d"), u"Caf\u00E9");
   t.title = "typed";
-  EXPECT_EQ(RowTitle(t, "Track %2d"), "typed");
+  EXPECT_EQ(RowTitle(t, "Track %2d"), u"typed");
 }
 
 TEST(RipTexts, ItemValues) {
