@@ -16,24 +16,7 @@ mkdir -p "$work"
 cd "$work"
 
 # A disc of 20 tracks filling 74 minutes (333,000 sectors), and one of 10 minutes.
-make_disc() {  # name sectors
-  python3 - "$1" "$2" <<'PY'
-import os, sys
-name, sectors = sys.argv[1], int(sys.argv[2])
-tracks = 20
-with open(name + '.bin', 'wb') as f:
-    left = sectors
-    while left:
-        n = min(left, 4096)
-        f.write(os.urandom(n * 2352))
-        left -= n
-with open(name + '.cue', 'w') as f:
-    f.write('FILE "%s.bin" BINARY\n' % name)
-    for t in range(tracks):
-        lba = sectors * t // tracks
-        f.write('  TRACK %02d AUDIO\n    INDEX 01 %02d:%02d:%02d\n' % (t + 1, lba // 4500, lba // 75 % 60, lba % 75))
-PY
-}
+make_disc() { python3 "$root/bench/make_disc.py" "$@"; }
 [ -f disc74.bin ] || make_disc disc74 333000
 [ -f disc10.bin ] || make_disc disc10 45000
 cat disc74.bin > /dev/null  # in the page cache for every tool alike

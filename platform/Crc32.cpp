@@ -3,8 +3,9 @@
 #include <array>
 
 #include "platform/ByteOrder.h"
+#include "platform/CpuFeatures.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
@@ -26,10 +27,10 @@ constexpr std::array<std::array<std::uint32_t, 256>, 8> kTables = [] {
 }();
 
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define DECK_CRC_CLMUL 1
-// On 64-bit x86 (where the system always keeps the vector registers) the processor is
-// asked once and the checksums take its wider instructions. Carry-less multiplication
+// Where the processor and the system allow it (CpuFeatures) the checksums take the wider
+// instructions, in the 32-bit build too. Carry-less multiplication
 // folds 64 bytes a step: the reflected CRC-32 folding of Intel's "Fast CRC Computation
 // for Generic Polynomials Using PCLMULQDQ".
 #define DECK_CLMUL_TARGET __attribute__((target("pclmul,sse2")))
@@ -69,13 +70,6 @@ DECK_CLMUL_TARGET std::uint32_t FoldClmul(std::uint32_t crc, const std::uint8_t*
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x1, 4)));
 }
 
-bool HaveClmul() {
-  static const bool have = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
-  }();
-  return have;
-}
 #endif
 
 }  // namespace
@@ -84,7 +78,7 @@ void Crc32::Update(const std::uint8_t* p, std::size_t n) {
   const auto& t = kTables;
   std::uint32_t c = state_;
 #ifdef DECK_CRC_CLMUL
-  if (n >= 64 && HaveClmul()) {
+  if (n >= 64 && CpuHasClmul()) {
     const std::size_t before = n;
     c = FoldClmul(c, p, n);
     p += before - n;

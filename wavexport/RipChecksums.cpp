@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "platform/ByteOrder.h"
+#include "platform/CpuFeatures.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
@@ -12,8 +13,8 @@ namespace deck {
 
 namespace {
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define DECK_X86_64_SIMD 1
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define DECK_X86_SIMD 1
 // Eight frames a step: the products of 32-bit samples and positions as 64-bit lanes,
 // their low and high halves summed apart (v2 adds both, v1 only the low ones).
 __attribute__((target("avx2"))) void SumAvx2(const std::uint8_t* data, std::uint64_t first, std::uint64_t lo,
@@ -45,13 +46,6 @@ __attribute__((target("avx2"))) void SumAvx2(const std::uint8_t* data, std::uint
   v2 += static_cast<std::uint32_t>(totalLo + totalHi);
 }
 
-bool HaveAvx2() {
-  static const bool have = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-  }();
-  return have;
-}
 #endif
 
 }  // namespace
@@ -68,8 +62,8 @@ void AccurateRipSums::Update(const std::uint8_t* data, std::size_t size) {
   const std::uint64_t first = position_, end = std::uint64_t{position_} + frames;  // positions [first, end)
   const std::uint64_t lo = std::max<std::uint64_t>(first, from_), hi = std::min<std::uint64_t>(end, std::uint64_t{to_} + 1);
   std::uint32_t v1 = v1_, v2 = v2_;
-#ifdef DECK_X86_64_SIMD
-  if (hi > lo && HaveAvx2()) {
+#ifdef DECK_X86_SIMD
+  if (hi > lo && CpuHasAvx2()) {
     SumAvx2(data, first, lo, hi, v1, v2);
     position_ += frames;
     v1_ = v1;

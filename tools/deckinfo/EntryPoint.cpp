@@ -1,7 +1,35 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/deckinfo/ToolSystem.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define DECK_ISATTY(f) _isatty(_fileno(f))
+#else
+#include <unistd.h>
+#define DECK_ISATTY(f) isatty(fileno(f))
+#endif
+
+namespace {
+
+// A listing of 50,000 discs is 300,000 lines: written one system call a line (the Windows
+// runtime's default, and through Wine each is a server round trip) it takes longer than
+// the work. Into a file or a pipe the output goes in large pieces, flushed at exit and
+// before anything is written to the error stream; a terminal gets it line by line.
+void BufferStandardOutput() {
+  static char buffer[1 << 16];
+  if (!DECK_ISATTY(stdout)) {
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  } else {
+#ifndef _WIN32
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#endif
+  }
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <windows.h>
@@ -33,6 +61,7 @@ std::vector<std::string> Arguments(deck::WideApi, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  BufferStandardOutput();
   return deckinfo::Run(deck::ByForm([&](auto api) { return Arguments(api, argc, argv); }));
 }
 
@@ -40,7 +69,10 @@ std::FILE* deckinfo::CreateHostFile(const std::string& path) {
   return deck::ByForm([&](auto api) { return api.openStream(api.Text(path).c_str(), api.Text(std::string("wb")).c_str()); });
 }
 #else
-int main(int argc, char** argv) { return deckinfo::Run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  BufferStandardOutput();
+  return deckinfo::Run(std::vector<std::string>(argv + 1, argv + argc));
+}
 
 std::FILE* deckinfo::CreateHostFile(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
 #endif

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/CpuFeatures.h"
 #include "testmachine/DemoDisc.h"
 #include "wavexport/RipChecksums.h"
 
@@ -23,6 +24,15 @@ std::vector<std::uint8_t> LcgBytes(std::size_t n, std::uint32_t seed) {
   return out;
 }
 
+// Each case runs on the processor's own paths and again on the plain ones.
+class Checksums : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { AllowCpuVectorPaths(GetParam()); }
+  void TearDown() override { AllowCpuVectorPaths(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Paths, Checksums, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Vector" : "Plain"; });
+
 struct Sums {
   std::uint32_t crc, v1, v2;
 };
@@ -39,7 +49,7 @@ Sums Compute(const std::uint8_t* data, std::uint32_t sectors, bool first, bool l
   return {crc.Value(), ar.V1(), ar.V2()};
 }
 
-TEST(Checksums, Crc32KnownValues) {
+TEST_P(Checksums, Crc32KnownValues) {
   EXPECT_EQ(Crc32Of("123456789", 9), 0xCBF43926u);
   EXPECT_EQ(Crc32Of("", 0), 0u);
   // Pieces of 13 bytes go a byte at a time, those of 100 and the whole also 64 bytes at a
@@ -53,7 +63,7 @@ TEST(Checksums, Crc32KnownValues) {
   EXPECT_EQ(Crc32Of(b.data(), b.size()), 0xBEB7EBE8u);  // zlib.crc32 of the same bytes
 }
 
-TEST(Checksums, TracksOfGeneratedBytes) {
+TEST_P(Checksums, TracksOfGeneratedBytes) {
   struct Case {
     std::uint32_t sectors;
     bool first, last;
@@ -83,8 +93,11 @@ TEST(Checksums, TracksOfGeneratedBytes) {
   }
 }
 
-// The demo disc's tracks, cut from its BIN at the TOC's starts.
-TEST(Checksums, DemoDiscTracks) {
+#ifndef _WIN32
+// The demo disc's tracks, cut from its BIN at the TOC's starts. Its synthesis takes the
+// host's libm; the Windows runtime rounds some sines otherwise, so these values are the
+// host build's.
+TEST_P(Checksums, DemoDiscTracks) {
   const Sums expected[] = {{0x8C60FAE9, 0xFA190726, 0xDC6335F4}, {0xC19A2FF5, 0x29A4306B, 0xEDD02338},
                            {0x50399B12, 0xCCC16EEF, 0xF9C3480D}, {0xE7FAB9BF, 0x07D92DD8, 0x26850429},
                            {0xF79E3DCE, 0x2BA8BB87, 0xCB9043E8}};
@@ -98,6 +111,7 @@ TEST(Checksums, DemoDiscTracks) {
     EXPECT_EQ(s.v2, expected[i].v2) << i;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace deck::test
