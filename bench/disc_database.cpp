@@ -148,6 +148,24 @@ void BM_SaveNew(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveNew)->Unit(benchmark::kMillisecond);
 
+// The yardstick of the saves: the bytes a save of the last disc writes, written once at
+// the end of a file of the same size and flushed, with no journal.
+void BM_OneFlushedWrite(benchmark::State& state) {
+  Fixture f;
+  if (!f.ready) return state.SkipWithError("cannot write the database in DECK_BENCH_DIR");
+  const std::vector<std::uint8_t> record = BuildDiscRecord(Disc(kDiscs - 1, true));
+  const std::uint64_t at = f.file.size() - record.size();
+  for (auto _ : state) {
+    const OpenResult h = f.sys.OpenFile(kPath, win::kGenericRead | win::kGenericWrite, 0, win::kOpenExisting, 0);
+    const bool ok = h.ok() && f.sys.Seek(h.handle, at) &&
+                    f.sys.Write(h.handle, record.data(), static_cast<std::uint32_t>(record.size())).bytes == record.size() &&
+                    f.sys.Flush(h.handle);
+    if (h.ok()) f.sys.Close(h.handle);
+    if (!ok) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_OneFlushedWrite)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -77,7 +77,9 @@ class PosixFiles : public System {
     const off_t at = ::lseek(static_cast<int>(h), 0, SEEK_CUR);
     return Done(at >= 0 && ::ftruncate(static_cast<int>(h), at) == 0);
   }
-  SysResult Flush(Handle h) override { return Done(::fsync(static_cast<int>(h)) == 0); }
+  // The data and what reading it back needs (its size), not the times: a save's two
+  // flushes then cost what one plain flushed write costs, with the same order on disk.
+  SysResult Flush(Handle h) override { return Done(::fdatasync(static_cast<int>(h)) == 0); }
   bool FileSize(Handle h, std::uint64_t& size, std::uint32_t& error) override {
     struct stat st;
     if (::fstat(static_cast<int>(h), &st) != 0) {
