@@ -26,7 +26,6 @@ constexpr std::array<std::array<std::uint32_t, 256>, 8> kTables = [] {
   return t;
 }();
 
-
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define DECK_CRC_CLMUL 1
 // Where the processor and the system allow it (CpuFeatures) the checksums take the wider
