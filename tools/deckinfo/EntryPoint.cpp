@@ -34,6 +34,29 @@ void BufferStandardOutput() {
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cstdarg>
+
+// The C++ library's printf family goes through the runtime's own formatter, which writes
+// every call straight to the file past the stream's buffer: one system call (and under
+// Wine a server round trip) per line. Formatted into memory and handed to fwrite, the
+// output takes the stream's buffer like any other write.
+extern "C" int __cdecl __mingw_vfprintf(FILE* f, const char* format, va_list args) {
+  char small[1024];
+  va_list again;
+  va_copy(again, args);
+  const int n = __mingw_vsnprintf(small, sizeof small, format, args);
+  int written = n;
+  if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+    if (std::fwrite(small, 1, n, f) != static_cast<std::size_t>(n)) written = -1;
+  } else if (n >= 0) {
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    __mingw_vsnprintf(big.data(), big.size(), format, again);
+    if (std::fwrite(big.data(), 1, n, f) != static_cast<std::size_t>(n)) written = -1;
+  }
+  va_end(again);
+  return written;
+}
+
 #include "platform/win32/TextApi.h"
 
 namespace {
