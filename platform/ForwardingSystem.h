@@ -7,33 +7,39 @@
 
 namespace deck {
 
-class ForwardingSystem : public System {
+// The file calls passed on to other files; Base is Files or a whole System.
+template <class Base>
+class FileForwarder : public Base {
+ public:
+  OpenResult OpenFile(const std::string& p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
+                      std::uint32_t f) override {
+    return InnerFiles().OpenFile(p, a, s, d, f);
+  }
+  bool Close(Handle h) override { return InnerFiles().Close(h); }
+  SysResult Read(Handle h, void* b, std::uint32_t n) override { return InnerFiles().Read(h, b, n); }
+  SysResult Write(Handle h, const void* b, std::uint32_t n) override { return InnerFiles().Write(h, b, n); }
+  SysResult Seek(Handle h, std::uint64_t o) override { return InnerFiles().Seek(h, o); }
+  SysResult SetEnd(Handle h) override { return InnerFiles().SetEnd(h); }
+  SysResult Flush(Handle h) override { return InnerFiles().Flush(h); }
+  bool FileSize(Handle h, std::uint64_t& s, std::uint32_t& e) override { return InnerFiles().FileSize(h, s, e); }
+  SysResult RemoveFile(const std::string& p) override { return InnerFiles().RemoveFile(p); }
+  SysResult RenameFile(const std::string& f, const std::string& t, bool r) override {
+    return InnerFiles().RenameFile(f, t, r);
+  }
+  SysResult MakeDirectory(const std::string& p) override { return InnerFiles().MakeDirectory(p); }
+  std::uint32_t FileAttributes(const std::string& p) override { return InnerFiles().FileAttributes(p); }
+  bool FindFiles(const std::string& p, std::vector<Files::FindEntry>& o) override {
+    return InnerFiles().FindFiles(p, o);
+  }
+
+ protected:
+  virtual Files& InnerFiles() = 0;
+};
+
+class ForwardingSystem : public FileForwarder<System> {
  public:
   // The inner system must outlive this one.
   explicit ForwardingSystem(System& inner) : inner_(inner) {}
-
-  OpenResult OpenFile(const std::string& p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
-                      std::uint32_t f) override {
-    return inner_.OpenFile(p, a, s, d, f);
-  }
-  bool Close(Handle h) override { return inner_.Close(h); }
-  SysResult IoControl(Handle h, std::uint32_t c, const void* i, std::uint32_t is, void* o,
-                      std::uint32_t os) override {
-    return inner_.IoControl(h, c, i, is, o, os);
-  }
-  SysResult Read(Handle h, void* b, std::uint32_t n) override { return inner_.Read(h, b, n); }
-  SysResult Write(Handle h, const void* b, std::uint32_t n) override { return inner_.Write(h, b, n); }
-  SysResult Seek(Handle h, std::uint64_t o) override { return inner_.Seek(h, o); }
-  SysResult SetEnd(Handle h) override { return inner_.SetEnd(h); }
-  SysResult Flush(Handle h) override { return inner_.Flush(h); }
-  bool FileSize(Handle h, std::uint64_t& s, std::uint32_t& e) override { return inner_.FileSize(h, s, e); }
-  SysResult RemoveFile(const std::string& p) override { return inner_.RemoveFile(p); }
-  SysResult RenameFile(const std::string& f, const std::string& t, bool r) override {
-    return inner_.RenameFile(f, t, r);
-  }
-  SysResult MakeDirectory(const std::string& p) override { return inner_.MakeDirectory(p); }
-  std::uint32_t FileAttributes(const std::string& p) override { return inner_.FileAttributes(p); }
-  bool FindFiles(const std::string& p, std::vector<FindEntry>& o) override { return inner_.FindFiles(p, o); }
 
   bool DosDeviceNames(std::vector<std::string>& n) override { return inner_.DosDeviceNames(n); }
   std::uint32_t LogicalDrives() override { return inner_.LogicalDrives(); }
@@ -78,37 +84,20 @@ class ForwardingSystem : public System {
 
  protected:
   System& inner() { return inner_; }
+  Files& InnerFiles() override { return inner_; }
 
  private:
   System& inner_;
 };
 
-class ForwardingFiles : public Files {
+class ForwardingFiles : public FileForwarder<Files> {
  public:
   // The inner files must outlive these.
   explicit ForwardingFiles(Files& inner) : inner_(inner) {}
 
-  OpenResult OpenFile(const std::string& p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
-                      std::uint32_t f) override {
-    return inner_.OpenFile(p, a, s, d, f);
-  }
-  bool Close(Handle h) override { return inner_.Close(h); }
-  SysResult Read(Handle h, void* b, std::uint32_t n) override { return inner_.Read(h, b, n); }
-  SysResult Write(Handle h, const void* b, std::uint32_t n) override { return inner_.Write(h, b, n); }
-  SysResult Seek(Handle h, std::uint64_t o) override { return inner_.Seek(h, o); }
-  SysResult SetEnd(Handle h) override { return inner_.SetEnd(h); }
-  SysResult Flush(Handle h) override { return inner_.Flush(h); }
-  bool FileSize(Handle h, std::uint64_t& s, std::uint32_t& e) override { return inner_.FileSize(h, s, e); }
-  SysResult RemoveFile(const std::string& p) override { return inner_.RemoveFile(p); }
-  SysResult RenameFile(const std::string& f, const std::string& t, bool r) override {
-    return inner_.RenameFile(f, t, r);
-  }
-  SysResult MakeDirectory(const std::string& p) override { return inner_.MakeDirectory(p); }
-  std::uint32_t FileAttributes(const std::string& p) override { return inner_.FileAttributes(p); }
-  bool FindFiles(const std::string& p, std::vector<FindEntry>& o) override { return inner_.FindFiles(p, o); }
-
  protected:
   Files& inner() { return inner_; }
+  Files& InnerFiles() override { return inner_; }
 
  private:
   Files& inner_;

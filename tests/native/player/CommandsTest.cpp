@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "native/player/DrivelessPlayer.h"
 #include "native/player/RegistrySystem.h"
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
@@ -36,15 +37,8 @@ struct RecordingShell : PlayerShell {
   }
 };
 
-struct Commands : ::testing::Test {
-  emu::NullSystem sys;  // a machine without drives
-  test::RegistrySystem registry;
-  Settings settings{registry};
-  DatabaseTitleStore titles{sys};
-  CdEngine engine{sys, titles};
-  test::RecordingView view;
+struct Commands : ::testing::Test, test::DrivelessPlayer {
   RecordingShell shell;
-  PlayerModel m{sys, settings, engine, view};
   Commands() { m.SetShell(&shell); }
 };
 

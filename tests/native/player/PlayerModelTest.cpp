@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "native/player/DrivelessPlayer.h"
 #include "native/player/RegistrySystem.h"
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
@@ -75,15 +76,8 @@ TEST(DriveList, OneDevicePerLetterAndOneForEachScanOnlyEntry) {
   }
 }
 
-class Model : public ::testing::Test {
+class Model : public ::testing::Test, protected test::DrivelessPlayer {
  protected:
-  emu::NullSystem sys;  // a machine without drives
-  RegistrySystem registry;
-  Settings settings{registry};
-  DatabaseTitleStore titles{sys};
-  CdEngine engine{sys, titles};
-  RecordingView view;
-  PlayerModel m{sys, settings, engine, view};
 
   void Drives(std::vector<std::uint8_t> letters) {
     for (std::uint8_t l : letters) {
@@ -339,15 +333,8 @@ TEST_F(Model, InitialDriveIsTheFirstNotReadyWhenNoneHasAudio) {
 namespace deck {
 namespace {
 
-class Menus : public ::testing::Test {
+class Menus : public ::testing::Test, protected test::DrivelessPlayer {
  protected:
-  emu::NullSystem sys;  // a machine without drives
-  test::RegistrySystem registry;
-  Settings settings{registry};
-  DatabaseTitleStore titles{sys};
-  CdEngine engine{sys, titles};
-  test::RecordingView view;
-  PlayerModel m{sys, settings, engine, view};
 
   void Tracks(int n) {
     m.disc.tracks.clear();

@@ -2,7 +2,7 @@
 // of the disc, and the folder it ends with becomes the stored save path.
 #include <gtest/gtest.h>
 
-#include "native/player/RegistrySystem.h"
+#include "native/player/DrivelessPlayer.h"
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
 #include "player/PlayerModel.h"
@@ -24,15 +24,10 @@ struct ExportShell : PlayerShell {
 };
 
 TEST(WavExportCommand, PollStoppedFolderTakenBack) {
-  emu::NullSystem sys;  // a machine without drives
-  test::RegistrySystem registry;
-  Settings settings{registry};
-  DatabaseTitleStore titles{sys};
-  CdEngine engine{sys, titles};
-  test::RecordingView view;
+  test::DrivelessPlayer player;
+  auto& [sys, registry, settings, titles, engine, view, m] = player;
   ExportShell shell;
   shell.view = &view;
-  PlayerModel m{sys, settings, engine, view};
   m.SetShell(&shell);
   settings.SetSavePath("C:\\WAV");
   m.disc.albumTitle = "album";
