@@ -42,7 +42,6 @@ class AspiLibrary {
 
   bool loaded() const { return lib_ != 0; }
   bool usable() const { return send_ != 0 && support_ != 0; }
-  System& system() const { return sys_; }
 
   // GetASPI32SupportInfo as returned: status in bits 15..8, adapter count in 7..0.
   // 0 when the entry point is missing.
