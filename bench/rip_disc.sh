@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Saving a whole 74-minute image drive to WAV files through the reading worker
 # (deckinfo rip --all: rip-worker without checksums, rip with CRC-32 and AccurateRip,
-# rip-verify reading every track twice), beside plain copies of the same bytes in the
-# same run: dd with the worker's 13-sector blocks, cp, and bchunk -w on the same sheet.
+# rip-verify reading every track twice; rip-offset correcting a drive that reads 667
+# samples early, rip-offset-only the same correction on a drive without an offset (the
+# ripper's share alone, the image drive's shifting left out); rip-secure-c2 checking every block by its C2 error pointers and
+# rip-secure-twice, on a drive without them, reading every block twice), beside plain
+# copies of the same bytes in the same run: dd with the worker's 13-sector blocks, cp, and bchunk -w on the same sheet.
 # Prints seconds per tool (best of ROUNDS), ratios to dd, and the rip's peak memory for
 # a 74-minute and a 10-minute disc.
 #   bench/rip_disc.sh [DECKINFO] [WORKDIR]      (ROUNDS=3 by default)
@@ -43,10 +46,15 @@ best() {  # label command...
   best rip-worker "$deckinfo" rip --image disc74.cue --all --out out --no-checksums
   best rip "$deckinfo" rip --image disc74.cue --all --out out
   best rip-verify "$deckinfo" rip --image disc74.cue --all --out out --verify
+  best rip-offset "$deckinfo" rip --image "disc74.cue|offset=+667" --all --out out --offset 667
+  best rip-offset-only "$deckinfo" rip --image disc74.cue --all --out out --offset 667
+  best rip-secure-c2 "$deckinfo" rip --image disc74.cue --all --out out --secure
+  best rip-secure-twice "$deckinfo" rip --image "disc74.cue|model=mmc-no-c2" --all --out out --secure
 } > times.txt
 dd=$(awk '$1=="dd"{print $2}' times.txt)
 echo "74-minute disc, $(stat -c %s disc74.bin) bytes, best of $rounds:"
-awk -v dd="$dd" '{printf "  %-11s %7.3f s  %5.2f x dd\n", $1, $2, $2/dd}' times.txt
+rip=$(awk '$1=="rip"{print $2}' times.txt)
+awk -v dd="$dd" -v rip="$rip" '{printf "  %-16s %7.3f s  %5.2f x dd  %5.2f x rip\n", $1, $2, $2/dd, $2/rip}' times.txt
 
 rss() { rm -rf out && mkdir out; /usr/bin/time -f %M "$deckinfo" rip --image "$1" --all --out out 2>&1 >/dev/null | tail -1; }
 echo "peak memory of rip: 74 minutes $(rss disc74.cue) KB, 10 minutes $(rss disc10.cue) KB"

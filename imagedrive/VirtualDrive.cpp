@@ -150,6 +150,8 @@ struct VirtualDrive::State {
   // bytes again without going to the disc, so a scratch reads the same until it is left.
   std::int64_t cacheFirst = 0, cacheEnd = 0;
   std::uint32_t cachePass = 0, mediumReads = 0;
+  // Kept between reads: no allocation per read.
+  std::vector<std::uint8_t> scratch, scratchMarks, shifted, shiftedMarks;
 };
 
 VirtualDrive::VirtualDrive(const DriveModel& model, Clock& clock, VirtualDriveOptions options)
@@ -276,7 +278,8 @@ class VirtualDrive::Session {
   TargetReply ReadAudioSectors(std::uint32_t start, std::uint32_t count, bool withQ,
                                std::uint8_t* data, std::uint32_t length, std::uint32_t c2Bytes = 0);
   std::uint32_t MediumPass(std::int64_t first, std::uint32_t count);
-  void ShiftedAudio(std::int64_t first, std::uint32_t count, std::uint32_t pass, std::uint8_t* out,
+  // True when a byte is marked.
+  bool ShiftedAudio(std::int64_t first, std::uint32_t count, std::uint32_t pass, std::uint8_t* out,
                     std::uint8_t* marks);
   TargetReply ReadCdSectors(std::uint32_t start, std::uint32_t count, std::uint8_t sectorType,
                             std::uint8_t fields, bool withQ, std::uint8_t* data, std::uint32_t length);
@@ -879,18 +882,34 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
   }
   if (shortTransfer) count /= 2;
   const std::uint32_t pass = MediumPass(first, count);
-  const bool plain = !edge && c2Bytes == 0 && s_.readOffset == 0 && s_.damage.empty();
+  const bool undamaged = !edge && s_.readOffset == 0 && s_.damage.empty();
+  const bool plain = undamaged && c2Bytes == 0;
   if (plain && !withQ) {
     if (!disc.ReadSectors(start, count, data)) return Fail(Sense{0x03, 0x11, 0x00, start});
+  } else if (undamaged && !withQ) {
+    // Clean pointers after every sector.
+    std::vector<std::uint8_t>& pcm = s_.shifted;
+    pcm.resize(std::size_t{count} * kSectorBytes);
+    if (!disc.ReadSectors(start, count, pcm.data())) return Fail(Sense{0x03, 0x11, 0x00, start});
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint8_t* p = data + std::size_t{i} * stride;
+      std::memcpy(p, pcm.data() + std::size_t{i} * kSectorBytes, kSectorBytes);
+      std::memset(p + kSectorBytes, 0, c2Bytes);
+    }
   } else if (plain) {
     for (std::uint32_t i = 0; i < count; ++i) {
       std::uint8_t* p = data + std::size_t{i} * stride;
       if (!disc.ReadSectors(start + i, 1, p)) return Fail(Sense{0x03, 0x11, 0x00, start + i});
       PutQ(start + i, p + kSectorBytes);
     }
+  } else if (!withQ && c2Bytes == 0) {
+    ShiftedAudio(first, count, pass, data, nullptr);
   } else {
-    std::vector<std::uint8_t> pcm(std::size_t{count} * kSectorBytes), marks(c2Bytes ? pcm.size() : 0);
-    ShiftedAudio(first, count, pass, pcm.data(), c2Bytes ? marks.data() : nullptr);
+    std::vector<std::uint8_t>& pcm = s_.shifted;
+    std::vector<std::uint8_t>& marks = s_.shiftedMarks;
+    pcm.resize(std::size_t{count} * kSectorBytes);
+    marks.resize(c2Bytes ? pcm.size() : 0);
+    const bool anyMark = ShiftedAudio(first, count, pass, pcm.data(), c2Bytes ? marks.data() : nullptr);
     for (std::uint32_t i = 0; i < count; ++i) {
       std::uint8_t* p = data + std::size_t{i} * stride;
       std::memcpy(p, pcm.data() + std::size_t{i} * kSectorBytes, kSectorBytes);
@@ -901,7 +920,7 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
         std::memset(c2, 0, c2Bytes);
         const std::uint8_t* m = marks.data() + std::size_t{i} * kSectorBytes;
         bool any = false;
-        for (std::uint32_t b = 0; b < kSectorBytes; ++b) {
+        for (std::uint32_t b = 0; anyMark && b < kSectorBytes; ++b) {
           if (m[b]) c2[b / 8] |= static_cast<std::uint8_t>(0x80 >> (b % 8)), any = true;
         }
         if (c2Bytes > 294 && any) c2[294] = 0x01;
@@ -923,17 +942,22 @@ std::uint32_t VirtualDrive::Session::MediumPass(std::int64_t first, std::uint32_
 // The disc's audio from the drive's point of view: drive sector L holds the disc's bytes
 // from L * 2352 - 4 * offset, silence outside the disc, with the damage of the sectors
 // they come from (marks: one byte per byte, non-zero where the C2 pointers flag it).
-void VirtualDrive::Session::ShiftedAudio(std::int64_t first, std::uint32_t count, std::uint32_t pass,
+bool VirtualDrive::Session::ShiftedAudio(std::int64_t first, std::uint32_t count, std::uint32_t pass,
                                          std::uint8_t* out, std::uint8_t* marks) {
   const DiscImage& disc = *s_.disc;
   auto floorDiv = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   const std::int64_t from = first * kSectorBytes - 4 * std::int64_t{s_.readOffset};
   const std::int64_t bytes = std::int64_t{count} * kSectorBytes;
   const std::int64_t t0 = floorDiv(from, kSectorBytes), t1 = floorDiv(from + bytes - 1, kSectorBytes) + 1;
-  std::vector<std::uint8_t> pcm(static_cast<std::size_t>((t1 - t0) * kSectorBytes));
-  std::vector<std::uint8_t> flags(marks ? pcm.size() : 0);
-  const std::int64_t a = std::max<std::int64_t>(t0, 0), b = std::min<std::int64_t>(t1, disc.leadOut);
+  std::vector<std::uint8_t>& pcm = s_.scratch;
+  std::vector<std::uint8_t>& flags = s_.scratchMarks;
+  pcm.resize(static_cast<std::size_t>((t1 - t0) * kSectorBytes));
+  bool anyMark = false;
+  const std::int64_t a = std::clamp<std::int64_t>(t0, 0, disc.leadOut), b = std::clamp<std::int64_t>(t1, a, disc.leadOut);
   auto at = [&](std::int64_t t) { return pcm.data() + (t - t0) * kSectorBytes; };
+  // Outside the disc: silence.
+  if (a > t0) std::memset(pcm.data(), 0, static_cast<std::size_t>((a - t0) * kSectorBytes));
+  if (t1 > b) std::memset(at(b), 0, static_cast<std::size_t>((t1 - b) * kSectorBytes));
   if (a < b && !disc.ReadSectors(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b - a), at(a))) {
     for (std::int64_t t = a; t < b; ++t) {
       if (!disc.ReadSectors(static_cast<std::uint32_t>(t), 1, at(t))) std::memset(at(t), 0, kSectorBytes);
@@ -955,11 +979,16 @@ void VirtualDrive::Session::ShiftedAudio(std::int64_t first, std::uint32_t count
       }
       std::uint8_t* p = at(t);
       for (std::uint32_t i = 0; i < kSectorBytes; ++i) p[i] ^= x;
-      if (marked && marks) std::memset(flags.data() + (t - t0) * kSectorBytes, 1, kSectorBytes);
+      if (marked && marks) {
+        if (!anyMark) flags.assign(pcm.size(), 0);
+        std::memset(flags.data() + (t - t0) * kSectorBytes, 1, kSectorBytes);
+        anyMark = true;
+      }
     }
   }
   std::memcpy(out, pcm.data() + (from - t0 * kSectorBytes), static_cast<std::size_t>(bytes));
-  if (marks) std::memcpy(marks, flags.data() + (from - t0 * kSectorBytes), static_cast<std::size_t>(bytes));
+  if (anyMark) std::memcpy(marks, flags.data() + (from - t0 * kSectorBytes), static_cast<std::size_t>(bytes));
+  return anyMark;
 }
 
 TargetReply VirtualDrive::Session::ReadCd(const std::uint8_t* cdb, std::uint8_t* data,

@@ -11,6 +11,8 @@ constexpr const char* kModeData = "MODEDATA";
 constexpr const char* kFlagData = "FLAGDATA";
 constexpr const char* kIntroTime = "INTROTIME";
 constexpr const char* kWinPos = "WinPos";
+constexpr const char* kReadOffset = "ReadOffset";  // REG_DWORD, a signed sample count
+constexpr const char* kSecureRip = "SecureRip";    // REG_DWORD, non-zero: on
 
 // The stored type is not examined: whatever the store hands back in four bytes replaces
 // the value, so a shorter value overwrites only its own bytes.
@@ -47,6 +49,12 @@ void Settings::LoadSettings() {
   Read32(registry_, key.handle, kFlagData, values_.flagData);
   Read32(registry_, key.handle, kIntroTime, values_.introTime);
   Read32(registry_, key.handle, kWinPos, values_.windowPosition);
+  unsigned char offset[4];
+  if (registry_.RegQuery(key.handle, kReadOffset, type, offset, 4).ok && type == win::kRegDword) {
+    std::memcpy(&values_.readOffset, offset, 4);
+    values_.haveReadOffset = true;
+  }
+  Read32(registry_, key.handle, kSecureRip, values_.secureRip);
   registry_.RegClose(key.handle);
   // Values a damaged store can hold that would make the player misbehave: an intro time
   // under a second moves on through every track at once, and a display mode without a

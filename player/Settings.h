@@ -40,6 +40,11 @@ struct SettingsValues {
   std::uint32_t flagData = FlagStopOnExit;
   // Play order 1 (bits 0-3), display mode 1 (4-7), repeat 1 (8-11), intro 0 (12-15).
   std::uint32_t modeData = 0x0111;
+  // Set by hand in the key, never written by the player: the saving dialog's read offset
+  // correction in samples (without it the drive's known one) and secure reading.
+  bool haveReadOffset = false;
+  std::int32_t readOffset = 0;
+  std::uint32_t secureRip = 0;
   bool operator==(const SettingsValues&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cdrom/DriveOffsets.h"
 #include "cdrom/RawRead.h"
 
 namespace deck {
@@ -24,6 +25,31 @@ bool AnyMark(const std::uint8_t* c2) {
 }
 
 }  // namespace
+
+ReadPlan PlanForDisc(std::int32_t offset, bool secure, bool overread, CdEngine& engine, const DiscInfo& disc) {
+  ReadPlan plan;
+  plan.offset = offset;
+  plan.secure = secure;
+  plan.overread = overread;
+  plan.c2 = secure && engine.ReportsC2Pointers();
+  if (disc.normalOrder.empty() || disc.tracks.empty()) return plan;
+  const TrackInfo& first = disc.tracks[static_cast<std::size_t>(disc.normalOrder.front())];
+  const TrackInfo& last = disc.tracks[static_cast<std::size_t>(disc.normalOrder.back())];
+  const std::int64_t toLba = engine.Family() == SystemFamily::Nt ? -std::int64_t{kLbaToFrameOffset} : 0;
+  // A disc that begins with audio has it from LBA 0 (a hidden first track included);
+  // after a data track the audio begins with its own first track.
+  plan.readableFirst = first.number == disc.tracks.front().number ? 0 : first.start + toLba;
+  plan.readableEnd = last.start + toLba + last.length;
+  return plan;
+}
+
+std::int32_t OffsetFor(const RipReadSettings& settings, const std::uint8_t* inquiry) {
+  if (settings.haveOffset || !inquiry) return settings.offset;
+  auto field = [&](std::size_t at, std::size_t size) {
+    return std::string_view(reinterpret_cast<const char*>(inquiry + at), size);
+  };
+  return KnownReadOffset(field(8, 8), field(16, 16)).value_or(0);
+}
 
 CorrectedReader::CorrectedReader(CdEngine& engine, const ReadPlan& plan, ReadPlanObserver* observer)
     : engine_(engine), plan_(plan), observer_(observer) {}
@@ -153,31 +179,31 @@ PlannedRead CorrectedReader::Read(std::uint32_t lba, std::uint32_t count, const 
   if (count == 0) return PlannedRead::Done;
   windowFirst_ = std::int64_t{lba} * kSamples + plan_.offset;
   windowEnd_ = windowFirst_ + std::int64_t{count} * kSamples;
-  const std::int64_t first = FloorDiv(windowFirst_, kSamples), end = FloorDiv(windowEnd_ - 1, kSamples) + 1;
-  std::size_t skip = static_cast<std::size_t>(windowFirst_ - first * kSamples) * 4;
-  std::vector<std::uint8_t> chunk(std::size_t{kRunSectors} * kCdDaSectorSize), pending;
-  pending.reserve(3 * chunk.size());
-  std::uint32_t outLba = lba, remaining = count;
-  for (std::int64_t d = first; d < end && remaining > 0;) {
-    if (cancelled && cancelled()) return PlannedRead::Cancelled;
-    const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(kRunSectors, end - d));
-    const PlannedRead r = ReadDrive(d, n, chunk.data());
-    if (r != PlannedRead::Done) return r;
-    d += n;
-    const std::size_t bytes = std::size_t{n} * kCdDaSectorSize;
-    const std::size_t dropped = std::min(skip, bytes);
-    pending.insert(pending.end(), chunk.begin() + static_cast<std::ptrdiff_t>(dropped), chunk.begin() + static_cast<std::ptrdiff_t>(bytes));
-    skip -= dropped;
-    while (remaining > 0 && (pending.size() >= chunk.size() || d >= end)) {
-      const std::uint32_t sectors = std::min<std::uint32_t>({remaining, kRunSectors, static_cast<std::uint32_t>(pending.size() / kCdDaSectorSize)});
-      if (sectors == 0) break;
-      if (!emit(outLba, sectors, pending.data())) return PlannedRead::Stopped;
-      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(std::size_t{sectors} * kCdDaSectorSize));
-      outLba += sectors;
-      remaining -= sectors;
+  std::int64_t base = FloorDiv(windowFirst_, kSamples);  // the drive sector in slot 0
+  const std::size_t skip = static_cast<std::size_t>(windowFirst_ - base * kSamples) * 4;
+  // An output run starts `skip` bytes into slot 0, so it spans at most one sector more
+  // than it holds: the sector a run ends in stays in the buffer for the next one.
+  std::vector<std::uint8_t> buffer(std::size_t{kRunSectors + 1} * kCdDaSectorSize);
+  std::uint32_t have = 0, outLba = lba, remaining = count;
+  while (remaining > 0) {
+    const std::uint32_t sectors = std::min(remaining, kRunSectors);
+    const auto need = static_cast<std::uint32_t>((skip + std::size_t{sectors} * kCdDaSectorSize + kCdDaSectorSize - 1) / kCdDaSectorSize);
+    while (have < need) {
+      if (cancelled && cancelled()) return PlannedRead::Cancelled;
+      const std::uint32_t n = std::min(need - have, kRunSectors);
+      const PlannedRead r = ReadDrive(base + have, n, buffer.data() + std::size_t{have} * kCdDaSectorSize);
+      if (r != PlannedRead::Done) return r;
+      have += n;
     }
+    if (!emit(outLba, sectors, buffer.data() + skip)) return PlannedRead::Stopped;
+    const auto used = static_cast<std::uint32_t>((skip + std::size_t{sectors} * kCdDaSectorSize) / kCdDaSectorSize);
+    if (have > used) std::memmove(buffer.data(), buffer.data() + std::size_t{used} * kCdDaSectorSize, std::size_t{have - used} * kCdDaSectorSize);
+    have -= used;
+    base += used;
+    outLba += sectors;
+    remaining -= sectors;
   }
-  return remaining == 0 ? PlannedRead::Done : PlannedRead::Failed;
+  return PlannedRead::Done;
 }
 
 }  // namespace deck

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cdrom/CdEngine.h"
+#include "discinfo/DiscInfo.h"
 
 namespace deck {
 
@@ -35,6 +36,22 @@ class ReadPlanObserver {
   // Samples of the output given as silence: the drive had no sector to read there.
   virtual void OnEdgeSilence(std::uint32_t samples) = 0;
 };
+
+// The plan for a disc: its readable range from its audio tracks, and for secure reading
+// the C2 pointers where the drive says it has them. Call after the first SetReadSpeed, so
+// the drive's read method is known.
+ReadPlan PlanForDisc(std::int32_t offset, bool secure, bool overread, CdEngine& engine, const DiscInfo& disc);
+
+// What the settings key may ask of the saving dialog (set by hand; the player does not
+// write them): the read offset correction, else the drive's known one, and secure
+// reading. Without them the dialog reads as it always has.
+struct RipReadSettings {
+  bool haveOffset = false;
+  std::int32_t offset = 0;
+  bool secure = false;
+};
+// The drive's own correction when the settings give none; inquiry: the drive's INQUIRY data.
+std::int32_t OffsetFor(const RipReadSettings& settings, const std::uint8_t* inquiry);
 
 enum class PlannedRead { Done, Unsupported, Failed, Cancelled, Stopped };
 

@@ -276,6 +276,11 @@ void CCDPlayWnd::SetTopmost(bool on) {
 
 void CCDPlayWnd::ExportWav(CdEngine& engine, DiscInfo& working, std::string& folder) {
   wav::RipDialog dialog(sys_, engine, working);
+  const SettingsValues& v = settings_.values();
+  const std::size_t drive = static_cast<std::size_t>(model_.currentDrive);
+  const CdDevice* device = drive < model_.driveList.size() ? &model_.driveList[drive] : nullptr;
+  const RipReadSettings read{.haveOffset = v.haveReadOffset, .offset = v.readOffset, .secure = v.secureRip != 0};
+  dialog.SetReadPlan(OffsetFor(read, device ? device->inquiry() : nullptr), read.secure);
   dialog.folder() = folder;
   dialog.Run(hwnd());
   folder = dialog.folder();

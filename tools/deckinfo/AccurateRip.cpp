@@ -122,13 +122,4 @@ std::int32_t ChosenOffset(const Options& o, const DriveIdentity& drive, std::str
   return 0;
 }
 
-void SetReadableRange(deck::ReadPlan& plan, const deck::CdEngine& e, const deck::DiscInfo& info) {
-  const deck::TrackInfo& first = info.tracks[static_cast<std::size_t>(info.normalOrder.front())];
-  const deck::TrackInfo& last = info.tracks[static_cast<std::size_t>(info.normalOrder.back())];
-  // A disc that begins with audio has it from LBA 0 (a hidden first track included);
-  // after a data track the audio begins with its own first track.
-  plan.readableFirst = first.number == info.tracks.front().number ? 0 : LbaOf(e, first.start);
-  plan.readableEnd = LbaOf(e, last.start) + last.length;
-}
-
 }  // namespace deckinfo

@@ -34,7 +34,5 @@ DriveIdentity IdentityOf(const deck::CdDevice& d);
 
 // --offset N, else the drive's known correction, else 0; source says which.
 std::int32_t ChosenOffset(const Options& o, const DriveIdentity& drive, std::string& source);
-// The LBAs of the disc that hold audio a drive can read for the tracks of normalOrder.
-void SetReadableRange(deck::ReadPlan& plan, const deck::CdEngine& e, const deck::DiscInfo& info);
 
 }  // namespace deckinfo

@@ -152,10 +152,8 @@ int Offset(Context& c) {
   if (order.size() > kTracksTried) order.resize(kTracksTried);
 
   engine.SetReadSpeed(deck::kFastestSpeed);
-  deck::ReadPlan plan;
-  plan.offset = -static_cast<std::int32_t>(kSearchMargin);
-  plan.overread = o.Value("overread") != nullptr;
-  SetReadableRange(plan, engine, info);
+  const deck::ReadPlan plan = deck::PlanForDisc(-static_cast<std::int32_t>(kSearchMargin), false,
+                                                o.Value("overread") != nullptr, engine, info);
   struct Found {
     int tracks = 0, confidence = 0;
   };

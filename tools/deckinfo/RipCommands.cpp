@@ -457,15 +457,10 @@ int Rip(Context& c) {
   setup.drive = IdentityOf(c.Drive());
   setup.offset = ChosenOffset(o, setup.drive, setup.offsetSource);
   setup.secure = o.Value("secure") != nullptr;
-  setup.c2 = setup.secure && engine.ReportsC2Pointers();
   setup.overread = o.Value("overread") != nullptr;
   setup.accurateRip = !response.empty();
-  deck::ReadPlan plan;
-  plan.offset = setup.offset;
-  plan.secure = setup.secure;
-  plan.c2 = setup.c2;
-  plan.overread = setup.overread;
-  SetReadableRange(plan, engine, info);
+  const deck::ReadPlan plan = deck::PlanForDisc(setup.offset, setup.secure, setup.overread, engine, info);
+  setup.c2 = plan.c2;
 
   std::uint32_t result;
   {

@@ -189,6 +189,8 @@ void RipDialog::StartRun() {
   thread_.reset();
   cancel_ = 0;
   engine_.SetReadSpeed(maxSpeed_ ? 0xFFFF : 0);
+  plan_ = PlanForDisc(planOffset_, planSecure_, false, engine_, disc_);
+  context_.plan = plan_.Plain() ? nullptr : &plan_;
   thread_.reset(new (std::nothrow) RipThread(context_));
   if (!thread_) {
     ShowOwnedMessage(hwnd(), LoadString932(IDS_RIP_NO_MEMORY), MB_OK | MB_ICONEXCLAMATION);

@@ -30,6 +30,12 @@ class RipDialog : public ui::Dialog, private RipDestinationUi {
   ~RipDialog() override;
 
   INT_PTR Run(HWND parent);
+  // Offset correction and secure reading for the runs (see RipReadSettings); without a
+  // call, or with both off, the worker reads as it always has.
+  void SetReadPlan(std::int32_t offset, bool secure) {
+    planOffset_ = offset;
+    planSecure_ = secure;
+  }
 
   // The destination folder: set by the opener before Run, read back afterwards.
   std::string& folder() { return naming_.folder; }
@@ -81,6 +87,9 @@ class RipDialog : public ui::Dialog, private RipDestinationUi {
   RipProgress progress_;
   std::unique_ptr<RipNoticeWindow> notices_;  // the worker's notices become messages of this dialog
   RipContext context_;
+  std::int32_t planOffset_ = 0;
+  bool planSecure_ = false;
+  ReadPlan plan_;
   HIMAGELIST largeIcons_ = nullptr;
   HIMAGELIST smallIcons_ = nullptr;
 };

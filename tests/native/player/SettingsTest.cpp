@@ -185,5 +185,27 @@ TEST(Settings, SaveAfterOptionsDoesNotRenewTheLoadedCopy) {
   EXPECT_EQ(s.loaded().introTime, 3);
 }
 
+// Set by hand for the saving dialog: a negative offset survives as signed, absent values
+// leave the drive's own correction in charge, and the player never writes them.
+TEST(Settings, ReadOffsetAndSecureReadingAreReadOnly) {
+  RegistrySystem sys;
+  {
+    Settings s(sys);
+    EXPECT_FALSE(s.values().haveReadOffset);
+    EXPECT_EQ(s.values().secureRip, 0u);
+  }
+  sys.PutDword(HKLM, kSettingsKey, "ReadOffset", static_cast<std::uint32_t>(-1164));
+  sys.PutDword(HKLM, kSettingsKey, "SecureRip", 1);
+  sys.writes.clear();
+  Settings s(sys);
+  EXPECT_TRUE(s.values().haveReadOffset);
+  EXPECT_EQ(s.values().readOffset, -1164);
+  EXPECT_EQ(s.values().secureRip, 1u);
+  s.SetIntroTime(20);
+  ASSERT_TRUE(s.SaveSettings());
+  ASSERT_FALSE(sys.writes.empty());
+  for (const std::string& w : sys.writes) EXPECT_TRUE(w.find("ReadOffset") == std::string::npos && w.find("SecureRip") == std::string::npos) << w;
+}
+
 }  // namespace
 }  // namespace deck

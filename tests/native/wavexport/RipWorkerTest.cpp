@@ -221,5 +221,33 @@ TEST(RipThread, RunsTheJobsAndPostsTheEnd) {
   EXPECT_EQ(rig.notices.notices.back().lParam, RipDone);
 }
 
+// With a plan the worker reads as the plan says on either family: a drive reading 667
+// samples early and a scratch that reads right one time in three still give the disc's
+// own bytes; without one it keeps its 13-sector reads.
+TEST(RipWorker, PlannedReadsCorrectOffsetAndRepairDamage) {
+  for (Family f : {Family::Nt, Family::Win98}) {
+    SCOPED_TRACE(f == Family::Nt ? "NT" : "98");
+    RipRig rig(f, emu::GeneratedDisc({200, 300, 150}), "mmc-overread");
+    rig.drive.SetReadOffset(667);
+    rig.drive.SetDamage({{260, 4, emu::DamageKind::Unstable}});
+    DiscInfo info;
+    rig.engine->ReadDiscInfo(info, 0);
+    rig.engine->SetReadSpeed(0xFFFF);
+    ReadPlan plan = PlanForDisc(667, true, true, *rig.engine, info);
+    EXPECT_TRUE(plan.c2);
+    rig.context.plan = &plan;
+    const RipJobList jobs{rig.Job(1, "C:\\WAV\\T2.WAV"), rig.Job(2, "C:\\WAV\\T3.WAV")};
+    ASSERT_EQ(rig.Run(jobs), RipDone);
+    std::vector<std::uint8_t> want(450 * 2352);
+    rig.drive.Disc()->ReadSectors(200, 450, want.data());
+    std::vector<std::uint8_t> got = rig.sys->FileBytes("C:\\WAV\\T2.WAV").value_or(std::vector<std::uint8_t>{});
+    std::vector<std::uint8_t> got3 = rig.sys->FileBytes("C:\\WAV\\T3.WAV").value_or(std::vector<std::uint8_t>{});
+    ASSERT_EQ(got.size(), 44u + 300 * 2352);
+    ASSERT_EQ(got3.size(), 44u + 150 * 2352);
+    EXPECT_TRUE(std::equal(got.begin() + 44, got.end(), want.begin()));
+    EXPECT_TRUE(std::equal(got3.begin() + 44, got3.end(), want.begin() + 300 * 2352));
+  }
+}
+
 }  // namespace
 }  // namespace deck::test
