@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> s(kSectorBytes);
     for (std::uint32_t lba = 0; lba < d.leadOut; ++lba) {
       bool betweenSessions = false;
-      for (std::uint32_t end : d.sessionLeadOuts) betweenSessions |= lba >= end && lba < end + kSessionGap;
+      for (std::uint32_t end : d.sessionLeadOuts) betweenSessions |= lba >= end && lba < end + deck::kSessionGap;
       if (d.ReadSectors(lba, 1, s.data()) == betweenSessions) __builtin_trap();
     }
   } else if (r.error.empty()) {
