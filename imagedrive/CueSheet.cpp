@@ -103,24 +103,10 @@ std::string Quoted(std::string_view text, std::size_t kShown = 120) {
   return out;
 }
 
-// Lead-byte aware: a double-byte character's trail byte may be 5Ch.
-std::size_t LastSeparatorOf(const std::string& path) {
-  std::size_t last = std::string::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsCp932LeadByte(c)) {
-      ++i;
-    } else if (c == '\\' || c == '/') {
-      last = i;
-    }
-  }
-  return last;
-}
-
-std::string Beside(const std::string& sheetPath, const std::string& name) {
+std::string Beside(NameCode code, const std::string& sheetPath, const std::string& name) {
   const bool absolute = (!name.empty() && (name[0] == '\\' || name[0] == '/')) ||
                         (name.size() > 1 && name[1] == ':');
-  const std::size_t sep = LastSeparatorOf(sheetPath);
+  const std::size_t sep = LastSeparator(code, sheetPath);
   if (absolute || sep == std::string::npos) return name;
   return sheetPath.substr(0, sep + 1) + name;
 }
@@ -352,26 +338,31 @@ class SheetLoader {
   TextCharset charset_ = TextCharset::Ascii;
 };
 
-// A file name as the file system takes it: code page 932.
+// A file name in the code the file system's names take.
 bool SheetLoader::FileName(int line, const std::string& word, std::string& name) {
-  std::size_t bad = 0;
+  const NameCode code = system_.Names();
+  std::string utf8;
   switch (charset_) {
-    case TextCharset::Ascii:
-    case TextCharset::Cp932: name = word; return true;
-    case TextCharset::Utf8: break;
-    case TextCharset::Cp1252:
-      if (Utf8To932(Cp1252ToUtf8(word), name, bad)) return true;
-      return Fail(line, "the file name " + Quoted(Cp1252ToUtf8(word)) + " cannot be written in code page 932");
+    case TextCharset::Ascii: name = word; return true;
+    case TextCharset::Cp932:
+      if (code == NameCode::Cp932) {
+        name = word;
+        return true;
+      }
+      utf8 = Utf8FromCp932(word);
+      break;
+    case TextCharset::Utf8: utf8 = word; break;
+    case TextCharset::Cp1252: utf8 = Cp1252ToUtf8(word); break;
   }
-  if (Utf8To932(word, name, bad)) return true;
-  return Fail(line, "the file name " + Quoted(word) + " cannot be written in code page 932");
+  if (NameFromUtf8(code, utf8, name)) return true;
+  return Fail(line, "the file name " + Quoted(utf8) + " cannot be written in code page 932");
 }
 
 bool SheetLoader::CdTextFile(int n, const std::string& word) {
   std::string name;
   if (!FileName(n, word, name)) return false;
   std::vector<std::uint8_t> bytes;
-  switch (ReadWholeFile(system_, Beside(path_, name), kMaxCdTextFileBytes, bytes)) {
+  switch (ReadWholeFile(system_, Beside(system_.Names(), path_, name), kMaxCdTextFileBytes, bytes)) {
     case WholeFile::Read: break;
     case WholeFile::Unreadable: return Fail(n, "cannot read " + Quoted(name));
     case WholeFile::TooLarge: return Fail(n, Quoted(name) + " is too large for CD-TEXT (at most 8 blocks of 256 packs)");
@@ -450,12 +441,12 @@ bool SheetLoader::BuildCdText(const DiscImage& disc) {
 
 bool SheetLoader::OpenImageFile(int line, const std::string& name, const std::string& type) {
   ImageFile f;
-  f.path = Beside(path_, name);
+  f.path = Beside(system_.Names(), path_, name);
   // A sheet moved from another machine may name its files by a path that no longer
   // exists; the file is then looked for beside the sheet.
-  if (const std::size_t sep = LastSeparatorOf(name); sep != std::string::npos) {
+  if (const std::size_t sep = LastSeparator(system_.Names(), name); sep != std::string::npos) {
     if (!OpenedFile(system_, f.path).ok()) {
-      const std::string beside = Beside(path_, name.substr(sep + 1));
+      const std::string beside = Beside(system_.Names(), path_, name.substr(sep + 1));
       if (OpenedFile(system_, beside).ok()) f.path = beside;
     }
   }

@@ -31,6 +31,7 @@ class FileForwarder : public Base {
   bool FindFiles(const std::string& p, std::vector<Files::FindEntry>& o) override {
     return InnerFiles().FindFiles(p, o);
   }
+  NameCode Names() override { return InnerFiles().Names(); }
 
  protected:
   virtual Files& InnerFiles() = 0;

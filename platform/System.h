@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileNames.h"
+
 namespace deck {
 
 using Handle = std::uintptr_t;
@@ -130,6 +132,8 @@ class Files {
     std::uint64_t size = 0;
   };
   virtual bool FindFiles(const std::string& pattern, std::vector<FindEntry>& out) = 0;
+  // The character code the names of this side are in.
+  virtual NameCode Names() { return NameCode::Cp932; }
 };
 
 // Device control on a device file opened through Files, and the machine's drives.

@@ -103,6 +103,7 @@ class PosixFiles : public System {
   SysResult IoControl(Handle, std::uint32_t, const void*, std::uint32_t, void*, std::uint32_t) override { return No(); }
   SysResult MakeDirectory(const std::string&) override { return No(); }
   bool FindFiles(const std::string&, std::vector<FindEntry>&) override { return false; }
+  NameCode Names() override { return NameCode::Utf8; }
   bool DosDeviceNames(std::vector<std::string>&) override { return false; }
   std::uint32_t LogicalDrives() override { return 0; }
   std::uint32_t DriveType(const std::string&) override { return win::kDriveNoRootDir; }

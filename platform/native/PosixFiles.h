@@ -1,6 +1,6 @@
 #pragma once
 // Plain host files through the seam, for the native tools and benchmarks: open, read,
-// write, size, end, flush, rename and remove by the host's own names (share modes are not
+// write, size, end, flush, rename and remove by the host's own names in UTF-8 (share modes are not
 // enforced); every device, library, registry and drive call fails. Whatever is not a
 // regular file (a FIFO, a device, a folder) is refused when opened, so no caller blocks
 // on a pipe or reads a device.

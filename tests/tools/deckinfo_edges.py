@@ -322,6 +322,44 @@ class DeckInfo(unittest.TestCase):
         self.assertIn("more characters)", err)
         self.assertLess(len(err), 400)
 
+    def test_file_names_beyond_ascii(self):
+        """Sheets naming their files in Japanese (UTF-8, UTF-16 and code page 932) in a folder
+        with a Japanese name, and the copy image writes there, load; on the host also names
+        code page 932 cannot hold, from UTF-8 and Windows-1252 sheets."""
+        names = ["音楽"]
+        if not ARGS.wine:
+            names.append("Musique été – 01")
+        for folder_name in names:
+            folder = os.path.join(self.work, folder_name)
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, folder_name + ".bin"), "wb") as f:
+                f.truncate(600 * 2352)
+            body = 'FILE "%s.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n' % folder_name
+            sheets = {"utf8.cue": body.encode("utf-8"), "utf16.cue": b"\xff\xfe" + body.encode("utf-16-le")}
+            try:
+                sheets["ansi.cue"] = body.encode("cp932" if folder_name == "音楽" else "cp1252")
+            except UnicodeEncodeError:
+                pass  # "–" has no Latin-1 byte: the UTF-8 and UTF-16 sheets carry it
+            for sheet, data in sheets.items():
+                with open(os.path.join(folder, sheet), "wb") as f:
+                    f.write(data)
+                code, out, err = self.run_tool("toc", "--image", self.path(folder_name + "/" + sheet), "--json")
+                self.assertEqual(code, 0, (folder_name, sheet, err))
+                self.assertEqual(json.loads(out)["trackCount"], 1)
+            code, _, err = self.run_tool("image", "--image", self.path(folder_name + "/utf8.cue"),
+                                         "--out", self.path(folder_name + "/copy.cue"))
+            self.assertEqual(code, 0, err)
+            code, out, err = self.run_tool("toc", "--image", self.path(folder_name + "/copy.cue"), "--json")
+            self.assertEqual(code, 0, err)
+            self.assertEqual(json.loads(out)["trackCount"], 1)
+        if not ARGS.wine:
+            with open(os.path.join(self.work, "Café.bin"), "wb") as f:
+                f.truncate(300 * 2352)
+            with open(os.path.join(self.work, "latin.cue"), "wb") as f:
+                f.write(b'FILE "Caf\xe9.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n')
+            code, _, err = self.run_tool("toc", "--image", self.path("latin.cue"))
+            self.assertEqual(code, 0, err)
+
 
 def main():
     global ARGS

@@ -22,6 +22,8 @@ HostFiles::HostFiles() : sys_(MakePosixFiles()) {}
 
 HostFiles::~HostFiles() = default;
 
+deck::NameCode HostNameCode() { return HostFiles().system().Names(); }
+
 namespace {
 
 std::string Why(std::uint32_t error) {

@@ -22,6 +22,9 @@ class HostFiles {
   std::unique_ptr<deck::System> sys_;
 };
 
+// The code the host's file names are in.
+deck::NameCode HostNameCode();
+
 // A whole host file of at most limit bytes, read shared with any writer so that looking
 // never keeps the player out. Throws CommandError saying what is wrong with it.
 std::vector<std::uint8_t> ReadHostFile(const std::string& path, std::uint64_t limit);

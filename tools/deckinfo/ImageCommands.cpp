@@ -27,16 +27,20 @@ std::string Msf(std::uint32_t lba) {
   return s;
 }
 
-// The name a sheet uses for a file beside it: the path's last part. Both split as the C
-// runtime does, minding double-byte characters whose trail byte looks like '\'.
-std::string FileName(const std::string& path) {
-  const deck::PathParts p = deck::SplitPath(path);
-  return p.name + p.extension;
+// The name a sheet uses for a file beside it: the path's last part. Both split in the code
+// of the host's names, minding double-byte characters whose trail byte looks like '\'.
+std::size_t NameStart(const std::string& path) {
+  const std::size_t sep = deck::LastSeparator(HostNameCode(), path);
+  if (sep != std::string::npos) return sep + 1;
+  return path.size() > 1 && path[1] == ':' ? 2 : 0;  // "D:disc.cue"
 }
 
+std::string FileName(const std::string& path) { return path.substr(NameStart(path)); }
+
 std::string WithExtension(const std::string& path, const char* extension) {
-  const deck::PathParts p = deck::SplitPath(path);
-  return p.drive + p.directory + p.name + extension;
+  const std::size_t start = NameStart(path);
+  const std::size_t dot = path.rfind('.');
+  return (dot == std::string::npos || dot < start ? path : path.substr(0, dot)) + extension;
 }
 
 struct TrackMarks {
