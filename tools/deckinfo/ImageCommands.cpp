@@ -206,7 +206,7 @@ int Image(Context& c) {
     JsonWriter j(c.out());
     j.BeginObject();
     j.String("cue", Utf8From932(*out));
-    j.String("bin", Utf8From932(bin.path()));
+    j.String("bin", PathText(bin.path()));
     j.Number("sectors", total);
     j.Number("tracks", static_cast<long long>(info.tracks.size()));
     j.Number("cdTextBytes", haveCdText ? static_cast<long long>(cdText.size()) : 0);
@@ -214,8 +214,8 @@ int Image(Context& c) {
     j.EndObject();
     j.Finish();
   } else {
-    std::fprintf(c.out(), "%s: %zu tracks, %u sectors in %s%s%s\n", out->c_str(), info.tracks.size(), total,
-                 bin.path().c_str(), haveCdText ? ", CD-TEXT" : "", catalog.empty() ? "" : ", catalogue number");
+    std::fprintf(c.out(), "%s: %zu tracks, %u sectors in %s%s%s\n", PathText(*out).c_str(), info.tracks.size(), total,
+                 PathText(bin.path()).c_str(), haveCdText ? ", CD-TEXT" : "", catalog.empty() ? "" : ", catalogue number");
   }
   return 0;
 }
