@@ -205,7 +205,7 @@ int Image(Context& c) {
   if (c.options().json) {
     JsonWriter j(c.out());
     j.BeginObject();
-    j.String("cue", Utf8From932(*out));
+    j.String("cue", PathText(*out));
     j.String("bin", PathText(bin.path()));
     j.Number("sectors", total);
     j.Number("tracks", static_cast<long long>(info.tracks.size()));
