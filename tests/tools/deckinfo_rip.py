@@ -17,15 +17,16 @@ def win_path(p):
     return 'Z:' + os.path.abspath(p).replace('/', '\\')
 
 
-def run(*args, env_images=True):
+def run(*args, env_images=True, drive_options=''):
+    """drive_options: the image entry's own options ('|offset=+667'), as the user writes them."""
     cmd = [ARGS.deckinfo] + list(args)
     env = dict(os.environ)
     if ARGS.wine:
         cmd = [ARGS.wine] + cmd
         if env_images:
-            env['DECKPLAY_IMAGES'] = win_path(ARGS.cue)
+            env['DECKPLAY_IMAGES'] = win_path(ARGS.cue) + drive_options
     else:
-        cmd += ['--image', ARGS.cue]
+        cmd += ['--image', ARGS.cue + drive_options]
     return subprocess.run(cmd, capture_output=True, env=env, timeout=240)
 
 
@@ -109,6 +110,23 @@ class Rip(unittest.TestCase):
             self.assertTrue(f.read()[44:] == self.image[start * 2352:end * 2352])
         self.assertIn(b'every file complete', r.stdout)
         self.assertIn(('CRC32 %08X' % zlib.crc32(self.image[start * 2352:end * 2352])).encode(), r.stdout)
+
+    def test_drive_with_a_read_offset(self):
+        # The entry's options reach the drive on this path too: corrected, the files are the
+        # sheet's tracks, but for the disc's last 667 samples that the drive cannot reach.
+        out = self.folder('offset')
+        r = run('rip', *self.drive, '--all', '--out', host(out), '--offset', '+667', '--json',
+                drive_options='|offset=+667')
+        self.assertEqual(r.returncode, 0, r.stdout)
+        report = json.loads(r.stdout)
+        self.assertEqual(report['readOffset'], 667)
+        for n, (start, end) in enumerate(self.tracks, 1):
+            pcm = self.image[start * 2352:end * 2352]
+            if n == len(self.tracks):
+                pcm = pcm[:-667 * 4] + bytes(667 * 4)
+            with open(os.path.join(out, 'TRACK%02d.WAV' % n), 'rb') as f:
+                self.assertTrue(f.read()[44:] == pcm, n)
+        self.assertEqual(report['tracks'][-1]['edgeSilenceSamples'], 667)
 
     def test_failures(self):
         out = self.folder('fail')

@@ -196,6 +196,33 @@ TEST_P(RipDialogForms, AWholeRunSavesTheImagesBytes) {
   EXPECT_EQ(dialog.folder(), "C:\\WAV");
 }
 
+// With offset correction and secure reading asked for (the settings key's values), a run
+// over a drive that reads 667 samples early and has a scratch still saves the disc's own
+// samples; only the last 667 samples of the disc, which the drive cannot reach, are silence.
+TEST_F(RipDialogTest, ARunWithOffsetAndSecureReadingSavesTheDiscsSamples) {
+  rig.drive.SetReadOffset(667);
+  rig.drive.SetDamage({{40, 3, deck::emu::DamageKind::Unstable}});
+  RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
+  dialog.folder() = "C:\\WAV";
+  dialog.SetReadPlan(667, true);
+  harness.On(IDD_RIP, [&](DialogDriver& d) {
+    SelectAll(d, "C:\\WAV");
+    Keys(d).Mnemonic(L's');
+    PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
+    Keys(d).Enter();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  ASSERT_EQ(harness.boxes.size(), 1u);
+  EXPECT_EQ(harness.boxes[0].text, L"正常に終了しました。");
+  for (int track = 1; track <= 3; ++track) {
+    auto bytes = rig.sys->FileBytes(Path(track));
+    ASSERT_TRUE(bytes.has_value()) << track;
+    std::vector<std::uint8_t> want = Expected(track);
+    if (track == 3) std::fill(want.end() - 667 * 4, want.end(), 0);
+    EXPECT_TRUE(*bytes == want) << track;
+  }
+}
+
 TEST_F(RipDialogTest, StopDuringARunKeepsTheFilesBefore) {
   // The worker waits at the first read of track 2 until the test has pressed stop, so the
   // stop lands in that track whatever the speed of either thread.
