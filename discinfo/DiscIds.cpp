@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/ByteOrder.h"
 #include "platform/CdFrames.h"
 
 namespace deck {
@@ -45,8 +46,7 @@ std::string Sha1(std::string_view data) {
   for (std::size_t block = 0; block < m.size(); block += 64) {
     std::uint32_t w[80];
     for (int i = 0; i < 16; ++i) {
-      const auto* p = reinterpret_cast<const std::uint8_t*>(m.data() + block + 4 * i);
-      w[i] = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+      w[i] = GetBe32(m.data() + block + 4 * i);
     }
     for (int i = 16; i < 80; ++i) w[i] = Rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];

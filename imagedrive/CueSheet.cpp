@@ -8,6 +8,7 @@
 
 #include "imagedrive/CdTextEncoder.h"
 #include "imagedrive/Cp932.h"
+#include "platform/ByteOrder.h"
 #include "platform/Cp932LeadByte.h"
 #include "platform/Thread.h"
 
@@ -503,20 +504,20 @@ bool SheetLoader::WaveSamples(int line, OpenedFile& file, std::uint64_t size, co
     }
     std::uint8_t chunk[8];
     if (!file.ReadAt(at, chunk, 8)) return Fail(line, "cannot read " + shown);
-    const std::uint32_t len = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<std::uint32_t>(chunk[7]) << 24;
+    const std::uint32_t len = GetLe32(chunk + 4);
     if (std::memcmp(chunk, "fmt ", 4) == 0 && len >= 16) {
       std::uint8_t fmt[40] = {};
       const std::uint32_t want = len >= 40 ? 40 : 16;
       if (!file.ReadAt(at + 8, fmt, want)) return Fail(line, "cannot read " + shown);
-      unsigned tag = fmt[0] | fmt[1] << 8;
-      const unsigned channels = fmt[2] | fmt[3] << 8;
-      const std::uint32_t rate = fmt[4] | fmt[5] << 8 | fmt[6] << 16 | static_cast<std::uint32_t>(fmt[7]) << 24;
-      const unsigned bits = fmt[14] | fmt[15] << 8;
+      unsigned tag = GetLe16(fmt);
+      const unsigned channels = GetLe16(fmt + 2);
+      const std::uint32_t rate = GetLe32(fmt + 4);
+      const unsigned bits = GetLe16(fmt + 14);
       // WAVE_FORMAT_EXTENSIBLE names the real format in the first two bytes of its
       // sub-format GUID; the rest of the GUID is the same for every such tag.
       static const std::uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-      if (tag == 0xFFFE && want == 40 && std::memcmp(fmt + 26, kGuidTail, 14) == 0) tag = fmt[24] | fmt[25] << 8;
+      if (tag == 0xFFFE && want == 40 && std::memcmp(fmt + 26, kGuidTail, 14) == 0) tag = GetLe16(fmt + 24);
       formatOk = tag == 1 && channels == 2 && rate == 44100 && bits == 16;
       if (!formatOk) return Fail(line, shown + " is not 16-bit stereo 44.1 kHz PCM");
     } else if (std::memcmp(chunk, "data", 4) == 0) {

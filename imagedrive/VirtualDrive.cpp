@@ -868,7 +868,7 @@ TargetReply VirtualDrive::Session::ReadAudioSectors(std::uint32_t start, std::ui
   }
   // A session's lead-out and the next one's lead-in hold no user data a drive can read.
   for (std::uint32_t leadOut : disc.sessionLeadOuts) {
-    if (inFirst < leadOut + kSessionGap - 150 && leadOut < inEnd) return Fail(Sense{0x03, 0x11, 0x00, std::max(inFirst, leadOut)});
+    if (inFirst < leadOut + kSessionGap - kLbaToFrameOffset && leadOut < inEnd) return Fail(Sense{0x03, 0x11, 0x00, std::max(inFirst, leadOut)});
   }
   bool shortTransfer = false;
   if (auto fault = InjectedFault(start, count, shortTransfer)) return *fault;
