@@ -22,6 +22,12 @@ namespace {
 // Clicks at most this far from the row's left edge land on its check box image.
 constexpr int kCheckBoxWidth = 16;
 
+// After showing a progress notice the dialog waits this long before it lets the worker
+// post the next: the queue then stays free for input and painting, and a timer's message
+// comes only when nothing else is waiting.
+constexpr UINT_PTR kProgressTimer = 1;
+constexpr UINT kProgressPauseMs = 50;
+
 std::string Format(const std::string& format, int number) {
   char buf[256];
   std::snprintf(buf, sizeof buf, format.c_str(), number);
@@ -188,6 +194,7 @@ void RipDialog::StartOrStop() {
 void RipDialog::StartRun() {
   thread_.reset();
   cancel_ = 0;
+  notices_->ProgressSeen();
   engine_.SetReadSpeed(maxSpeed_ ? 0xFFFF : 0);
   plan_ = PlanForDisc(planOffset_, planSecure_, false, engine_, disc_);
   context_.plan = plan_.Plain() ? nullptr : &plan_;
@@ -237,6 +244,8 @@ void RipDialog::OnProgress() {
 }
 
 void RipDialog::OnEnd(std::uint32_t result) {
+  ::KillTimer(hwnd(), kProgressTimer);
+  notices_->ProgressSeen();
   EnterState(false);
   engine_.SetReadSpeed(0xFFFF);
   const RipResultMessage m = MessageForResult(result);
@@ -271,9 +280,17 @@ bool RipDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
   if (msg == WM_RIP_NOTIFY) {
     if (wp == kRipNoticeProgress) {
       OnProgress();
+      ::SetTimer(hwnd(), kProgressTimer, kProgressPauseMs, nullptr);
     } else if (wp == kRipNoticeEnd) {
       OnEnd(static_cast<std::uint32_t>(lp));
     }
+    return true;
+  }
+  if (msg == WM_TIMER && wp == kProgressTimer) {
+    // Cleared before the words are read, so a block counted after this read posts anew.
+    ::KillTimer(hwnd(), kProgressTimer);
+    notices_->ProgressSeen();
+    if (running_) OnProgress();
     return true;
   }
   if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(lp)->idFrom != IDC_LIST) return false;

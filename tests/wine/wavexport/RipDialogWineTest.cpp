@@ -1,8 +1,10 @@
 // The track saving dialog through its real template on an emulated machine whose drive
 // holds a generated disc: rows and totals, check marks by click and Space, a whole run,
-// a stop during a run, a disk that fills, and the refusal to close while running.
+// a stop during a run (also over a drive as fast as an image drive), a disk that fills,
+// and the refusal to close while running.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "ExportTestParts.h"
@@ -270,6 +272,90 @@ TEST_F(RipDialogTest, StopDuringARunKeepsTheFilesBefore) {
   EXPECT_TRUE(*first == Expected(1));
   EXPECT_FALSE(rig.sys->Exists(Path(2)));
   EXPECT_FALSE(rig.sys->Exists(Path(3)));
+}
+
+// The reads the worker has begun, and how many had begun when the dialog took the stop
+// click: read on the dialog's thread as its command handler returns.
+std::atomic<int> readsBegun{0};
+std::atomic<int> readsAtStop{-1};
+std::atomic<bool> stopPosted{false};
+LRESULT CALLBACK NoteStop(int code, WPARAM wp, LPARAM lp) {
+  const auto* c = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+  if (code == HC_ACTION && c->message == WM_COMMAND && LOWORD(c->wParam) == IDC_RIP_START && stopPosted &&
+      readsAtStop < 0)
+    readsAtStop = readsBegun.load();
+  return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST(RipDialogFastDrive, StopAtTenPercentEndsTheRunWithinOneBlock) {
+  // The worker runs free, as over an image drive; at 10 % of the run it clicks Stop (as
+  // posted input, behind whatever the worker has posted before).
+  deck::emu::DiscImage image = deck::emu::GeneratedDisc({520, 3900, 3380});
+  deck::test::RipRig rig(deck::test::Family::Nt, image);
+  deck::DiscInfo disc;
+  rig.engine->ReadDiscInfo(disc, 0);
+  FakeShell shell;
+  deck::test::DialogHarness harness;
+  readsBegun = 0;
+  readsAtStop = -1;
+  stopPosted = false;
+  constexpr int kStopBlock = 60;  // 780 of 7,800 sectors, in track 2
+  HWND button = nullptr;
+  POINT centre{};
+  rig.log.duringRead = [&](const deck::test::ReadCall&) {
+    if (++readsBegun != kStopBlock) return;
+    stopPosted = true;
+    ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+  };
+  HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, &NoteStop, nullptr, ::GetCurrentThreadId());
+  RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
+  harness.On(IDD_DESTINATION, [](DialogDriver& dest) {
+    dest.SetText(IDC_DEST_FOLDER, L"C:\\WAV");
+    dest.Focus(IDC_DEST_FOLDER);
+    dest.Enter();
+  });
+  harness.On(IDD_RIP, [&](DialogDriver& d) {
+    button = d.Item(IDC_RIP_START);
+    RECT r{};
+    ::GetClientRect(button, &r);
+    centre = POINT{r.right / 2, r.bottom / 2};
+    d.Focus(IDOK);
+    d.Mnemonic(L'a');
+    d.Focus(IDOK);
+    d.Mnemonic(L's');
+    PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
+    d.Focus(IDOK);
+    d.Escape();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+  ::UnhookWindowsHookEx(hook);
+  ASSERT_EQ(harness.boxes.size(), 1u);
+  EXPECT_EQ(harness.boxes[0].text, L"中断しました。");
+  ASSERT_GE(readsAtStop.load(), kStopBlock);
+  // The block under way when the flag was set, and no more.
+  EXPECT_LE(readsBegun.load(), readsAtStop.load() + 1);
+  // The tracks read whole before the stop stay whole (how far the worker got before the
+  // dialog took the click depends on the machine's load); the one under way is removed.
+  std::vector<std::string> kept;
+  int blocks = 0;
+  for (std::size_t i = 0; i < image.tracks.size(); ++i) {
+    const auto& t = image.tracks[i];
+    blocks += static_cast<int>((t.length + 12) / 13);
+    if (blocks > readsBegun.load()) break;
+    const std::string name = "TRACK0" + std::to_string(i + 1) + ".WAV";
+    kept.push_back(name);
+    auto bytes = rig.sys->FileBytes("C:\\WAV\\" + name);
+    ASSERT_TRUE(bytes.has_value()) << name;
+    EXPECT_TRUE(*bytes == ExpectedWav(image, t.start, t.length)) << name;
+  }
+  ASSERT_LT(kept.size(), image.tracks.size());
+  std::vector<deck::System::FindEntry> left;
+  rig.sys->FindFiles("C:\\WAV\\*", left);
+  std::vector<std::string> names;
+  for (const auto& e : left)
+    if (e.name != "." && e.name != "..") names.push_back(e.name);
+  EXPECT_EQ(names, kept);
 }
 
 TEST_F(RipDialogTest, ADiskThatFillsEndsTheRunWithItsMessage) {

@@ -85,17 +85,60 @@ TEST_F(WavExportWin32, WorkerThreadPostsToTheWindow) {
   std::vector<std::pair<WPARAM, LPARAM>> got;
   MSG m;
   while (::PeekMessageW(&m, window, WM_RIP_NOTIFY, WM_RIP_NOTIFY, PM_REMOVE)) got.emplace_back(m.wParam, m.lParam);
-  // Three blocks of track 1, two of track 2, then the end.
-  ASSERT_EQ(got.size(), 6u);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(got[i].first, 16u);
-    EXPECT_EQ(got[i].second, reinterpret_cast<LPARAM>(&rig.progress));
-  }
-  EXPECT_EQ(got[5].first, 0u);
-  EXPECT_EQ(got[5].second, RipDone);
+  // Five blocks, but nobody read the progress words: one progress message, then the end.
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].first, 16u);
+  EXPECT_EQ(got[0].second, reinterpret_cast<LPARAM>(&rig.progress));
+  EXPECT_EQ(got[1].first, 0u);
+  EXPECT_EQ(got[1].second, RipDone);
   EXPECT_EQ(Bytes(dir + "\\A.WAV").size(), 44u + 30 * 2352);
   EXPECT_EQ(Bytes(dir + "\\B.WAV").size(), 44u + 14 * 2352);
   ::DestroyWindow(window);
+}
+
+// A queue that refuses posts for a while (full) and a dialog that reads the words.
+int refusals = 0;
+BOOL WINAPI RefusingPost(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (refusals > 0) {
+    --refusals;
+    return FALSE;
+  }
+  return ::PostMessageA(w, msg, wp, lp);
+}
+
+TEST(RipNoticeWindow, OneProgressMessageAtATimeAndTheEndAlwaysArrives) {
+  HWND window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  RipNoticeWindow target(window, &RefusingPost);
+  auto drain = [&] {
+    std::vector<WPARAM> got;
+    MSG m;
+    while (::PeekMessageW(&m, window, WM_RIP_NOTIFY, WM_RIP_NOTIFY, PM_REMOVE)) got.push_back(m.wParam);
+    return got;
+  };
+  for (int i = 0; i < 1000; ++i) target.Post(WM_RIP_NOTIFY, kRipNoticeProgress, 0);
+  EXPECT_EQ(drain(), std::vector<WPARAM>{kRipNoticeProgress});
+  target.Post(WM_RIP_NOTIFY, kRipNoticeProgress, 0);
+  EXPECT_TRUE(drain().empty());  // not yet read
+  target.ProgressSeen();
+  target.Post(WM_RIP_NOTIFY, kRipNoticeProgress, 0);
+  target.Post(WM_RIP_NOTIFY, kRipNoticeProgress, 0);
+  EXPECT_EQ(drain(), std::vector<WPARAM>{kRipNoticeProgress});
+  // A refused progress message is not left marked as pending; a refused end is posted again.
+  target.ProgressSeen();
+  refusals = 1;
+  target.Post(WM_RIP_NOTIFY, kRipNoticeProgress, 0);
+  target.Post(WM_RIP_NOTIFY, kRipNoticeProgress, 0);
+  refusals = 3;
+  target.Post(WM_RIP_NOTIFY, kRipNoticeEnd, RipCancelled);
+  EXPECT_EQ(refusals, 0);
+  EXPECT_EQ(drain(), (std::vector<WPARAM>{kRipNoticeProgress, kRipNoticeEnd}));
+  // Once the window is gone the end notice is given up instead of tried for ever.
+  ::DestroyWindow(window);
+  refusals = 1000000;
+  target.Post(WM_RIP_NOTIFY, kRipNoticeEnd, RipDone);
+  EXPECT_EQ(refusals, 999999);
+  refusals = 0;
 }
 
 }  // namespace
