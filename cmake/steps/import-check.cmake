@@ -12,3 +12,15 @@ if(DECK_WIN32)
                    --table ${deck_imports}/system-exports.tsv
                    --expect-rejected GetTickCount64,GetNativeSystemInfo $<TARGET_FILE:import_check_fixture>)
 endif()
+
+# Metrics, flags, styles, messages and structure sizes newer than those systems load fine
+# and fail quietly there: the known ones may be used only where their fallback lives.
+if(DECK_WIN32)
+  set(deck_product_sources app cdrom discinfo imagedrive platform player skin ui wavexport tools/deckinfo)
+  add_test(NAME newer_features
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/imports/check-features --table ${CMAKE_SOURCE_DIR}/tests/imports/newer-features.tsv
+                   --root ${CMAKE_SOURCE_DIR} ${deck_product_sources})
+  add_test(NAME newer_features_rejected
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/imports/check-features --table ${CMAKE_SOURCE_DIR}/tests/imports/newer-features.tsv
+                   --root ${CMAKE_SOURCE_DIR} --expect-rejected SM_CXVIRTUALSCREEN,TTM_POPUP tests/imports/NewerFeatures.cpp)
+endif()

@@ -29,6 +29,9 @@ Win32System::Win32System() : form_(SystemTextForm()) {}
 
 OpenResult Win32System::OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                                    std::uint32_t disposition, std::uint32_t flags) {
+  // Windows 95/98/Me refuse FILE_SHARE_DELETE (ERROR_INVALID_PARAMETER) and have no
+  // deleting while open to share anyway.
+  if (form_ == TextForm::Ansi) share &= ~static_cast<std::uint32_t>(FILE_SHARE_DELETE);
   HANDLE h = ByForm(form_, [&](auto api) {
     return api.createFile(api.Text(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
   });

@@ -10,6 +10,7 @@
 #include "ui/win32/Calls.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/MessageBox.h"
+#include "ui/win32/Screen.h"
 #include "wavexport/win32/RipDialog.h"
 
 namespace deck {
@@ -126,9 +127,7 @@ void CCDPlayWnd::PlaceWindow() {
                   settings_.WindowTop() + height};
     // The halves come back unsigned, so a window that was partly left of or above the
     // screen would land far off it; then it is centred instead of being lost.
-    const RECT screen{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
-                      ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                      ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const RECT screen = ui::VirtualScreen();
     RECT seen{};
     if (::IntersectRect(&seen, &at, &screen)) {
       ::SetWindowPos(w, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

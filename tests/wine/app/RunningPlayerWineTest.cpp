@@ -18,6 +18,7 @@
 #include "player/CommandIds.h"
 #include "resources/resource.h"
 #include "ui/win32/MessageBox.h"
+#include "ui/win32/Screen.h"
 #include "wine/app/RegistryGuard.h"
 
 namespace deck {
@@ -329,6 +330,19 @@ TEST_F(RunningPlayer, TheEndOfTheSessionClosesThePlayer) {
   EXPECT_EQ(sys->settingsWrites.size(), 5u);
 }
 
+// GetSystemMetrics as Windows 95 and NT 4.0 answer it: they know no virtual screen.
+int WINAPI MetricsOfWindows95(int index) {
+  switch (index) {
+    case SM_XVIRTUALSCREEN:
+    case SM_YVIRTUALSCREEN:
+    case SM_CXVIRTUALSCREEN:
+    case SM_CYVIRTUALSCREEN:
+      return 0;
+    default:
+      return ::GetSystemMetrics(index);
+  }
+}
+
 TEST_F(RunningPlayer, StoredPlacementAndTopmostAreApplied) {
   struct Case {
     const char* label;
@@ -342,7 +356,10 @@ TEST_F(RunningPlayer, StoredPlacementAndTopmostAreApplied) {
       {"never stored: centred", FlagRestorePosition | FlagStopOnExit, 0xFFFFFFFFu, false},
       {"off the screen: centred", FlagRestorePosition | FlagStopOnExit, (0xFFF8u << 16) | 0xFFF0u, false},
   };
+  for (deck::ui::MetricSource metrics : {deck::ui::MetricSource{nullptr}, &MetricsOfWindows95})
   for (const Case& c : cases) {
+    SCOPED_TRACE(metrics ? "as Windows 95" : "Wine's metrics");
+    deck::ui::SetMetricSource(metrics);
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kConfigKey);
     SetConfig(L"FLAGDATA", c.flags);
     SetConfig(L"WinPos", c.winPos);
@@ -361,6 +378,7 @@ TEST_F(RunningPlayer, StoredPlacementAndTopmostAreApplied) {
     EXPECT_EQ((::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, (c.flags & FlagAlwaysOnTop) != 0) << c.label;
     Close(w);
   }
+  deck::ui::SetMetricSource(nullptr);
 }
 
 BOOL CALLBACK CountOwned(HWND h, LPARAM p) {
