@@ -1,6 +1,7 @@
 #include "skin/win32/SkinToolTip.h"
 
 #include "ui/win32/Calls.h"
+#include "ui/win32/JapaneseFont.h"
 
 #include <commctrl.h>
 
@@ -29,6 +30,7 @@ bool SkinToolTip::Create(HWND owner) {
   }();
   (void)init;
   hwnd_ = ui::CreateSystemWindow(WS_EX_TOPMOST, TOOLTIPS_CLASSW, WS_POPUP | TTS_ALWAYSTIP, owner);
+  if (hwnd_) ui::UseJapaneseFont(hwnd_);
   return hwnd_ != nullptr;
 }
 

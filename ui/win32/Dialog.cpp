@@ -1,7 +1,12 @@
 #include "ui/win32/Dialog.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/win32/SystemTextForm.h"
 #include "platform/win32/TextApi.h"
 #include "ui/win32/Calls.h"
+#include "ui/win32/JapaneseFont.h"
 #include "ui/win32/Window.h"
 
 namespace deck::ui {
@@ -23,6 +28,16 @@ INT_PTR Dialog::RunModal(HWND owner, int templateId) {
   templateId_ = templateId;
   // An ANSI dialog on Windows 95/98: its controls then take the texts of Controls.h there.
   LPARAM self = reinterpret_cast<LPARAM>(this);
+  if (SystemTextForm() == TextForm::Wide) {
+    // The template's face may be missing: then it is made naming a Japanese one.
+    HRSRC found = ::FindResourceA(Module(), MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5));  // RT_DIALOG
+    HGLOBAL loaded = found ? ::LoadResource(Module(), found) : nullptr;
+    const void* resource = loaded ? ::LockResource(loaded) : nullptr;
+    std::vector<std::uint8_t> copy;
+    const void* made = TemplateWithJapaneseFace(resource, found ? ::SizeofResource(Module(), found) : 0, copy);
+    if (made != resource)
+      return ::DialogBoxIndirectParamW(Module(), static_cast<const DLGTEMPLATE*>(made), owner, &Dialog::Proc, self);
+  }
   return ByForm([&](auto api) { return api.dialogBoxParam(Module(), api.Resource(templateId), owner, &Dialog::Proc, self); });
 }
 
