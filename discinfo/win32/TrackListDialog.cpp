@@ -94,9 +94,12 @@ void TrackListDialog::FitColumns() {
   ::GetClientRect(list, &client);
   int used = 0;
   for (int c = 0; c < kColumns; ++c) {
-    int width = ui::TextWidth(list, ui::LoadString932(titles[c])) + margins;
+    const int text = ui::TextWidth(list, ui::LoadString932(titles[c]));
+    int width = text + margins;
     if (c == 0) width += ::GetSystemMetrics(SM_CXSMICON);  // the row's icon sits in the first column
-    if (c == kColumns - 1 && client.right - used > width) width = client.right - used;
+    // The rest, even when a little less than the fit: a few pixels over the list's width
+    // would bring a horizontal scroll bar for them, and the header's text still shows.
+    if (c == kColumns - 1 && client.right - used >= text) width = client.right - used;
     ui::Send(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(width, 0));
     used += width;
   }

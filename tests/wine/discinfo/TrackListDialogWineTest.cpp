@@ -67,7 +67,8 @@ TEST_F(TrackList, ShowsTheAlbumAndOneRowPerTrack) {
     EXPECT_NE(ListView_GetImageList(list, LVSIL_SMALL), nullptr);
     EXPECT_NE(ListView_GetImageList(list, LVSIL_NORMAL), nullptr);
     EXPECT_TRUE(ListView_GetExtendedListViewStyle(list) & LVS_EX_FULLROWSELECT);
-    // The columns are at least as wide as their headers; the last fills the list.
+    // The columns are at least as wide as their headers' texts; the last fills the list
+    // exactly, so there is no horizontal scroll bar.
     RECT client{};
     ::GetClientRect(list, &client);
     int sum = 0;
@@ -75,7 +76,8 @@ TEST_F(TrackList, ShowsTheAlbumAndOneRowPerTrack) {
       EXPECT_GE(ListView_GetColumnWidth(list, c), ListView_GetStringWidth(list, d.ColumnTitle(IDC_TL_LIST, c).c_str()));
       sum += ListView_GetColumnWidth(list, c);
     }
-    EXPECT_GE(sum, client.right);
+    EXPECT_EQ(sum, client.right);
+    EXPECT_FALSE(::GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
     EXPECT_TRUE(d.Enabled(IDC_TL_CDTEXT));
     EXPECT_FALSE(d.Enabled(IDC_TL_EDIT));
     d.Enter();
