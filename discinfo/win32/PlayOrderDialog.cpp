@@ -64,6 +64,21 @@ void PlayOrderDialog::RefreshProgram(int selectPosition) {
   UpdateProgramButtons();
 }
 
+void PlayOrderDialog::AppendProgramLines(std::int32_t from) {
+  // Only the new entries' lines go in: refilling a list of a few hundred lines for every
+  // added one took a visible moment each time.
+  HWND list = Item(IDC_PO_PROGRAM);
+  const OrderLines right = BuildOrderLines(disc_, program, ui::LoadString932(IDS_ORDER_LINE));
+  ui::Send(list, LB_SETSEL, FALSE, -1);
+  int last = -1;
+  for (const OrderLine& line : right.lines)
+    if (line.data >= from) last = static_cast<int>(ui::AddListLine(list, line.text, line.data));
+  if (last >= 0) ui::Send(list, LB_SETCARETINDEX, static_cast<WPARAM>(last), FALSE);  // in view
+  ShowTotals(Item(IDC_PO_PROGRAM_COUNT), Item(IDC_PO_PROGRAM_TIME), right, right.lines.size(), right.totalFrames);
+  ::EnableWindow(Item(IDC_PO_CLEAR), !right.lines.empty());
+  UpdateProgramButtons();
+}
+
 void PlayOrderDialog::UpdateProgramButtons() {
   const LRESULT selected = ui::Send(Item(IDC_PO_PROGRAM), LB_GETSELCOUNT, 0, 0);
   ::EnableWindow(Item(IDC_PO_DELETE), selected >= 1);
@@ -84,8 +99,9 @@ std::vector<std::int32_t> PlayOrderDialog::SelectedData(int listId) const {
 }
 
 void PlayOrderDialog::Add() {
+  const std::int32_t before = static_cast<std::int32_t>(program.size());
   const bool complete = AddToProgram(program, disc_.normalOrder, SelectedData(IDC_PO_DISC_TRACKS));
-  RefreshProgram();
+  AppendProgramLines(before);
   if (!complete)
     ui::ShowMessage(hwnd(), ui::LoadText(IDS_ORDER_FULL), ui::GetWideText(hwnd()), MB_OK | MB_ICONEXCLAMATION);
 }

@@ -29,6 +29,7 @@ class PlayOrderDialog : public ui::Dialog {
  private:
   // Refills the right list and its totals; selects the line showing that program position.
   void RefreshProgram(int selectPosition = -1);
+  void AppendProgramLines(std::int32_t from);  // the lines of the entries from there on
   void UpdateProgramButtons();
   void Add();
   void Delete();

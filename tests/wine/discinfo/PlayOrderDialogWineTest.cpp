@@ -105,6 +105,45 @@ TEST_F(PlayOrder, At198FiveMoreAddTwoAndTellTheLimit) {
   EXPECT_EQ(out[199], 1);
 }
 
+// What the program list is told while lines are added to a long program.
+WNDPROC programListProc = nullptr;
+int programResets = 0, programLineChanges = 0;
+LRESULT CALLBACK CountingListProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == LB_RESETCONTENT) ++programResets;
+  if (m == LB_ADDSTRING || m == LB_INSERTSTRING || m == LB_DELETESTRING) ++programLineChanges;
+  return ::CallWindowProcW(programListProc, h, m, w, l);
+}
+
+TEST_F(PlayOrder, AddingToALongProgramAddsOnlyTheNewLines) {
+  disc.programOrder.assign(150, 2);
+  programResets = programLineChanges = 0;
+  EXPECT_TRUE(Run([&](test::DialogDriver& d) {
+    HWND list = d.Item(IDC_PO_PROGRAM);
+    d.ClickLine(IDC_PO_PROGRAM, 3);  // a selection in the program goes with the add
+    programListProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingListProc)));
+    d.SelectLines(IDC_PO_DISC_TRACKS, {4, 0});
+    d.Click(IDC_PO_ADD);
+    ::SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(programListProc));
+    EXPECT_EQ(programResets, 0);
+    EXPECT_EQ(programLineChanges, 2);
+    ASSERT_EQ(d.LineCount(IDC_PO_PROGRAM), 152);
+    EXPECT_EQ(d.Line(IDC_PO_PROGRAM, 149), L"ﾄﾗｯｸ  3\t(  3 : 00) Song 3");
+    EXPECT_EQ(d.Line(IDC_PO_PROGRAM, 150), L"ﾄﾗｯｸ  1\t(  1 : 00) Song 1");
+    EXPECT_EQ(d.Line(IDC_PO_PROGRAM, 151), L"ﾄﾗｯｸ  5\t(  5 : 00) Song 5");
+    EXPECT_EQ(d.Text(IDC_PO_PROGRAM_COUNT), L"ﾄﾗｯｸ数 ： 152");
+    EXPECT_EQ(d.Text(IDC_PO_PROGRAM_TIME), L"ﾄｰﾀﾙ時間 ：  456 ：00");  // 150 × 3:00 + 1:00 + 5:00
+    EXPECT_TRUE(d.SelectedLines(IDC_PO_PROGRAM).empty());
+    EXPECT_FALSE(d.Enabled(IDC_PO_DELETE));
+    // The new lines' data are their places in the program: deleting the last removes it.
+    d.ClickLine(IDC_PO_PROGRAM, 151);
+    d.Mnemonic(L'd');
+    EXPECT_EQ(d.LineCount(IDC_PO_PROGRAM), 151);
+    EXPECT_EQ(d.Line(IDC_PO_PROGRAM, 150), L"ﾄﾗｯｸ  1\t(  1 : 00) Song 1");
+    d.Enter();
+  }));
+}
+
 TEST_F(PlayOrder, TheSameTrackTwiceAndDeletingOneOfThem) {
   PlayList out;
   Run(
