@@ -143,6 +143,21 @@ TEST_F(TrackList, TakingOverTheCdTextReplacesEveryTitle) {
   EXPECT_EQ(dialog->tracks[0].artist, "CD band");
 }
 
+TEST_F(TrackList, AWesternBlockIsTakenOverInCodePage932sPlainForms) {
+  // The titles go to the database, which keeps code page 932.
+  disc.albumCdText = {.title = "Caf\xE9 del Mar", .performer = "Jos\xE9 Padilla", .characterCode = kCdTextIso8859_1};
+  disc.tracks[0].cdText = {.title = "Stra\xDF" "e", .characterCode = kCdTextIso8859_1};
+  EXPECT_TRUE(Run([](test::DialogDriver& d) {
+    d.Mnemonic(L'c');
+    EXPECT_EQ(d.Text(IDC_TL_TITLE), L"Cafe del Mar");
+    EXPECT_EQ(d.Cell(IDC_TL_LIST, 0, 1), L"Strasse");
+    d.Enter();
+  }));
+  EXPECT_EQ(dialog->albumTitle, "Cafe del Mar");
+  EXPECT_EQ(dialog->albumArtist, "Jose Padilla");
+  EXPECT_EQ(dialog->tracks[0].title, "Strasse");
+}
+
 TEST_F(TrackList, CancelDropsEveryEditIncludingThoseOfTheTrackDialog) {
   EXPECT_FALSE(Run([&](test::DialogDriver& d) {
     harness.On(IDD_TRACK_INFO, [](test::DialogDriver& info) {
