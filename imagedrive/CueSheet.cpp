@@ -21,8 +21,9 @@ namespace {
 class OpenedFile {
  public:
   OpenedFile(Files& system, const std::string& path) : system_(system) {
-    handle_ = system.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0)
-                  .handle;
+    const OpenResult r = system.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+    handle_ = r.handle;
+    error_ = r.error;
   }
   ~OpenedFile() {
     if (ok()) system_.Close(handle_);
@@ -30,10 +31,9 @@ class OpenedFile {
   OpenedFile(const OpenedFile&) = delete;
   OpenedFile& operator=(const OpenedFile&) = delete;
   bool ok() const { return handle_ != kInvalidHandle; }
-  bool Size(std::uint64_t& size) {
-    std::uint32_t error = 0;
-    return system_.FileSize(handle_, size, error);
-  }
+  bool Size(std::uint64_t& size) { return system_.FileSize(handle_, size, error_); }
+  // A device (NUL, /dev/zero) or a pipe is refused when opened or sized.
+  bool NotRegular() const { return error_ == win::kErrorNotSupported; }
   bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::uint32_t size) {
     if (!system_.Seek(handle_, offset)) return false;
     while (size > 0) {
@@ -48,16 +48,17 @@ class OpenedFile {
  private:
   Files& system_;
   Handle handle_ = kInvalidHandle;
+  std::uint32_t error_ = 0;
 };
 
-enum class WholeFile { Read, Unreadable, TooLarge };
+enum class WholeFile { Read, Unreadable, NotRegular, TooLarge };
 
 // The file is sized before anything is allocated for it.
 WholeFile ReadWholeFile(Files& system, const std::string& path, std::size_t limit,
                         std::vector<std::uint8_t>& bytes) {
   OpenedFile f(system, path);
   std::uint64_t size = 0;
-  if (!f.ok() || !f.Size(size)) return WholeFile::Unreadable;
+  if (!f.ok() || !f.Size(size)) return f.NotRegular() ? WholeFile::NotRegular : WholeFile::Unreadable;
   if (size > limit) return WholeFile::TooLarge;
   bytes.resize(static_cast<std::size_t>(size));
   if (size != 0 && !f.ReadAt(0, bytes.data(), static_cast<std::uint32_t>(size))) return WholeFile::Unreadable;
@@ -322,6 +323,7 @@ class SheetLoader {
   std::string path_;
   CueLoad result_;
   std::vector<ImageFile> files_;
+  std::string cdTextPath_;
   std::vector<Extent> extents_;
   std::vector<TrackBuild> tracks_;
   int currentFile_ = -1;
@@ -363,9 +365,11 @@ bool SheetLoader::CdTextFile(int n, const std::string& word) {
   std::string name;
   if (!FileName(n, word, name)) return false;
   std::vector<std::uint8_t> bytes;
-  switch (ReadWholeFile(system_, Beside(system_.Names(), path_, name), kMaxCdTextFileBytes, bytes)) {
+  cdTextPath_ = Beside(system_.Names(), path_, name);
+  switch (ReadWholeFile(system_, cdTextPath_, kMaxCdTextFileBytes, bytes)) {
     case WholeFile::Read: break;
     case WholeFile::Unreadable: return Fail(n, "cannot read " + Quoted(name));
+    case WholeFile::NotRegular: return Fail(n, Quoted(name) + " is not a regular file");
     case WholeFile::TooLarge: return Fail(n, Quoted(name) + " is too large for CD-TEXT (at most 8 blocks of 256 packs)");
   }
   std::string why;
@@ -458,8 +462,10 @@ bool SheetLoader::OpenImageFile(int line, const std::string& name, const std::st
   }
   OpenedFile file(system_, f.path);
   std::uint64_t size = 0;
-  if (!file.ok()) return Fail(line, "cannot open " + shown);
-  if (!file.Size(size)) return Fail(line, "cannot read the size of " + shown);
+  if (!file.ok() || !file.Size(size)) {
+    if (file.NotRegular()) return Fail(line, shown + " is not a regular file");
+    return Fail(line, (file.ok() ? "cannot read the size of " : "cannot open ") + shown);
+  }
   f.dataBytes = size;
   f.kind = kind == "MOTOROLA" ? FileKind::Swapped : FileKind::Raw;
 
@@ -836,6 +842,9 @@ CueLoad SheetLoader::Run(std::string text) {
     if (!BuildCdText(*disc)) return result_;
     disc->cdText = std::move(cdText_);
   }
+  disc->files.push_back(path_);
+  if (hasCdTextFile_) disc->files.push_back(cdTextPath_);
+  for (const ImageFile& f : files_) disc->files.push_back(f.path);
   disc->sectors = std::make_shared<FileSectors>(system_, std::move(files_), std::move(extents_));
   result_.disc = std::move(disc);
   return result_;
@@ -854,6 +863,7 @@ CueLoad LoadCueSheet(Files& system, const std::string& cuePath) {
   switch (ReadWholeFile(system, cuePath, kMaxSheetBytes, bytes)) {
     case WholeFile::Read: return ParseCueSheet(system, std::string(bytes.begin(), bytes.end()), cuePath);
     case WholeFile::Unreadable: failed.error = Quoted(cuePath, kShownPath) + ": cannot read the cue sheet"; break;
+    case WholeFile::NotRegular: failed.error = Quoted(cuePath, kShownPath) + ": not a regular file"; break;
     case WholeFile::TooLarge:
       failed.error = Quoted(cuePath, kShownPath) + ": the cue sheet is too large (at most 1 MiB)";
       break;

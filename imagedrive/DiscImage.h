@@ -75,6 +75,9 @@ class DiscImage {
   std::string catalog;             // media catalogue number, 13 digits or empty
   std::vector<CdTextPack> cdText;  // lead-in CD-TEXT packs, empty when the disc has none
   std::shared_ptr<SectorSource> sectors;
+  // The host files the disc is read from (its sheet, image files and CD-TEXT file), which
+  // nothing saved from it may write over.
+  std::vector<std::string> files;
 
   std::uint8_t FirstTrack() const { return tracks.empty() ? 0 : tracks.front().number; }
   std::uint8_t LastTrack() const { return tracks.empty() ? 0 : tracks.back().number; }

@@ -138,6 +138,8 @@ ImageDriveLoad LoadImageDrive(System& files, Clock& clock, std::string_view entr
     return out;
   }
   out.drive->InsertDisc(load.disc);
+  out.files = load.disc->files;
+  if (!entry.damagePath.empty()) out.files.push_back(entry.damagePath);
   return out;
 }
 

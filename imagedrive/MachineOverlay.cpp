@@ -284,6 +284,12 @@ std::uint32_t MachineOverlay::FileAttributes(const std::string& path) {
   if (OnImageLetter(path)) return win::kInvalidFileAttributes;
   return real_.FileAttributes(path);
 }
+std::vector<std::string> MachineOverlay::ImageFiles() {
+  std::vector<std::string> files = real_.ImageFiles();
+  for (const ImageDrive& d : drives_) files.insert(files.end(), d.files.begin(), d.files.end());
+  return files;
+}
+
 bool MachineOverlay::FindFiles(const std::string& pattern, std::vector<FindEntry>& out) {
   if (OnImageLetter(pattern)) {
     out.clear();

@@ -37,6 +37,7 @@ class MachineOverlay : public ForwardingSystem {
   struct ImageDrive {
     std::shared_ptr<VirtualDrive> drive;
     std::string source;  // what it was made from (the image path), for messages
+    std::vector<std::string> files{};  // the host files its disc is read from
   };
 
   // The real system must outlive the overlay. Drives that find no free letter (D: to Z:)
@@ -67,6 +68,7 @@ class MachineOverlay : public ForwardingSystem {
   SysResult MakeDirectory(const std::string& path) override;
   std::uint32_t FileAttributes(const std::string& path) override;
   bool FindFiles(const std::string& pattern, std::vector<FindEntry>& out) override;
+  std::vector<std::string> ImageFiles() override;
 
   bool DosDeviceNames(std::vector<std::string>& names) override;
   std::uint32_t LogicalDrives() override;

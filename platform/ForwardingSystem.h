@@ -32,6 +32,8 @@ class FileForwarder : public Base {
     return InnerFiles().FindFiles(p, o);
   }
   NameCode Names() override { return InnerFiles().Names(); }
+  FileFacts Examine(const std::string& p) override { return InnerFiles().Examine(p); }
+  std::vector<std::string> ImageFiles() override { return InnerFiles().ImageFiles(); }
 
  protected:
   virtual Files& InnerFiles() = 0;

@@ -96,6 +96,18 @@ struct DiskFreeSpace {
   std::uint32_t sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
 };
 
+// What a path names. Only a regular file is ever read as data or written over; the rest
+// (a folder, a symbolic link, a device such as NUL or /dev/null, a pipe) is refused by name.
+enum class FileKind : std::uint8_t { Missing, Regular, Folder, Link, Device, Pipe, Other };
+
+struct FileFacts {
+  FileKind kind = FileKind::Missing;
+  // With identified, volume and index name the file itself, whatever path reaches it
+  // (device and inode; on Windows the volume serial number and the file index).
+  bool identified = false;
+  std::uint64_t volume = 0, index = 0;
+};
+
 // Registry roots, as the platform names them.
 enum class RegRoot : std::uint32_t { ClassesRoot, CurrentUser, LocalMachine };
 
@@ -134,6 +146,19 @@ class Files {
   virtual bool FindFiles(const std::string& pattern, std::vector<FindEntry>& out) = 0;
   // The character code the names of this side are in.
   virtual NameCode Names() { return NameCode::Cp932; }
+  // What path names, found without reading from it or waiting on it. Systems that know
+  // only files and folders answer from FileAttributes, without an identity.
+  virtual FileFacts Examine(const std::string& path) {
+    const std::uint32_t a = FileAttributes(path);
+    FileFacts f;
+    f.kind = a == win::kInvalidFileAttributes      ? FileKind::Missing
+             : (a & win::kFileAttributeDirectory) ? FileKind::Folder
+                                                   : FileKind::Regular;
+    return f;
+  }
+  // The host files the machine's image drives read their discs from (none on a real
+  // machine): nothing saved may be written over one of them.
+  virtual std::vector<std::string> ImageFiles() { return {}; }
 };
 
 // Device control on a device file opened through Files, and the machine's drives.

@@ -6,18 +6,18 @@
 
 namespace deck {
 
-RiffFile::~RiffFile() {
-  if (IsOpen()) files_.Close(handle_);
-}
+RiffFile::~RiffFile() = default;
 
 bool RiffFile::Open(const std::string& path, Mode) {
   name_ = path;
   position_ = 0;
-  OpenResult r = files_.OpenFile(path, win::kGenericWrite, win::kFileShareRead, win::kCreateAlways,
-                               win::kFileAttributeNormal);
-  handle_ = r.handle;
-  lastError_ = r.ok() ? 0 : (r.error ? r.error : win::kErrorInvalidFunction);
-  return r.ok();
+  const OutputCheck check = part_.Create(path);
+  if (!check) {
+    lastError_ = check.refusal == OutputRefusal::PartInTheWay ? win::kErrorFileExists : win::kErrorAccessDenied;
+    return false;
+  }
+  lastError_ = part_.IsOpen() ? 0 : (part_.lastError() ? part_.lastError() : win::kErrorInvalidFunction);
+  return part_.IsOpen();
 }
 
 bool RiffFile::WriteAll(const void* bytes, std::uint32_t count) {
@@ -31,7 +31,7 @@ bool RiffFile::WriteAll(const void* bytes, std::uint32_t count) {
 }
 
 bool RiffFile::SeekTo(std::uint64_t offset) {
-  SysResult r = files_.Seek(handle_, offset);
+  SysResult r = part_.Seek(offset);
   if (!r) {
     lastError_ = r.error ? r.error : win::kErrorInvalidFunction;
     return false;
@@ -74,7 +74,7 @@ bool RiffFile::Ascend(ChunkRecord& record) {
 }
 
 std::uint32_t RiffFile::WriteRaw(const void* bytes, std::uint32_t count, std::uint32_t& written) {
-  SysResult r = files_.Write(handle_, bytes, count);
+  SysResult r = part_.Write(bytes, count);
   written = r.bytes;
   position_ += r.bytes;
   lastError_ = r.ok ? 0 : (r.error ? r.error : win::kErrorInvalidFunction);
@@ -82,11 +82,18 @@ std::uint32_t RiffFile::WriteRaw(const void* bytes, std::uint32_t count, std::ui
 }
 
 bool RiffFile::Close() {
-  bool ok = files_.Close(handle_);
-  handle_ = kInvalidHandle;
-  lastError_ = ok ? 0 : win::kErrorInvalidHandle;
+  const bool ok = part_.Close();
+  lastError_ = ok ? 0 : part_.lastError();
   return ok;
 }
+
+bool RiffFile::Replace() {
+  const bool ok = part_.Replace();
+  lastError_ = ok ? 0 : part_.lastError();
+  return ok;
+}
+
+bool RiffFile::RemoveFile() { return part_.Remove(); }
 
 // Without Finish the sizes stay at their placeholders: such a file is never taken for a
 // complete one by a reader that checks them.
@@ -126,12 +133,13 @@ WavStatus WavWriter::Finish() {
   if (!Ascend(sub_)) return WavChunkFailed;
   if (!Ascend(form_)) return WavChunkFailed;
   if (!Close()) return WavCloseFailed;
+  if (!Replace()) return WavReplaceFailed;
   return WavOk;
 }
 
 bool WavWriter::Remove() {
   if (name().empty()) return true;
-  return static_cast<bool>(files_.RemoveFile(name()));
+  return RemoveFile();
 }
 
 }  // namespace deck

@@ -1,12 +1,15 @@
 #pragma once
 // One audio track as a RIFF/WAVE file of 16-bit stereo PCM at 44,100 Hz: the 44-byte
 // header, then the CD-DA sectors exactly as read. Files go through the seam, unbuffered:
-// every Write reaches the file at once. The writer never deletes a file by itself; the
-// reading worker decides what is removed after a failure.
+// every Write reaches the file at once. The file is written as NAME.part and replaces an
+// existing NAME only when Finish has completed it, so a failed or stopped save never costs
+// the user the file that was there. The writer never deletes a file by itself; the reading
+// worker decides what is removed after a failure.
 
 #include <cstdint>
 #include <string>
 
+#include "platform/OutputFile.h"
 #include "platform/System.h"
 
 namespace deck {
@@ -15,6 +18,7 @@ enum WavStatus : std::uint32_t {
   WavOk = 0,
   WavOpenFailed = 1,
   WavCloseFailed = 2,
+  WavReplaceFailed = 4,  // complete, but it could not take the place of the old file
   WavChunkFailed = 16,
   WavWriteFailed = 32,
 };
@@ -36,9 +40,9 @@ struct ChunkRecord {
 // lastError (0 = success).
 class RiffFile {
  public:
-  enum class Mode { CreateWrite };  // an existing file is truncated
+  enum class Mode { CreateWrite };  // an existing file is replaced by the finished one
 
-  explicit RiffFile(Files& files) : files_(files) {}
+  explicit RiffFile(Files& files) : files_(files), part_(files) {}
   RiffFile(const RiffFile&) = delete;
   RiffFile& operator=(const RiffFile&) = delete;
   virtual ~RiffFile();
@@ -49,9 +53,15 @@ class RiffFile {
   // Nonzero only when the platform reports a write error; a short count is not an error here.
   std::uint32_t WriteRaw(const void* bytes, std::uint32_t count, std::uint32_t& written);
   bool Close();
+  // After Close: the finished file takes the target's place.
+  bool Replace();
+  // The part file, or after Replace the finished file.
+  bool RemoveFile();
 
-  bool IsOpen() const { return handle_ != kInvalidHandle; }
+  bool IsOpen() const { return part_.IsOpen(); }
   const std::string& name() const { return name_; }
+  // Why Open refused the target, when it did.
+  const OutputCheck& check() const { return part_.check(); }
   std::uint32_t lastError() const { return lastError_; }
 
  protected:
@@ -61,7 +71,7 @@ class RiffFile {
   bool WriteAll(const void* bytes, std::uint32_t count);
   bool SeekTo(std::uint64_t offset);
 
-  Handle handle_ = kInvalidHandle;
+  PartFile part_;
   std::string name_;
   std::uint32_t lastError_ = 0;
   std::uint64_t position_ = 0;  // the seam has no "tell"; the file offset is followed here

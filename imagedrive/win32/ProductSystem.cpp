@@ -98,7 +98,8 @@ std::unique_ptr<System> MakeProductSystem(const ProductOptions& options) {
   std::vector<MachineOverlay::ImageDrive> drives;
   for (const std::string& path : options.images) {
     // An image that does not load gives an empty drive: the user sees the drive and no disc.
-    std::shared_ptr<VirtualDrive> drive = LoadImageDrive(*real, *clock, path).drive;
+    ImageDriveLoad load = LoadImageDrive(*real, *clock, path);
+    std::shared_ptr<VirtualDrive> drive = load.drive;
     if (!drive) drive = std::make_shared<VirtualDrive>(DriveModelOrDie("mmc"), *clock);
     Audible a;
     a.drive = drive;
@@ -113,7 +114,7 @@ std::unique_ptr<System> MakeProductSystem(const ProductOptions& options) {
       a.proxy = std::move(late);
       if (a.output->HasDevice()) drive->SetAudioSink(a.feeder.get());
     }
-    drives.push_back(MachineOverlay::ImageDrive{drive, path});
+    drives.push_back(MachineOverlay::ImageDrive{drive, path, load.files});
     audible.push_back(std::move(a));
   }
   ProductParts parts{std::move(real), std::move(clock)};

@@ -99,6 +99,27 @@ class PosixFiles : public System {
     if (::stat(path.c_str(), &st) != 0) return win::kInvalidFileAttributes;
     return S_ISDIR(st.st_mode) ? win::kFileAttributeDirectory : win::kFileAttributeNormal;
   }
+  // The kind by lstat: a symbolic link is a link, not whatever it names. The identity is
+  // that of the file reached through it, the one a reader of the path reads.
+  FileFacts Examine(const std::string& path) override {
+    struct stat st;
+    FileFacts f;
+    if (::lstat(path.c_str(), &st) != 0) {
+      f.kind = errno == ENOENT || errno == ENOTDIR ? FileKind::Missing : FileKind::Other;
+      return f;
+    }
+    f.kind = S_ISREG(st.st_mode)    ? FileKind::Regular
+             : S_ISDIR(st.st_mode)  ? FileKind::Folder
+             : S_ISLNK(st.st_mode)  ? FileKind::Link
+             : S_ISFIFO(st.st_mode) ? FileKind::Pipe
+             : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? FileKind::Device
+                                                          : FileKind::Other;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return f;
+    f.identified = true;
+    f.volume = static_cast<std::uint64_t>(st.st_dev);
+    f.index = static_cast<std::uint64_t>(st.st_ino);
+    return f;
+  }
 
   SysResult IoControl(Handle, std::uint32_t, const void*, std::uint32_t, void*, std::uint32_t) override { return No(); }
   SysResult MakeDirectory(const std::string&) override { return No(); }

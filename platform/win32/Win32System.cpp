@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/Cp932LeadByte.h"
 #include "platform/win32/SystemTextForm.h"
 #include "platform/win32/TextApi.h"
 
@@ -26,6 +27,79 @@ HKEY RootKey(RegRoot r) {
 }  // namespace
 
 Win32System::Win32System() : form_(SystemTextForm()) {}
+
+namespace {
+
+// The reserved DOS device names name a device in every folder, with any extension
+// ("NUL", "C:\music\con.wav"); "\\.\" names a device outright.
+bool IsDeviceName(const std::string& path) {
+  if (path.rfind("\\\\.\\", 0) == 0) return true;
+  std::size_t nameAt = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (IsCp932LeadByte(c)) {
+      ++i;
+    } else if (c == '\\' || c == '/' || c == ':') {
+      nameAt = i + 1;
+    }
+  }
+  std::string name = path.substr(nameAt, path.find('.', nameAt) - nameAt);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL" || name == "CLOCK$" || name == "CONIN$" ||
+      name == "CONOUT$") {
+    return true;
+  }
+  return name.size() == 4 && (name.rfind("COM", 0) == 0 || name.rfind("LPT", 0) == 0) && name[3] >= '1' &&
+         name[3] <= '9';
+}
+
+}  // namespace
+
+// A handle without access rights asks nothing of the file's contents: a pipe or a device
+// is not waited on, and its type tells a disk file from the rest (Wine reaches the host's
+// FIFOs and /dev this way too).
+FileFacts Win32System::Examine(const std::string& path) {
+  FileFacts f;
+  if (IsDeviceName(path)) {
+    f.kind = FileKind::Device;
+    return f;
+  }
+  const DWORD attributes = FileAttributes(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    f.kind = FileKind::Folder;
+    return f;
+  }
+  // Windows 95 refuses FILE_SHARE_DELETE.
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (form_ == TextForm::Wide ? FILE_SHARE_DELETE : 0);
+  HANDLE h = ByForm(form_, [&](auto api) {
+    return api.createFile(api.Text(path).c_str(), 0, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  });
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      f.kind = attributes == INVALID_FILE_ATTRIBUTES ? FileKind::Missing : FileKind::Other;
+    } else {
+      // Held open by someone without sharing: a file all the same when its attributes say so.
+      f.kind = attributes == INVALID_FILE_ATTRIBUTES ? FileKind::Other : FileKind::Regular;
+    }
+    return f;
+  }
+  switch (::GetFileType(h)) {
+    case FILE_TYPE_DISK: f.kind = FileKind::Regular; break;
+    case FILE_TYPE_CHAR: f.kind = FileKind::Device; break;
+    case FILE_TYPE_PIPE: f.kind = FileKind::Pipe; break;
+    default: f.kind = FileKind::Other; break;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (f.kind == FileKind::Regular && ::GetFileInformationByHandle(h, &info)) {
+    f.identified = true;
+    f.volume = info.dwVolumeSerialNumber;
+    f.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  }
+  ::CloseHandle(h);
+  return f;
+}
 
 OpenResult Win32System::OpenFile(const std::string& path, std::uint32_t access, std::uint32_t share,
                                    std::uint32_t disposition, std::uint32_t flags) {
@@ -74,6 +148,11 @@ SysResult Win32System::SetEnd(Handle h) { return Done(::SetEndOfFile(H(h))); }
 SysResult Win32System::Flush(Handle h) { return Done(::FlushFileBuffers(H(h))); }
 
 bool Win32System::FileSize(Handle h, std::uint64_t& size, std::uint32_t& error) {
+  // NUL, CON or a pipe answer a size of 0: such a thing is no file to read as data.
+  if (::GetFileType(H(h)) != FILE_TYPE_DISK) {
+    error = ERROR_NOT_SUPPORTED;
+    return false;
+  }
   DWORD high = 0;
   ::SetLastError(NO_ERROR);
   DWORD low = ::GetFileSize(H(h), &high);

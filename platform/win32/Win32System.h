@@ -29,6 +29,7 @@ class Win32System : public System {
   SysResult MakeDirectory(const std::string& path) override;
   std::uint32_t FileAttributes(const std::string& path) override;
   bool FindFiles(const std::string& pattern, std::vector<FindEntry>& out) override;
+  FileFacts Examine(const std::string& path) override;
 
   bool DosDeviceNames(std::vector<std::string>& names) override;
   std::uint32_t LogicalDrives() override;

@@ -61,6 +61,8 @@ class Context {
   const Options& options() const { return options_; }
   std::FILE* out() { return stdout; }
 
+  // The files the image drives read (none to protect where there is no machine).
+  std::vector<std::string> ImageFiles();
   const std::vector<deck::CdDevice>& Drives();
   // The engine with the drive of --drive selected; throws CommandError when there is none.
   deck::CdEngine& Engine();

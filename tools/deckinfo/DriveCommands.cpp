@@ -305,12 +305,14 @@ int Read(Context& c) {
   if (count == 0) throw UsageError("--count must be at least 1");
   if (std::uint64_t{lba} + count > 0xFFFFFFFFull) throw UsageError("--lba and --count run past the last address");
   deck::CdEngine& e = c.Engine();
-  HostOutputFile out(*outPath);
+  StopOnSignals stop;
+  HostOutputFile out(*outPath, c.ImageFiles());
   // The player's worker reads 13 sectors at a time and retries each request up to 5 times;
   // any count is read so, request after request.
   constexpr std::uint32_t kBlock = 13;
   std::vector<std::uint8_t> buffer(kBlock * deck::kCdDaSectorSize);
   for (std::uint32_t done = 0; done < count;) {
+    if (stop.Stopping()) throw CommandError("stopped before the end: " + QuotedPath(*outPath) + " was not written");
     const std::uint32_t n = std::min(kBlock, count - done);
     deck::RawReadRequest req{.startLba = lba + done,
                              .sectorCount = n,

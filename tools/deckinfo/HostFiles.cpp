@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/ForwardingSystem.h"
 #include "tools/deckinfo/DeckInfo.h"
+#include "tools/deckinfo/ToolSystem.h"
 
 #ifdef _WIN32
 #include "platform/win32/Win32System.h"
@@ -14,10 +16,27 @@ namespace deckinfo {
 
 using namespace deck;
 
+namespace {
+
+// The host's files, knowing which of them the image drive reads.
+class FilesOfImage : public ForwardingSystem {
+ public:
+  FilesOfImage(System& host, std::vector<std::string> imageFiles)
+      : ForwardingSystem(host), imageFiles_(std::move(imageFiles)) {}
+  std::vector<std::string> ImageFiles() override { return imageFiles_; }
+
+ private:
+  std::vector<std::string> imageFiles_;
+};
+
+}  // namespace
+
 #ifdef _WIN32
-HostFiles::HostFiles() : sys_(std::make_unique<Win32System>()) {}
+HostFiles::HostFiles(std::vector<std::string> imageFiles)
+    : real_(std::make_unique<Win32System>()), sys_(std::make_unique<FilesOfImage>(*real_, std::move(imageFiles))) {}
 #else
-HostFiles::HostFiles() : sys_(MakePosixFiles()) {}
+HostFiles::HostFiles(std::vector<std::string> imageFiles)
+    : real_(MakePosixFiles()), sys_(std::make_unique<FilesOfImage>(*real_, std::move(imageFiles))) {}
 #endif
 
 HostFiles::~HostFiles() = default;
@@ -26,18 +45,26 @@ deck::NameCode HostNameCode() { return HostFiles().system().Names(); }
 
 namespace {
 
-std::string Why(std::uint32_t error) {
+}  // namespace
+
+std::string HostFileError(std::uint32_t error) {
   switch (error) {
     case win::kErrorFileNotFound:
     case win::kErrorPathNotFound: return "no such file";
     case win::kErrorAccessDenied: return "access denied";
     case win::kErrorSharingViolation: return "in use by another program";
     case win::kErrorNotSupported: return "not a regular file";
+    case win::kErrorFileExists:
+    case win::kErrorAlreadyExists: return "the file exists";
     case win::kErrorDiskFull:
     case win::kErrorHandleDiskFull: return "the disk is full";
     default: return "error " + std::to_string(error);
   }
 }
+
+namespace {
+
+std::string Why(std::uint32_t error) { return HostFileError(error); }
 
 bool IsFolder(System& sys, const std::string& path) {
   const std::uint32_t attributes = sys.FileAttributes(path);
@@ -82,32 +109,24 @@ std::vector<std::uint8_t> ReadHostFile(const std::string& path, std::uint64_t li
   return bytes;
 }
 
-HostOutputFile::HostOutputFile(std::string path) : path_(std::move(path)), temporary_(path_ + ".part") {
-  System& sys = files_.system();
-  if (IsFolder(sys, path_)) {
-    throw CommandError("cannot write " + QuotedPath(path_) + ": it is a folder");
-  }
-  const OpenResult f = sys.OpenFile(temporary_, win::kGenericWrite, 0, win::kCreateAlways, 0);
-  if (!f.ok()) throw CommandError(OpenFailure(sys, temporary_, f.error));
-  handle_ = f.handle;
+HostOutputFile::HostOutputFile(std::string path, const std::vector<std::string>& imageFiles)
+    : files_(imageFiles), path_(std::move(path)), part_(files_.system()) {
+  const OutputCheck check = part_.Create(path_);
+  if (!check) throw CommandError("cannot write " + QuotedPath(path_) + ": " + RefusalText(check));
+  if (!part_.IsOpen()) throw CommandError(OpenFailure(files_.system(), part_.partPath(), part_.lastError()));
 }
 
-HostOutputFile::~HostOutputFile() { Discard(); }
-
-void HostOutputFile::Discard() {
-  if (handle_ == kInvalidHandle) return;
-  files_.system().Close(handle_);
-  handle_ = kInvalidHandle;
-  files_.system().RemoveFile(temporary_);
+HostOutputFile::~HostOutputFile() {
+  if (!part_.Replaced()) part_.Remove();
 }
 
 void HostOutputFile::Write(const void* data, std::size_t size) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(size, 1u << 20));
-    const SysResult r = files_.system().Write(handle_, p, n);
+    const SysResult r = part_.Write(p, n);
     if (!r || r.bytes != n) {
-      Discard();
+      part_.Remove();
       throw CommandError("cannot write " + QuotedPath(path_) + ": " + Why(r.ok ? win::kErrorDiskFull : r.error));
     }
     p += n;
@@ -115,15 +134,33 @@ void HostOutputFile::Write(const void* data, std::size_t size) {
   }
 }
 
-void HostOutputFile::Commit() {
-  System& sys = files_.system();
-  const bool closed = sys.Close(handle_);
-  handle_ = kInvalidHandle;
-  const SysResult r = closed ? sys.RenameFile(temporary_, path_, true) : SysResult{false, win::kErrorIoDevice, 0};
-  if (!r) {
-    sys.RemoveFile(temporary_);
-    throw CommandError("cannot write " + QuotedPath(path_) + ": " + Why(r.error));
+void HostOutputFile::Print(const std::function<void(std::FILE*)>& print) {
+  // The part file was made (and its place checked) by the constructor; its contents are
+  // printed into it now.
+  Finish();
+  std::FILE* f = CreateHostFile(part_.partPath());
+  if (!f) throw CommandError("cannot write " + QuotedPath(part_.partPath()));
+  print(f);
+  const bool written = std::ferror(f) == 0;
+  if (std::fclose(f) != 0 || !written) throw CommandError("cannot write " + QuotedPath(path_) + ": " + Why(win::kErrorDiskFull));
+}
+
+void HostOutputFile::Finish() {
+  if (finished_) return;
+  if (!part_.Close()) {
+    part_.Remove();
+    throw CommandError("cannot write " + QuotedPath(path_) + ": " + Why(part_.lastError()));
   }
+  finished_ = true;
+}
+
+void HostOutputFile::Commit() {
+  Finish();
+  if (part_.Replace()) return;
+  // The rename leaves the target as it was when it fails; the new copy goes.
+  const std::string why = !part_.check() ? RefusalText(part_.check()) : Why(part_.lastError());
+  part_.Remove();
+  throw CommandError("cannot replace " + QuotedPath(path_) + ": " + why + "; it is left as it was");
 }
 
 }  // namespace deckinfo

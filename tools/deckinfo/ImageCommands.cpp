@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "discinfo/DiscInfo.h"
 #include "tools/deckinfo/DeckInfo.h"
 #include "tools/deckinfo/HostFiles.h"
+#include "tools/deckinfo/ToolSystem.h"
 #include "wavexport/RipWorker.h"
 #include "wavexport/WavNaming.h"
 
@@ -94,11 +96,18 @@ int Image(Context& c) {
   std::vector<std::uint8_t> cdText;
   const bool haveCdText = engine.ReadCdTextPacks(cdText) == deck::CdSuccess && cdText.size() > 4;
 
+  // All three files are made (and their places checked) before the first read.
+  StopOnSignals stop;
+  const std::vector<std::string> imageFiles = c.ImageFiles();
+  HostOutputFile cue(*out, imageFiles);
+  HostOutputFile bin(WithExtension(*out, ".bin"), imageFiles);
+  std::unique_ptr<HostOutputFile> cdt;
+  if (haveCdText) cdt = std::make_unique<HostOutputFile>(WithExtension(*out, ".cdt"), imageFiles);
+
   // Every sector from LBA 0 (a first track may start later, behind a hidden pregap) to the
   // last lead-out but those between sessions, with its Q frame: 13 a time, up to 5 tries each, as the ripper reads. A disc
   // with a data track is read as whole raw sectors of any type; an audio disc as the ripper
   // reads it, so drives that know only READ CDDA image it too.
-  HostOutputFile bin(WithExtension(*out, ".bin"));
   std::map<int, TrackMarks> marks;
   std::map<int, std::uint8_t> modeOf;  // data track number -> mode byte of its first sector
   std::string catalog;
@@ -110,6 +119,7 @@ int Image(Context& c) {
   for (const Extent& extent : extents) {
     nextAfterPosition = extent.start;
     for (std::uint32_t lba = extent.start; lba < extent.end;) {
+      if (stop.Stopping()) throw CommandError("stopped before the end: " + QuotedPath(*out) + " and its files were not written");
       const std::uint32_t n = std::min(deck::kRipBlockSectors, extent.end - lba);
       deck::RawReadRequest req{.startLba = lba, .sectorCount = n, .buffer = buffer.data(),
                                .bufferSize = n * deck::kCdDaSubQSectorSize, .subChannel = 1,
@@ -192,13 +202,28 @@ int Image(Context& c) {
     }
   }
 
-  if (haveCdText) {
-    HostOutputFile cdt(WithExtension(*out, ".cdt"));
-    cdt.Write(cdText.data(), cdText.size());
-    cdt.Commit();
-  }
-  HostOutputFile cue(*out);
+  if (cdt) cdt->Write(cdText.data(), cdText.size());
   cue.Write(sheet.data(), sheet.size());
+
+  // The sheet and the files it names must always match, and a rename commits one file at
+  // a time. So the new set is first complete under its part names; then the old sheet
+  // goes, then the BIN and CD-TEXT files take their places, and the new sheet comes last.
+  // A kill before the old sheet goes leaves the old set whole; after the new sheet is in
+  // place, the new set; in between there is no sheet at all, never a sheet naming files
+  // it was not made with. Part files a kill leaves are removed by the next run.
+  if (cdt) cdt->Finish();
+  bin.Finish();
+  cue.Finish();
+  if (stop.Stopping()) throw CommandError("stopped before the end: " + QuotedPath(*out) + " and its files were not written");
+  {
+    HostFiles files;
+    if (files.system().Examine(*out).kind == deck::FileKind::Regular) {
+      if (const deck::SysResult r = files.system().RemoveFile(*out); !r) {
+        throw CommandError("cannot replace " + QuotedPath(*out) + ": " + HostFileError(r.error) + "; the old sheet and its files are left as they were");
+      }
+    }
+  }
+  if (cdt) cdt->Commit();
   bin.Commit();
   cue.Commit();
 

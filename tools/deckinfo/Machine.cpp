@@ -52,12 +52,15 @@ class ImageMachine : public ToolSystem {
     deck::emu::ImageDriveLoad load = deck::emu::LoadImageDrive(files_.system(), clock_, cue);
     if (!load.error.empty()) throw CommandError(load.error);
     drive_ = load.drive;
+    imageFiles_ = load.files;
     sys_ = std::make_unique<deck::emu::EmulatedSystem>(
         clock_, deck::emu::MachineBuilder().Nt().ScsiPort(0).Target(1, *drive_).Letter('D').Build());
   }
   deck::System& system() override { return *sys_; }
+  std::vector<std::string> ImageFiles() override { return imageFiles_; }
 
  private:
+  std::vector<std::string> imageFiles_;
   HostFiles files_;  // reads the sheet and its image files; outlives the disc
   SteadyClock clock_;
   std::shared_ptr<deck::emu::VirtualDrive> drive_;
@@ -69,6 +72,7 @@ class ImageMachine : public ToolSystem {
 class NoMachine : public ToolSystem {
  public:
   deck::System& system() override { throw CommandError("no drives here without --image FILE.cue"); }
+  std::vector<std::string> ImageFiles() override { return {}; }
 };
 #endif
 

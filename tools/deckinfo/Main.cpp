@@ -17,6 +17,7 @@ namespace deckinfo {
 Context::~Context() = default;
 
 deck::System& Context::sys() { return machine_.system(); }
+std::vector<std::string> Context::ImageFiles() { return machine_.ImageFiles(); }
 
 const std::vector<deck::CdDevice>& Context::Drives() {
   if (!haveDrives_) {

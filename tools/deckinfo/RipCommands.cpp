@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -166,28 +167,6 @@ class ProgressLine : public deck::RipNoticeTarget {
   const char* what_;
   const deck::DiscInfo& disc_;
   bool drawn_ = false;
-};
-
-// Ctrl-C stops a rip as the dialog's stop button does: between blocks, with the file of
-// the track being read removed, instead of leaving a file that looks finished.
-std::atomic<std::int32_t>* g_cancel = nullptr;
-extern "C" void OnInterrupt(int) {
-  if (g_cancel) *g_cancel = 1;
-}
-
-class StopOnInterrupt {
- public:
-  explicit StopOnInterrupt(std::atomic<std::int32_t>& cancel) {
-    g_cancel = &cancel;
-    previous_ = std::signal(SIGINT, OnInterrupt);
-  }
-  ~StopOnInterrupt() {
-    std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_);
-    g_cancel = nullptr;
-  }
-
- private:
-  void (*previous_)(int) = SIG_DFL;
 };
 
 std::string Hex32(std::uint32_t v) {
@@ -390,6 +369,11 @@ int Rip(Context& c) {
   const bool checksums = o.Value("no-checksums") == nullptr;
   if (verify && !checksums) throw UsageError("--verify compares checksums: it cannot go with --no-checksums");
 
+  // The log's place is checked before anything is read: a rip is not to end in a log
+  // that cannot be written.
+  std::unique_ptr<HostOutputFile> logFile;
+  if (const std::string* log = o.Value("log")) logFile = std::make_unique<HostOutputFile>(*log, c.ImageFiles());
+
   deck::CdEngine& engine = c.Engine();
   deck::DiscInfo info;
   if (deck::CdResult r = engine.ReadDiscInfo(info, 0); r != deck::CdSuccess && info.tracks.empty()) {
@@ -445,10 +429,17 @@ int Rip(Context& c) {
   std::map<std::int32_t, TrackReport*> byIndex;
   for (TrackReport& r : reports) byIndex[r.trackIndex] = &r;
 
-  HostFiles files;
+  HostFiles files(c.ImageFiles());
+  for (const deck::RipJob& job : jobs) {
+    if (const deck::OutputCheck check = deck::CheckOutput(files.system(), job.path); !check) {
+      throw CommandError("cannot write " + QuotedPath(job.path) + ": " + deck::RefusalText(check));
+    }
+  }
+  // Ctrl-C and the signals that end a program stop a rip as the dialog's stop button
+  // does: between blocks, with the file of the track being read removed.
+  StopOnSignals stop;
+  std::atomic<std::int32_t>& cancel = stop.flag();
   const bool terminal = !o.json && DECK_ISATTY(stderr);
-  std::atomic<std::int32_t> cancel{0};
-  StopOnInterrupt interrupt(cancel);
   deck::RipProgress progress;
   Recorder recorder(progress, byIndex, checksums);
   engine.SetReadSpeed(deck::kFastestSpeed);
@@ -471,6 +462,8 @@ int Rip(Context& c) {
     result = deck::RipWorker(context).Run(jobs, progress);
   }
   for (TrackReport& r : reports) {
+    // From the track that failed on, a file under the name is an older one, left alone.
+    if (result != deck::RipDone && &r - reports.data() >= progress.row) break;
     deck::OpenResult f = files.system().OpenFile(r.path, deck::win::kGenericRead, deck::win::kFileShareRead,
                                                  deck::win::kOpenExisting, 0);
     std::uint32_t error = 0;
@@ -515,11 +508,9 @@ int Rip(Context& c) {
     error = "not accurate: a track's checksums are not in the AccurateRip response";
   }
   Report(c.out(), o.json, result, checksums, verify, ids, reports, error, setup);
-  if (const std::string* log = o.Value("log")) {
-    std::FILE* f = CreateHostFile(*log);
-    if (!f) throw CommandError("cannot create " + *log);
-    Report(f, o.json, result, checksums, verify, ids, reports, error, setup);
-    if (std::fclose(f) != 0) throw CommandError("cannot write " + *log);
+  if (logFile) {
+    logFile->Print([&](std::FILE* f) { Report(f, o.json, result, checksums, verify, ids, reports, error, setup); });
+    logFile->Commit();
   }
   if (!error.empty()) {
     if (o.json) return 1;

@@ -169,12 +169,14 @@ TEST(RipWorker, StopDuringTheLastBlockOfAJob) {
 // A full disk at each write call of a two-block track: Create's four writes, the two
 // blocks, the two size fix-ups.
 TEST(RipWorker, FullDiskAtEveryWrite) {
+  // Writes: the unfinished file's mark, the rest of the header (three), two blocks, the
+  // data size, the first bytes when the file is closed.
   struct Case {
     RipResult result;
-    bool fileStays;
+    bool partStays;  // what a failed Create left
   };
-  const Case cases[] = {{RipCreateError, true}, {RipCreateError, true}, {RipCreateError, true},
-                        {RipCreateError, true}, {RipWriteError, false}, {RipWriteError, false},
+  const Case cases[] = {{RipCreateError, false}, {RipCreateError, true}, {RipCreateError, true},
+                        {RipCreateError, true},  {RipWriteError, false}, {RipWriteError, false},
                         {RipFinishError, false}, {RipFinishError, false}};
   for (std::uint32_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE("write " + std::to_string(i + 1));
@@ -182,7 +184,8 @@ TEST(RipWorker, FullDiskAtEveryWrite) {
     RipJobList jobs = {rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1))};
     rig.sys->ArmFileFaults({.failWriteNumber = i + 1});
     EXPECT_EQ(rig.Run(jobs), cases[i].result);
-    EXPECT_EQ(rig.sys->Exists(PathOf(0)), cases[i].fileStays);
+    EXPECT_FALSE(rig.sys->Exists(PathOf(0)));
+    EXPECT_EQ(rig.sys->Exists(PathOf(0) + ".part"), cases[i].partStays);
     EXPECT_FALSE(rig.sys->Exists(PathOf(1)));
   }
 }

@@ -62,13 +62,30 @@ TEST_F(WriterTest, PlaceholdersUntilFinishAndAfterAnUnfinishedWriter) {
   {
     WavWriter w(sys);
     ASSERT_EQ(w.Create("C:\\WAV\\T.WAV"), WavOk);
-    EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV"), Header(0, 16));
     ASSERT_EQ(w.Write(s.data(), 2352), WavOk);
   }  // never finished: closed as it stands
-  std::vector<std::uint8_t> expected = Header(0, 16);
+  // The unfinished file keeps its mark where the RIFF header will go; the name is untouched.
+  std::vector<std::uint8_t> expected = {0x00, 'D', 'E', 'C', 'K', ' ', 'P', 'A', 'R', 'T', 0x00, 0xFF, 0x1A, 0x0D, 0x0A, 0x00};
+  const std::vector<std::uint8_t> header = Header(0, 16);
+  expected.insert(expected.end(), header.begin() + 16, header.end());
   expected.insert(expected.end(), s.begin(), s.end());
-  EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV"), expected);
+  EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV.part"), expected);
+  EXPECT_FALSE(sys.Exists("C:\\WAV\\T.WAV"));
   EXPECT_EQ(sys.OpenHandleCount(), 0u);
+
+  // The next writer of the name knows the mark as an unfinished file of its own and
+  // takes its place; one without the mark is someone else's and stays.
+  WavWriter again(sys);
+  ASSERT_EQ(again.Create("C:\\WAV\\T.WAV"), WavOk);
+  ASSERT_EQ(again.Finish(), WavOk);
+  EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV"), Header(36, 0));
+  EXPECT_FALSE(sys.Exists("C:\\WAV\\T.WAV.part"));
+  sys.PutFile("C:\\WAV\\T.WAV.part", "a file of the user's");
+  WavWriter refused(sys);
+  EXPECT_EQ(refused.Create("C:\\WAV\\T.WAV"), WavOpenFailed);
+  const std::string users = "a file of the user's";
+  EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV.part"), std::vector<std::uint8_t>(users.begin(), users.end()));
+  EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV"), Header(36, 0));
 }
 
 TEST_F(WriterTest, CreateReplacesAnOldFileAndRemoveDeletesIt) {
@@ -102,8 +119,10 @@ TEST_F(WriterTest, FullDiskAtEveryWrite) {
     const char* label;
     WavStatus create, write, finish;
   };
+  // The file's first 16 bytes (RIFF header, size, the start of "fmt ") wait in memory
+  // behind the unfinished file's mark and are written when it is closed.
   const Case cases[] = {
-      {"RIFF header", WavChunkFailed, WavOk, WavOk},
+      {"unfinished mark", WavOpenFailed, WavOk, WavOk},
       {"fmt header", WavChunkFailed, WavOk, WavOk},
       {"format fields", WavWriteFailed, WavOk, WavOk},
       {"data header", WavChunkFailed, WavOk, WavOk},
@@ -111,7 +130,7 @@ TEST_F(WriterTest, FullDiskAtEveryWrite) {
       {"second block", WavOk, WavWriteFailed, WavOk},
       {"third block", WavOk, WavWriteFailed, WavOk},
       {"data size", WavOk, WavOk, WavChunkFailed},
-      {"RIFF size", WavOk, WavOk, WavChunkFailed},
+      {"first bytes at close", WavOk, WavOk, WavCloseFailed},
   };
   std::vector<std::uint8_t> s = Sector(1);
   for (std::uint32_t i = 0; i < std::size(cases); ++i) {
@@ -139,7 +158,13 @@ TEST_F(WriterTest, FullDiskAtEveryWrite) {
     }
     sys.ClearFileFaults();
     EXPECT_EQ(sys.OpenHandleCount(), 0u);
-    EXPECT_TRUE(sys.Exists("C:\\WAV\\T.WAV"));  // the writer never deletes by itself
+    // A file takes the name only when Finish succeeds (the worker removes one whose
+    // blocks failed); the writer deletes nothing it wrote on.
+    const bool finished = c.create == WavOk && c.finish == WavOk;
+    EXPECT_EQ(sys.Exists("C:\\WAV\\T.WAV"), finished);
+    EXPECT_EQ(sys.Exists("C:\\WAV\\T.WAV.part"), i > 0 && !finished);
+    sys.RemoveFile("C:\\WAV\\T.WAV.part");
+    sys.RemoveFile("C:\\WAV\\T.WAV");
   }
 }
 

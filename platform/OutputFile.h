@@ -1,0 +1,94 @@
+#pragma once
+// Writing a user's file without ever losing one: the new contents go to a temporary file
+// beside the target ("NAME.part"), which replaces the target only once it is complete.
+// Until then its first bytes hold a mark, so a part file left by a killed run is known as
+// ours and removed by the next one, while a file of the same name that is not ours is
+// never touched. A target that exists and is not a regular file, or that is one of the
+// files an image drive reads its disc from, is refused before anything is written.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/System.h"
+
+namespace deck {
+
+// What a path that is not a regular file is, in words ("a folder", "a device").
+const char* FileKindText(FileKind kind);
+
+// Whether a and b are one file: by identity where the system knows it (another name, a
+// link or a different spelling of the same file counts), otherwise by the names.
+bool SameFile(System& files, const std::string& a, const std::string& b);
+
+// The first of sources that path names, or null.
+const std::string* FileAmong(System& files, const std::string& path, const std::vector<std::string>& sources);
+
+enum class OutputRefusal : std::uint8_t {
+  None,
+  NotRegular,  // the target exists and is not a regular file (kind says what it is)
+  ImageFile,   // the target is one of the image drives' files (imageFile says which)
+  PartInTheWay,  // NAME.part exists and was not left by this program
+};
+
+struct OutputCheck {
+  OutputRefusal refusal = OutputRefusal::None;
+  FileKind kind = FileKind::Missing;
+  std::string imageFile;
+  explicit operator bool() const { return refusal == OutputRefusal::None; }
+};
+
+// Whether path may be written: it is missing or a regular file, and none of the image
+// drives' files (files.ImageFiles()).
+OutputCheck CheckOutput(System& files, const std::string& path);
+
+// What a refusal means, in words, for a message about the target ("it is a folder, ...").
+std::string RefusalText(const OutputCheck& check);
+
+inline constexpr const char* kPartSuffix = ".part";
+
+class PartFile {
+ public:
+  explicit PartFile(System& files) : files_(files) {}
+  // An open part file is closed and stays: whether it is removed is the owner's decision.
+  ~PartFile();
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  // Checks the target and creates NAME.part (removing a stale one of ours first). The
+  // error of a failed creation is in lastError.
+  OutputCheck Create(const std::string& path);
+  SysResult Write(const void* data, std::uint32_t size);
+  SysResult Seek(std::uint64_t offset);
+  // Puts the first bytes in place of the mark and closes the file; false with lastError.
+  bool Close();
+  // Moves the closed part file over the target (checked again); false with lastError or a
+  // refusal in check(). The target is then either the old file or the new one, whole.
+  bool Replace();
+  // Removes the part file, or after Replace the finished file; an open one is closed first.
+  bool Remove();
+
+  bool IsOpen() const { return handle_ != kInvalidHandle; }
+  bool Replaced() const { return replaced_; }
+  const std::string& path() const { return path_; }
+  const std::string& partPath() const { return part_; }
+  std::uint32_t lastError() const { return lastError_; }
+  const OutputCheck& check() const { return check_; }
+
+  static constexpr std::size_t kMarkBytes = 16;
+
+ private:
+  bool IsStalePart();
+
+  System& files_;
+  std::string path_, part_;
+  Handle handle_ = kInvalidHandle;
+  std::uint64_t position_ = 0, size_ = 0;
+  std::array<std::uint8_t, kMarkBytes> head_{};  // the real first bytes, written by Close
+  std::uint32_t lastError_ = 0;
+  bool replaced_ = false;
+  OutputCheck check_;
+};
+
+}  // namespace deck
