@@ -59,9 +59,12 @@ OutputCheck CheckOutput(System& files, const std::string& path) {
   c.kind = files.Examine(path).kind;
   if (c.kind != FileKind::Missing && c.kind != FileKind::Regular) {
     c.refusal = OutputRefusal::NotRegular;
-  } else if (const std::string* image = FileAmong(files, path, files.ImageFiles())) {
-    c.refusal = OutputRefusal::ImageFile;
-    c.imageFile = *image;
+  } else {
+    const std::vector<std::string> images = files.ImageFiles();
+    if (const std::string* image = FileAmong(files, path, images)) {
+      c.refusal = OutputRefusal::ImageFile;
+      c.imageFile = *image;
+    }
   }
   return c;
 }

@@ -61,15 +61,15 @@ RipResult RipWorker::SaveTrack(const RipJob& job) {
   if (writer.Create(path.get()) != WavOk) return RipCreateError;
   WriterSink sink(writer);
   RipResult r = ReadTrack(sink, job.start, job.length);
-  if (writer.Finish() != WavOk) {
-    // A failed Finish leaves the file open, and an open file cannot be deleted.
-    if (writer.IsOpen()) writer.Close();
-    writer.Remove();
-    return RipFinishError;
-  }
+  // An unfinished file is never finished: it would take the place of the file that was
+  // there before. It goes, and the older file stays as it was.
   if (r != RipDone) {
     writer.Remove();
     return r;
+  }
+  if (writer.Finish() != WavOk) {
+    writer.Remove();
+    return RipFinishError;
   }
   return RipDone;
 }

@@ -149,8 +149,9 @@ SysResult Win32System::Flush(Handle h) { return Done(::FlushFileBuffers(H(h))); 
 
 bool Win32System::FileSize(Handle h, std::uint64_t& size, std::uint32_t& error) {
   // NUL, CON or a pipe answer a size of 0: such a thing is no file to read as data.
+  ::SetLastError(NO_ERROR);
   if (::GetFileType(H(h)) != FILE_TYPE_DISK) {
-    error = ERROR_NOT_SUPPORTED;
+    error = ::GetLastError() != NO_ERROR ? ::GetLastError() : ERROR_NOT_SUPPORTED;
     return false;
   }
   DWORD high = 0;

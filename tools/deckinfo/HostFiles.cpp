@@ -80,6 +80,11 @@ std::string OpenFailure(System& sys, const std::string& path, std::uint32_t erro
 std::vector<std::uint8_t> ReadHostFile(const std::string& path, std::uint64_t limit) {
   HostFiles files;
   System& sys = files.system();
+  // Said before opening: a device may refuse the open with a reason that names none.
+  if (const FileKind kind = sys.Examine(path).kind;
+      kind != FileKind::Missing && kind != FileKind::Regular && kind != FileKind::Link) {
+    throw CommandError("cannot read " + QuotedPath(path) + ": it is " + FileKindText(kind) + ", not a regular file");
+  }
   const OpenResult f = sys.OpenFile(path, win::kGenericRead, win::kFileShareRead | win::kFileShareWrite |
                                     win::kFileShareDelete, win::kOpenExisting, 0);
   if (!f.ok()) throw CommandError(OpenFailure(sys, path, f.error));

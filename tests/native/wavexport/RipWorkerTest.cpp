@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "RipRig.h"
+#include "platform/ForwardingSystem.h"
 #include "wavexport/RipThread.h"
 #include "wavexport/WavWriter.h"
 
@@ -188,6 +189,35 @@ TEST(RipWorker, FullDiskAtEveryWrite) {
     EXPECT_EQ(rig.sys->Exists(PathOf(0) + ".part"), cases[i].partStays);
     EXPECT_FALSE(rig.sys->Exists(PathOf(1)));
   }
+}
+
+// Files that were there before a run: the finished track's is replaced, the one of the
+// track whose read failed stays as it was, and nothing unfinished is left beside it.
+TEST(RipWorker, AFailedTrackLeavesTheFileItWouldHaveReplaced) {
+  RipRig rig(Family::Nt, Disc());
+  rig.sys->PutFile(PathOf(0), "older 1");
+  rig.sys->PutFile(PathOf(1), "older 2");
+  rig.drive.AddReadFault({.firstLba = kStarts[1] + 13, .count = 1, .times = 5, .kind = emu::FaultKind::MediumError});
+  EXPECT_EQ(rig.Run({rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1))}), RipReadError);
+  ExpectWholeFile(*rig.sys, PathOf(0), kStarts[0], 26);
+  const std::string older = "older 2";
+  EXPECT_EQ(rig.sys->FileBytes(PathOf(1)), std::vector<std::uint8_t>(older.begin(), older.end()));
+  EXPECT_FALSE(rig.sys->Exists(PathOf(1) + ".part"));
+}
+
+// The image drive's own files are never written over, whatever name reaches them.
+TEST(RipWorker, NeverWritesOverTheImagesOwnFiles) {
+  RipRig rig(Family::Nt, Disc());
+  rig.sys->PutFile("C:\\WAV\\TRACK01.WAV", "the image's own track");
+  struct Images : ForwardingSystem {
+    using ForwardingSystem::ForwardingSystem;
+    std::vector<std::string> ImageFiles() override { return {"C:\\WAV\\track01.wav"}; }
+  } files(*rig.sys);
+  rig.context.files = &files;
+  EXPECT_EQ(rig.Run({rig.Job(0, "C:\\WAV\\TRACK01.WAV")}), RipCreateError);
+  EXPECT_TRUE(rig.log.reads.empty());
+  EXPECT_EQ(rig.sys->FileBytes("C:\\WAV\\TRACK01.WAV")->size(), 21u);
+  EXPECT_FALSE(rig.sys->Exists("C:\\WAV\\TRACK01.WAV.part"));
 }
 
 TEST(RipWorker, CreateFailureLeavesAnUnopenableFileAlone) {

@@ -120,6 +120,49 @@ TEST_P(Win32SystemForms, RawValuesAreNotConverted) {
   ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\DeckTest\\Raw");
 }
 
+// What a path names, without reading it: the DOS device names in any folder and with any
+// extension, a trail byte that looks like a separator, a host device as Wine shows it; and one file's identity under two spellings.
+TEST_P(Win32SystemForms, ExamineTellsFilesFromDevicesAndNamesTheSameFile) {
+  Win32System sys(GetParam());
+  const std::string name = "\x83\x65\x83\x58\x83\x67-examine.tmp", other = "examine-other.tmp";
+  for (const std::string& n : {name, other}) {
+    OpenResult f = sys.OpenFile(n, win::kGenericWrite, 0, win::kCreateAlways, 0);
+    ASSERT_TRUE(f.ok()) << f.error;
+    sys.Close(f.handle);
+  }
+  const struct {
+    std::string path;
+    FileKind kind;
+  } cases[] = {{name, FileKind::Regular},
+               {".", FileKind::Folder},
+               {"missing.tmp", FileKind::Missing},
+               {"NUL", FileKind::Device},
+               {"con.wav", FileKind::Device},
+               {"C:\\music\\Lpt1.txt", FileKind::Device},
+               {"aux .cue", FileKind::Device},
+               {"COM10.wav", FileKind::Missing},
+               {"\\\\.\\CdRom0", FileKind::Device},
+               {"\x95\x5CNUL", FileKind::Missing},  // "表NUL": 0x5C is the trail byte of 表
+               {"Z:\\dev\\null", FileKind::Device}};
+  for (const auto& c : cases) EXPECT_EQ(sys.Examine(c.path).kind, c.kind) << c.path;
+
+  const FileFacts a = sys.Examine(name), b = sys.Examine(".\\" + name), o = sys.Examine(other);
+  ASSERT_TRUE(a.identified && b.identified && o.identified);
+  EXPECT_TRUE(a.volume == b.volume && a.index == b.index);
+  EXPECT_FALSE(a.volume == o.volume && a.index == o.index);
+
+  // A device or pipe has no size to read as data.
+  OpenResult nul = sys.OpenFile("NUL", win::kGenericRead, 0, win::kOpenExisting, 0);
+  ASSERT_TRUE(nul.ok());
+  std::uint64_t size = 0;
+  std::uint32_t error = 0;
+  EXPECT_FALSE(sys.FileSize(nul.handle, size, error));
+  EXPECT_EQ(error, win::kErrorNotSupported);
+  sys.Close(nul.handle);
+  sys.RemoveFile(name);
+  sys.RemoveFile(other);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, Win32SystemForms, ::testing::Values(TextForm::Ansi, TextForm::Wide),
                          [](const auto& i) { return i.param == TextForm::Ansi ? "Ansi" : "Wide"; });
 

@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""deckinfo's writing commands against the user's own files, from outside: outputs that
+are the disc's own files (by another name too), targets that are not regular files, a rip
+that fails over an existing file, part files a killed run left, and signals during each
+writing command. Whatever happens, a file that was there is either untouched or replaced
+by a finished one, and nothing half-written is left.
+
+  deckinfo_files.py --deckinfo PATH [--wine WINE-RUN] --work DIR
+"""
+import argparse, hashlib, os, resource, shutil, signal, stat, struct, subprocess, sys, time, unittest
+
+ARGS = None
+SECTOR = 2352
+MARK = b"\x00DECK PART\x00\xff\x1a\r\n\x00"
+
+
+def pattern(sectors, seed):
+    one = bytes((seed * 7 + i * 13) & 0xFF for i in range(SECTOR))
+    return one * sectors
+
+
+def write_wav(path, pcm):
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + len(pcm)) + b"WAVEfmt " +
+                struct.pack("<IHHIIHH", 16, 1, 2, 44100, 176400, 4, 16) + b"data" + struct.pack("<I", len(pcm)))
+        f.write(pcm)
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha1(f.read()).hexdigest()
+
+
+class Files(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = ARGS.work
+        shutil.rmtree(cls.work, ignore_errors=True)
+        os.makedirs(os.path.join(cls.work, "wave"))
+        # A sheet of WAVE files named as a rip of its own folder would name them.
+        for n in (1, 2):
+            write_wav(os.path.join(cls.work, "wave", "TRACK%02d.WAV" % n), pattern(150, n))
+        with open(os.path.join(cls.work, "wave", "wave.cue"), "w") as f:
+            f.write('FILE "TRACK01.WAV" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n'
+                    'FILE "TRACK02.WAV" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n')
+        with open(os.path.join(cls.work, "disc.bin"), "wb") as f:
+            f.write(pattern(300, 3))
+        with open(os.path.join(cls.work, "disc.cue"), "w") as f:
+            f.write('FILE "disc.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n'
+                    '  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n')
+        os.link(os.path.join(cls.work, "disc.bin"), os.path.join(cls.work, "alias.bin"))
+
+    def host(self, name):
+        p = os.path.join(self.work, name)
+        return "Z:" + p.replace("/", "\\") if ARGS.wine else p
+
+    def command(self, *args):
+        return ([ARGS.wine] if ARGS.wine else []) + [ARGS.deckinfo] + list(args)
+
+    def run_tool(self, *args, timeout=60, **popen):
+        r = subprocess.run(self.command(*args), capture_output=True, timeout=timeout, **popen)
+        return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+    def sources(self):
+        names = ["wave/TRACK01.WAV", "wave/TRACK02.WAV", "wave/wave.cue", "disc.bin", "disc.cue"]
+        return {n: digest(os.path.join(self.work, n)) for n in names}
+
+    def parts(self):
+        found = []
+        for folder, _, names in os.walk(self.work):
+            found += [os.path.join(folder, n) for n in names if n.endswith(".part")]
+        return found
+
+    def test_outputs_that_are_the_discs_own_files_are_refused(self):
+        wave = ["--image", self.host("wave/wave.cue")]
+        disc = ["--image", self.host("disc.cue")]
+        cases = [
+            ("rip --all into the sheet's folder", wave + ["rip", "--all", "--out", self.host("wave")]),
+            ("rip over the BIN", disc + ["rip", "--track", "1", "--out", self.host("disc.bin")]),
+            ("rip over the BIN by another name", disc + ["rip", "--track", "2", "--out", self.host("alias.bin")]),
+            ("read over the BIN", disc + ["read", "--lba", "0", "--count", "1", "--out", self.host("disc.bin")]),
+            ("image over the sheet", disc + ["image", "--out", self.host("disc.cue")]),
+            ("the log over the sheet", disc + ["rip", "--track", "1", "--out", self.host("new.wav"),
+                                               "--log", self.host("disc.cue")]),
+        ]
+        before = self.sources()
+        for label, args in cases:
+            with self.subTest(label):
+                code, out, err = self.run_tool(*args)
+                self.assertEqual(code, 1, err)
+                self.assertIn("it is one of the files the disc is read from", err)
+                self.assertEqual(self.sources(), before)
+                self.assertEqual(self.parts(), [])
+                self.assertFalse(os.path.exists(os.path.join(self.work, "new.wav")))
+
+    def test_targets_that_are_not_regular_files_are_refused(self):
+        fifo = os.path.join(self.work, "pipe.cue")
+        if not os.path.exists(fifo):
+            os.mkfifo(fifo)
+        os.makedirs(os.path.join(self.work, "folder.cue"), exist_ok=True)
+        with open(os.path.join(self.work, "mine.cue"), "w") as f:
+            f.write("the user's own sheet\n")
+        if not os.path.lexists(os.path.join(self.work, "link.cue")):
+            os.symlink("mine.cue", os.path.join(self.work, "link.cue"))
+        if ARGS.wine:
+            # Wine shows a host link as the file it leads to; the DOS devices are Windows' own.
+            targets = [("NUL", "a device"), ("CON", "a device"), ("aux.wav", "a device"),
+                       ("Z:\\dev\\null", "a device"), (self.host("pipe.cue"), "a pipe"),
+                       (self.host("folder.cue"), "a folder")]
+        else:
+            targets = [("/dev/null", "a device"), (self.host("pipe.cue"), "a pipe (FIFO)"),
+                       (self.host("folder.cue"), "a folder"), (self.host("link.cue"), "a symbolic link")]
+        disc = ["--image", self.host("disc.cue")]
+        for target, kind in targets:
+            for verb in (["read", "--lba", "0", "--count", "1", "--out", target],
+                         ["rip", "--track", "1", "--out", target],
+                         ["image", "--out", target],
+                         ["rip", "--track", "1", "--out", self.host("new.wav"), "--log", target]):
+                with self.subTest(target=target, command=verb[0], log="--log" in verb):
+                    code, out, err = self.run_tool(*disc, *verb, timeout=20)
+                    self.assertEqual(code, 1, err)
+                    self.assertIn("it is " + kind, err)
+                    self.assertEqual(self.parts(), [])
+                    # The log's place is checked before anything is read.
+                    self.assertFalse(os.path.exists(os.path.join(self.work, "new.wav")))
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+        self.assertTrue(os.path.islink(os.path.join(self.work, "link.cue")))
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/null").st_mode))
+        with open(os.path.join(self.work, "mine.cue")) as f:
+            self.assertEqual(f.read(), "the user's own sheet\n")
+
+    def test_inputs_that_are_not_regular_files_are_refused(self):
+        if not ARGS.wine:
+            self.skipTest("natively a device or pipe is refused when opened (deckinfo_edges)")
+        # (not "nul.cue": a DOS device name with an extension is the device itself)
+        with open(os.path.join(self.work, "device.cue"), "w") as f:
+            f.write('FILE "NUL" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n')
+        for args, why in [(["db", "NUL"], "not a regular file"), (["db", "CON"], "not a regular file"),
+                          (["db", "Z:\\dev\\zero"], "not a regular file"),
+                          (["titles", "--db", "NUL", "--image", self.host("disc.cue")], "not a regular file"),
+                          (["toc", "--image", self.host("device.cue")], '"NUL" is not a regular file')]:
+            with self.subTest(args=args):
+                code, out, err = self.run_tool(*args, timeout=20)
+                self.assertEqual(code, 1, err)
+                self.assertIn(why, err)
+
+    def test_a_failing_rip_keeps_the_file_it_would_replace(self):
+        if ARGS.wine:
+            self.skipTest("the host's file size limit is not a Windows disk-full condition under Wine")
+        old = os.path.join(self.work, "old.wav")
+        with open(old, "wb") as f:
+            f.write(b"the user's earlier rip")
+
+        def small_disk():
+            # Writes past 100 KB fail as on a full disk (and do not kill the program).
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
+
+        for verb in (["rip", "--track", "1", "--out", old],
+                     ["read", "--lba", "0", "--count", "300", "--out", old]):
+            with self.subTest(verb[0]):
+                code, out, err = self.run_tool("--image", self.host("disc.cue"), *verb, preexec_fn=small_disk)
+                self.assertEqual(code, 1, err)
+                with open(old, "rb") as f:
+                    self.assertEqual(f.read(), b"the user's earlier rip")
+                self.assertEqual(self.parts(), [])
+
+    def test_part_files_left_by_a_killed_run_and_those_of_others(self):
+        ours, theirs = os.path.join(self.work, "ours.raw"), os.path.join(self.work, "theirs.raw")
+        with open(ours + ".part", "wb") as f:
+            f.write(MARK + b"half of an earlier read")
+        with open(theirs + ".part", "wb") as f:
+            f.write(b"a file of the user's")
+        disc = ["--image", self.host("disc.cue")]
+        code, out, err = self.run_tool(*disc, "read", "--lba", "0", "--count", "2", "--out", self.host("ours.raw"))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(os.path.getsize(ours), 2 * SECTOR)
+        self.assertFalse(os.path.exists(ours + ".part"))
+        code, out, err = self.run_tool(*disc, "read", "--lba", "0", "--count", "2", "--out", self.host("theirs.raw"))
+        self.assertEqual(code, 1)
+        self.assertIn("its temporary name (.part added) is taken by a file this program did not leave", err)
+        with open(theirs + ".part", "rb") as f:
+            self.assertEqual(f.read(), b"a file of the user's")
+        self.assertFalse(os.path.exists(theirs))
+        os.remove(theirs + ".part")
+
+    def test_an_image_replaces_an_older_set_whole(self):
+        disc = ["--image", self.host("disc.cue")]
+        for name in ("set.cue", "set.bin"):
+            with open(os.path.join(self.work, name), "w") as f:
+                f.write("older " + name)
+        code, out, err = self.run_tool(*disc, "image", "--out", self.host("set.cue"))
+        self.assertEqual(code, 0, err)
+        with open(os.path.join(self.work, "set.cue")) as f:
+            self.assertIn('FILE "set.bin" BINARY', f.read())
+        self.assertEqual(digest(os.path.join(self.work, "set.bin")), self.sources()["disc.bin"])
+        self.assertEqual(self.parts(), [])
+
+    def test_signals_during_each_writing_command(self):
+        if ARGS.wine:
+            self.skipTest("host signals reach a Windows program only through Wine's own handling")
+        # A sparse image large enough that a command is still writing when the signal comes.
+        big = os.path.join(self.work, "big.bin")
+        sectors = 120000
+        with open(big, "wb") as f:
+            f.truncate(sectors * SECTOR)
+        with open(os.path.join(self.work, "big.cue"), "w") as f:
+            f.write('FILE "big.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n')
+        image = ["--image", self.host("big.cue")]
+        commands = {
+            "read": (["read", "--lba", "0", "--count", str(sectors), "--out"], "out.raw", ["out.raw"]),
+            "rip": (["rip", "--track", "1", "--no-checksums", "--out"], "out.wav", ["out.wav"]),
+            "image": (["image", "--out"], "out.cue", ["out.cue", "out.bin"]),
+        }
+        for name, (args, target, written) in commands.items():
+            for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                with self.subTest(command=name, signal=sig.name):
+                    for n in written:
+                        with open(os.path.join(self.work, n), "w") as f:
+                            f.write("earlier " + n)
+                    p = subprocess.Popen(self.command(*image, *args, self.host(target)),
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    part = os.path.join(self.work, written[-1] + ".part")
+                    deadline = time.monotonic() + 30
+                    while not os.path.exists(part) and p.poll() is None and time.monotonic() < deadline:
+                        time.sleep(0.0005)
+                    # Writing has begun: the signal comes in the middle of it.
+                    p.send_signal(sig)
+                    out, err = p.communicate(timeout=60)
+                    self.assertNotEqual(p.returncode, 0, err)
+                    self.assertRegex(out + err, rb"stopped|cancelled")
+                    for n in written:
+                        with open(os.path.join(self.work, n)) as f:
+                            self.assertEqual(f.read(), "earlier " + n)
+                    self.assertEqual(self.parts(), [])
+        os.remove(big)
+
+
+def main():
+    global ARGS
+    p = argparse.ArgumentParser()
+    p.add_argument("--deckinfo", required=True)
+    p.add_argument("--wine")
+    p.add_argument("--work", required=True)
+    ARGS, rest = p.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
