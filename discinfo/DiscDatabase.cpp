@@ -80,6 +80,17 @@ bool ParseJournal(std::span<const std::uint8_t> j, Journal& out) {
   return true;
 }
 
+// An incomplete journal means the save stopped before touching the database, and a
+// database shorter than the journal's offset was not left so by a save.
+bool FitsTheFile(std::span<const std::uint8_t> j, const std::vector<std::uint8_t>& content, Journal& out) {
+  return ParseJournal(j, out) && content.size() >= out.offset;
+}
+
+void RollBack(std::vector<std::uint8_t>& content, const Journal& jn) {
+  content.resize(jn.offset);
+  content.insert(content.end(), jn.oldTail.begin(), jn.oldTail.end());
+}
+
 }  // namespace
 
 std::string DiscDatabasePathFor(const std::string& modulePath) {
@@ -302,16 +313,20 @@ bool DiscDatabase::Recover(std::vector<std::uint8_t>& content) {
   if (!read) return false;
 
   Journal jn;
-  // An incomplete journal means the save stopped before touching the database, and a
-  // database shorter than the journal's offset was not left so by a save.
-  if (!ParseJournal(j, jn) || content.size() < jn.offset) {
+  if (!FitsTheFile(j, content, jn)) {
     sys.RemoveFile(jpath);
     return true;
   }
   if (!WriteAt(jn.offset, jn.oldTail, jn.oldLength)) return false;
-  content.resize(jn.offset);
-  content.insert(content.end(), jn.oldTail.begin(), jn.oldTail.end());
+  RollBack(content, jn);
   return sys.RemoveFile(jpath).ok;
+}
+
+bool RollBackWithJournal(std::vector<std::uint8_t>& content, std::span<const std::uint8_t> journal) {
+  Journal jn;
+  if (!FitsTheFile(journal, content, jn)) return false;
+  RollBack(content, jn);
+  return true;
 }
 
 void DiscDatabase::Load(DiscInfo& info) {

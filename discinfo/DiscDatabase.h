@@ -54,6 +54,15 @@ std::optional<DiscRecordSpan> FindDiscRecord(std::span<const std::uint8_t> file,
                                              const std::vector<std::uint32_t>& key);
 bool ApplyDiscRecord(std::span<const std::uint8_t> file, DiscInfo& info);
 
+// The undo journal a save keeps beside the file while it rewrites it.
+inline std::string DiscJournalPathFor(const std::string& databasePath) { return databasePath + ".undo"; }
+
+// What the next open makes of a database's bytes with a journal's bytes beside it: true
+// when the journal rolls the file back (content is then the file as it was before the
+// interrupted save); false when the journal is incomplete or does not fit the file, which
+// recovery then deletes and leaves the file as it is.
+bool RollBackWithJournal(std::vector<std::uint8_t>& content, std::span<const std::uint8_t> journal);
+
 class DiscDatabase {
  public:
   // The player's own file is DiscDatabasePathFor(the program's path).
@@ -70,7 +79,7 @@ class DiscDatabase {
   const std::string& Path() const { return path; }
   bool IsOpen() const { return isOpen == 1; }
   // The undo journal a save keeps while it rewrites the file.
-  std::string JournalPath() const { return path + ".undo"; }
+  std::string JournalPath() const { return DiscJournalPathFor(path); }
 
  private:
   enum class Usable { No, Yes, JustCreated };

@@ -7,7 +7,10 @@ by a finished one, and nothing half-written is left.
 
   deckinfo_files.py --deckinfo PATH [--wine WINE-RUN] --work DIR
 """
-import argparse, hashlib, os, resource, shutil, signal, stat, struct, subprocess, sys, time, unittest
+import argparse, hashlib, json, os, resource, shutil, signal, stat, struct, subprocess, sys, time, unittest, zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from deckinfo_edges import make_database  # noqa: E402
 
 ARGS = None
 SECTOR = 2352
@@ -195,6 +198,38 @@ class Files(unittest.TestCase):
             self.assertIn('FILE "set.bin" BINARY', f.read())
         self.assertEqual(digest(os.path.join(self.work, "set.bin")), self.sources()["disc.bin"])
         self.assertEqual(self.parts(), [])
+
+    def test_a_database_with_a_pending_undo_journal_is_read_as_recovery_leaves_it(self):
+        db = os.path.join(self.work, "titles.dck")
+        make_database(db, b"before")
+        code, before, err = self.run_tool("db", self.host("titles.dck"), "--json")
+        self.assertEqual(code, 0, err)
+        with open(db, "rb") as f:
+            old = f.read()
+        # A save that stopped half-way: the journal holds the old tail, the file a torn new one.
+        tail = old[44:]
+        journal = b"DCKUNDO1" + struct.pack("<II", 44, len(old)) + tail
+        journal += struct.pack("<I", zlib.crc32(journal))
+        with open(db, "wb") as f:
+            f.write(old[:44] + b"\x30\x00\x00\x00torn")
+        with open(db + ".undo", "wb") as f:
+            f.write(journal)
+        code, out, err = self.run_tool("db", self.host("titles.dck"), "--json")
+        self.assertEqual(code, 0, err)
+        doc, was = json.loads(out), json.loads(before)
+        self.assertEqual(doc["undoJournal"], "rolledBack")
+        self.assertEqual((doc["records"], doc["size"], doc["damaged"]), (was["records"], was["size"], False))
+        code, out, err = self.run_tool("db", self.host("titles.dck"))
+        self.assertIn("a save was interrupted; shown as the player's next open rolls it back", out)
+        # Looking changes nothing: the player's next open still finds both.
+        with open(db + ".undo", "rb") as f:
+            self.assertEqual(f.read(), journal)
+        # A journal that was never completed leaves the file as it stands.
+        with open(db + ".undo", "wb") as f:
+            f.write(journal[:-1])
+        code, out, err = self.run_tool("db", self.host("titles.dck"), "--json")
+        self.assertEqual(json.loads(out)["undoJournal"], "ignored")
+        self.assertTrue(json.loads(out)["damaged"])
 
     def test_signals_during_each_writing_command(self):
         if ARGS.wine:

@@ -27,6 +27,39 @@ bool HasHeader(const Bytes& file) {
          std::equal(file.begin(), file.begin() + deck::kDiscDatabaseHeaderSize, deck::kDiscDatabaseHeader);
 }
 
+// The file as the player's next open sees it: a save that was interrupted left an undo
+// journal beside the file, and that open rolls the file back with it (or deletes a journal
+// that had not been completed). Only looking here, nothing is written.
+struct Database {
+  Bytes bytes;
+  enum class Journal { None, RolledBack, Ignored } journal = Journal::None;
+  std::string journalPath;
+
+  const char* JournalName() const {
+    return journal == Journal::RolledBack ? "rolledBack" : journal == Journal::Ignored ? "ignored" : "none";
+  }
+  void PrintJournal(std::FILE* f) const {
+    if (journal == Journal::RolledBack) {
+      std::fprintf(f, "undo journal %s: a save was interrupted; shown as the player's next open rolls it back\n",
+                   QuotedPath(journalPath).c_str());
+    } else if (journal == Journal::Ignored) {
+      std::fprintf(f, "undo journal %s: incomplete, the file was not touched; the player's next open deletes it\n",
+                   QuotedPath(journalPath).c_str());
+    }
+  }
+};
+
+Database ReadDatabase(const std::string& path) {
+  Database d;
+  d.bytes = ReadHostFile(path, kLargestDatabase);
+  d.journalPath = deck::DiscJournalPathFor(path);
+  HostFiles files;
+  if (files.system().Examine(d.journalPath).kind == deck::FileKind::Missing) return d;
+  const Bytes journal = ReadHostFile(d.journalPath, kLargestDatabase);
+  d.journal = deck::RollBackWithJournal(d.bytes, journal) ? Database::Journal::RolledBack : Database::Journal::Ignored;
+  return d;
+}
+
 void Text(JsonWriter& j, const std::string& key, const std::string& bytes) {
   j.String(key + "Hex", Hex(bytes));
   j.String(key, Utf8From932(bytes));
@@ -55,7 +88,8 @@ int Titles(Context& c) {
   const std::string* db = c.options().Value("db");
   if (!db) throw UsageError("titles needs --db FILE.DCK (the file beside the player)");
   const std::string& path = *db;
-  const Bytes file = ReadHostFile(path, kLargestDatabase);
+  const Database database = ReadDatabase(path);
+  const Bytes& file = database.bytes;
   if (!HasHeader(file)) throw CommandError(QuotedPath(path) + " is not a disc-title database");
 
   const std::vector<std::uint32_t> key = deck::DiscKey(info);
@@ -65,6 +99,7 @@ int Titles(Context& c) {
     JsonWriter j(c.out());
     j.BeginObject();
     j.String("database", PathText(path));
+    j.String("undoJournal", database.JournalName());
     Numbers(j, "key", key);
     j.Bool("found", at.has_value());
     j.Bool("loaded", loaded);
@@ -93,7 +128,9 @@ int Titles(Context& c) {
     j.Finish();
     return 0;
   }
-  std::fprintf(c.out(), "database %s\nkey %s\n", QuotedPath(path).c_str(), Joined(key).c_str());
+  std::fprintf(c.out(), "database %s\n", QuotedPath(path).c_str());
+  database.PrintJournal(c.out());
+  std::fprintf(c.out(), "key %s\n", Joined(key).c_str());
   if (at) {
     std::fprintf(c.out(), "record at %u, %u bytes%s\n", at->offset, at->size, loaded ? "" : " (unreadable)");
   } else {
@@ -111,7 +148,8 @@ int Titles(Context& c) {
 int Db(Context& c) {
   if (c.options().positional.size() != 1) throw UsageError("db needs one FILE.DCK");
   const std::string& path = c.options().positional[0];
-  const Bytes file = ReadHostFile(path, kLargestDatabase);
+  const Database database = ReadDatabase(path);
+  const Bytes& file = database.bytes;
   const bool header = HasHeader(file);
   bool damaged = false;
   const std::vector<deck::DiscRecordSpan> spans =
@@ -125,10 +163,12 @@ int Db(Context& c) {
     j.Number("size", static_cast<long long>(file.size()));
     j.Bool("header", header);
     j.Bool("damaged", damaged);
+    j.String("undoJournal", database.JournalName());
     j.BeginArray("records");
   } else {
     std::fprintf(c.out(), "%s: %zu bytes, %s\n", QuotedPath(path).c_str(), file.size(),
                  header ? "database header" : "no database header");
+    database.PrintJournal(c.out());
   }
   for (const deck::DiscRecordSpan& s : spans) {
     deck::DiscRecord rec;
