@@ -141,7 +141,7 @@ class Files(unittest.TestCase):
         for args, why in [(["db", "NUL"], "not a regular file"), (["db", "CON"], "not a regular file"),
                           (["db", "Z:\\dev\\zero"], "not a regular file"),
                           (["titles", "--db", "NUL", "--image", self.host("disc.cue")], "not a regular file"),
-                          (["toc", "--image", self.host("device.cue")], '"NUL" is not a regular file')]:
+                          (["toc", "--image", self.host("device.cue")], "line 1: NUL is not a regular file")]:
             with self.subTest(args=args):
                 code, out, err = self.run_tool(*args, timeout=20)
                 self.assertEqual(code, 1, err)
