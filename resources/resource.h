@@ -103,6 +103,7 @@
 #define IDS_TIP_NORMAL_LAYOUT 185
 #define IDS_INTRO_SECONDS 186
 #define IDS_RIP_JOB_NO_SPACE 187
+#define IDS_RIP_JOB_REFUSED 195
 
 // Track saving dialog, destination dialogs.
 #define IDD_RIP 235

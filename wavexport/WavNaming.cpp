@@ -5,6 +5,7 @@
 
 #include "cdrom/DriveDiscovery.h"
 #include "platform/Cp932LeadByte.h"
+#include "platform/OutputFile.h"
 
 namespace deck {
 
@@ -167,6 +168,13 @@ bool BuildJobList(System& sys, RipNaming& naming, const DiscInfo& disc, std::vec
                           .row = static_cast<std::int32_t>(i)});
   }
   return !jobs.empty();
+}
+
+int FindRefusedJob(System& sys, const RipJobList& jobs) {
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (!CheckOutput(sys, jobs[i].path)) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 int FindJobWithoutRoom(System& sys, const RipJobList& jobs) {

@@ -83,6 +83,11 @@ bool EditRowFileName(System& sys, RipNaming& naming, const DiscInfo& disc, RipRo
 bool BuildJobList(System& sys, RipNaming& naming, const DiscInfo& disc, std::vector<RipRow>& rows,
                   RipDestinationUi& ui, RipJobList& jobs);
 
+// The first job whose file may not be written (-1 when every one may): one of the files
+// an image drive reads its disc from, or a name that is not a regular file (a folder, a
+// device such as NUL). Nothing is read for a run that would write over them.
+int FindRefusedJob(System& sys, const RipJobList& jobs);
+
 // The cluster check over all jobs, per drive. The index of the first job that does not
 // fit, or -1. Paths without a drive letter and drives whose free space cannot be read are
 // not checked: the run reports a full disk if it meets one.

@@ -177,6 +177,17 @@ void RipDialog::StartOrStop() {
   const bool built = BuildJobList(files_, naming_, disc_, rows_.rows(), *this, jobs_);
   for (std::size_t i = 0; i < rows_.rows().size(); ++i) ShowPath(static_cast<int>(i));
   if (!built) return;
+  // An image drive's own files and names that are not files are never written over.
+  if (const int refused = FindRefusedJob(files_, jobs_); refused >= 0) {
+    const RipJob& job = jobs_[refused];
+    const int pressed = ShowOwnedMessage(hwnd(), FormatText(LoadString932(IDS_RIP_JOB_REFUSED), job.path),
+                                         MB_YESNO | MB_ICONEXCLAMATION);
+    if (pressed == IDYES) {
+      MakeOnlyCurrent(job.row);
+      EditFileName();
+    }
+    return;
+  }
   const int full = FindJobWithoutRoom(files_, jobs_);
   if (full >= 0) {
     const RipJob& job = jobs_[full];

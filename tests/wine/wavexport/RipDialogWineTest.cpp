@@ -9,6 +9,7 @@
 
 #include "ExportTestParts.h"
 #include "native/wavexport/RipRig.h"
+#include "platform/ForwardingSystem.h"
 #include "platform/win32/SystemTextForm.h"
 #include "resources/resource.h"
 #include "wavexport/DestinationRules.h"
@@ -370,15 +371,40 @@ TEST_F(RipDialogTest, ADiskThatFillsEndsTheRunWithItsMessage) {
     Keys(d).Escape();
   });
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
-  // The block's write fails, and so does fixing the sizes on the full disk: the run ends
-  // with the finishing error, whose message is the one of a file that could not be made.
+  // The block's write fails: the unfinished file is dropped without being finished.
   ASSERT_EQ(harness.boxes.size(), 1u);
-  EXPECT_EQ(harness.boxes[0].text, L"ファイルの作成に失敗しました。");
+  EXPECT_EQ(harness.boxes[0].text, L"ファイルへの書き出しに失敗しました。");
   EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   auto first = rig.sys->FileBytes(Path(1));
   ASSERT_TRUE(first.has_value());
   EXPECT_TRUE(*first == Expected(1));
   EXPECT_FALSE(rig.sys->Exists(Path(2)));
+}
+
+// A name of the run is one of the image drive's own files (spelt otherwise): the run does
+// not start, and No leaves every row as it was.
+TEST_F(RipDialogTest, TheImagesOwnFilesAreNeverWrittenOver) {
+  struct Images : deck::ForwardingSystem {
+    using ForwardingSystem::ForwardingSystem;
+    std::vector<std::string> ImageFiles() override { return {"c:\\wav\\track02.wav"}; }
+  } files(*rig.sys);
+  rig.sys->PutFile(Path(2), "the image's own track");
+  RipDialog dialog(files, *rig.engine, disc, shell);
+  harness.On(IDD_RIP, [&](DialogDriver& d) {
+    SelectAll(d, "C:\\WAV");
+    ripwine::AnswerInTurn(harness, {IDNO});
+    Keys(d).Mnemonic(L's');
+    EXPECT_FALSE(dialog.running());
+    Keys(d).Escape();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+  ASSERT_EQ(harness.boxes.size(), 1u);
+  EXPECT_EQ(Box(0), "\x81\x75" + Path(2) + "\x81\x76\n" +
+                        deck::To932(L"このディスクの読み込み元のファイルか、ファイルではないため保存できません。\nファイル名を変更しますか？"));
+  EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_TRUE(rig.log.reads.empty());
+  EXPECT_FALSE(rig.sys->Exists(Path(1)));
+  EXPECT_EQ(rig.sys->FileBytes(Path(2))->size(), 21u);
 }
 
 TEST_F(RipDialogTest, ADiscWithoutAudioClosesAtOnce) {
