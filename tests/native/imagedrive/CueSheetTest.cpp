@@ -330,6 +330,20 @@ TEST_F(CueTest, CdTextFileTakesPrecedence) {
   }
 }
 
+// The files a disc is read from, as they were found: nothing saved may write over them.
+TEST_F(CueTest, TheDiscKnowsTheFilesItIsReadFrom) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  sys.PutFile("C:\\discs\\b.bin", Sectors(2, 300));
+  CdTextBlock block;
+  block.Set(0x80, 0, "Album");
+  sys.PutFile("C:\\discs\\a.cdt", CdTextFileBytes(EncodeCdText({block}, 1, 2).packs));
+  CueLoad r = Load("CDTEXTFILE a.cdt\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                   "FILE \"E:\\elsewhere\\b.bin\" BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.disc->files, (std::vector<std::string>{"C:\\discs\\disc.cue", "C:\\discs\\a.cdt",
+                                                      "C:\\discs\\a.bin", "C:\\discs\\b.bin"}));
+}
+
 TEST_F(CueTest, BrokenSheetsNameTheLine) {
   sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
   sys.PutFile("C:\\discs\\bad.cdt", Bytes(25, 0x80));
