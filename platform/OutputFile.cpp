@@ -34,14 +34,14 @@ const char* FileKindText(FileKind kind) {
   return "not a regular file";
 }
 
-bool SameFile(System& files, const std::string& a, const std::string& b) {
+bool SameFile(Files& files, const std::string& a, const std::string& b) {
   const FileFacts fa = files.Examine(a), fb = files.Examine(b);
   if (fa.kind == FileKind::Missing || fb.kind == FileKind::Missing) return false;
   if (fa.identified && fb.identified) return fa.volume == fb.volume && fa.index == fb.index;
   return SameName(a, b);
 }
 
-const std::string* FileAmong(System& files, const std::string& path, const std::vector<std::string>& sources) {
+const std::string* FileAmong(Files& files, const std::string& path, const std::vector<std::string>& sources) {
   const FileFacts target = files.Examine(path);
   if (target.kind == FileKind::Missing) return nullptr;
   for (const std::string& s : sources) {
@@ -54,7 +54,7 @@ const std::string* FileAmong(System& files, const std::string& path, const std::
   return nullptr;
 }
 
-OutputCheck CheckOutput(System& files, const std::string& path) {
+OutputCheck CheckOutput(Files& files, const std::string& path) {
   OutputCheck c;
   c.kind = files.Examine(path).kind;
   if (c.kind != FileKind::Missing && c.kind != FileKind::Regular) {

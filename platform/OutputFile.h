@@ -20,10 +20,10 @@ const char* FileKindText(FileKind kind);
 
 // Whether a and b are one file: by identity where the system knows it (another name, a
 // link or a different spelling of the same file counts), otherwise by the names.
-bool SameFile(System& files, const std::string& a, const std::string& b);
+bool SameFile(Files& files, const std::string& a, const std::string& b);
 
 // The first of sources that path names, or null.
-const std::string* FileAmong(System& files, const std::string& path, const std::vector<std::string>& sources);
+const std::string* FileAmong(Files& files, const std::string& path, const std::vector<std::string>& sources);
 
 enum class OutputRefusal : std::uint8_t {
   None,
@@ -41,7 +41,7 @@ struct OutputCheck {
 
 // Whether path may be written: it is missing or a regular file, and none of the image
 // drives' files (files.ImageFiles()).
-OutputCheck CheckOutput(System& files, const std::string& path);
+OutputCheck CheckOutput(Files& files, const std::string& path);
 
 // What a refusal means, in words, for a message about the target ("it is a folder, ...").
 std::string RefusalText(const OutputCheck& check);
@@ -50,7 +50,7 @@ inline constexpr const char* kPartSuffix = ".part";
 
 class PartFile {
  public:
-  explicit PartFile(System& files) : files_(files) {}
+  explicit PartFile(Files& files) : files_(files) {}
   // An open part file is closed and stays: whether it is removed is the owner's decision.
   ~PartFile();
   PartFile(const PartFile&) = delete;
@@ -81,7 +81,7 @@ class PartFile {
  private:
   bool IsStalePart();
 
-  System& files_;
+  Files& files_;
   std::string path_, part_;
   Handle handle_ = kInvalidHandle;
   std::uint64_t position_ = 0, size_ = 0;
