@@ -170,7 +170,7 @@ bool BuildJobList(System& sys, RipNaming& naming, const DiscInfo& disc, std::vec
   return !jobs.empty();
 }
 
-int FindRefusedJob(System& sys, const RipJobList& jobs) {
+int FindRefusedJob(Files& sys, const RipJobList& jobs) {
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (!CheckOutput(sys, jobs[i].path)) return static_cast<int>(i);
   }

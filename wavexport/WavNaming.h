@@ -86,7 +86,7 @@ bool BuildJobList(System& sys, RipNaming& naming, const DiscInfo& disc, std::vec
 // The first job whose file may not be written (-1 when every one may): one of the files
 // an image drive reads its disc from, or a name that is not a regular file (a folder, a
 // device such as NUL). Nothing is read for a run that would write over them.
-int FindRefusedJob(System& sys, const RipJobList& jobs);
+int FindRefusedJob(Files& sys, const RipJobList& jobs);
 
 // The cluster check over all jobs, per drive. The index of the first job that does not
 // fit, or -1. Paths without a drive letter and drives whose free space cannot be read are
