@@ -92,7 +92,8 @@ bool PartFile::IsStalePart() {
   std::array<std::uint8_t, kMarkBytes> head{};
   const SysResult r = files_.Read(f.handle, head.data(), kMarkBytes);
   files_.Close(f.handle);
-  return r && r.bytes == kMarkBytes && head == kMark;
+  // An empty one holds nothing to lose (a run killed as it began to print into it).
+  return r && (r.bytes == 0 || (r.bytes == kMarkBytes && head == kMark));
 }
 
 OutputCheck PartFile::Create(const std::string& path) {

@@ -6,9 +6,15 @@ BOOL AnsiApi::moveFile(const Char* from, const Char* to, bool replace) {
   if (::MoveFileA(from, to)) return TRUE;
   DWORD error = ::GetLastError();
   if (!replace || (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)) return FALSE;
-  const std::string aside = std::string(to) + ".old";
-  ::DeleteFileA(aside.c_str());
-  if (!::MoveFileA(to, aside.c_str())) return FALSE;
+  // The file replaced steps aside under a name nobody uses (MoveFile never replaces, so a
+  // file of that name is left alone) and comes back when the move fails; if even that
+  // fails, it stays under the aside name and the moved file under its own.
+  std::string aside = std::string(to) + ".old";
+  for (int n = 2; !::MoveFileA(to, aside.c_str()); ++n) {
+    const DWORD e = ::GetLastError();
+    if ((e != ERROR_ALREADY_EXISTS && e != ERROR_FILE_EXISTS) || n > 99) return FALSE;
+    aside = std::string(to) + ".old" + std::to_string(n);
+  }
   if (!::MoveFileA(from, to)) {
     error = ::GetLastError();
     ::MoveFileA(aside.c_str(), to);

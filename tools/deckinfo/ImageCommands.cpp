@@ -215,17 +215,24 @@ int Image(Context& c) {
   bin.Finish();
   cue.Finish();
   if (stop.Stopping()) throw CommandError("stopped before the end: " + QuotedPath(*out) + " and its files were not written");
+  bool removedOldSheet = false;
   {
     HostFiles files;
     if (files.system().Examine(*out).kind == deck::FileKind::Regular) {
+      removedOldSheet = true;
       if (const deck::SysResult r = files.system().RemoveFile(*out); !r) {
         throw CommandError("cannot replace " + QuotedPath(*out) + ": " + HostFileError(r.error) + "; the old sheet and its files are left as they were");
       }
     }
   }
-  if (cdt) cdt->Commit();
-  bin.Commit();
-  cue.Commit();
+  try {
+    if (cdt) cdt->Commit();
+    bin.Commit();
+    cue.Commit();
+  } catch (const CommandError& e) {
+    if (!removedOldSheet) throw;
+    throw CommandError(e.message() + "; the older sheet " + QuotedPath(*out) + " was removed before, so that no sheet names files it was not made with");
+  }
 
   if (c.options().json) {
     JsonWriter j(c.out());

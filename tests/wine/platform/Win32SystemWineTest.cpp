@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/win32/SystemTextForm.h"
 
@@ -161,6 +162,34 @@ TEST_P(Win32SystemForms, ExamineTellsFilesFromDevicesAndNamesTheSameFile) {
   sys.Close(nul.handle);
   sys.RemoveFile(name);
   sys.RemoveFile(other);
+}
+
+// Without a replacing move (95/98) the old file steps aside: a file that already has the
+// aside name is the user's and stays as it is.
+TEST_P(Win32SystemForms, ReplacingLeavesAFileOfTheAsideNameAlone) {
+  Win32System sys(GetParam());
+  auto put = [&](const std::string& name, const char* bytes) {
+    OpenResult f = sys.OpenFile(name, win::kGenericWrite, 0, win::kCreateAlways, 0);
+    ASSERT_TRUE(f.ok()) << f.error;
+    sys.Write(f.handle, bytes, static_cast<std::uint32_t>(std::strlen(bytes)));
+    sys.Close(f.handle);
+  };
+  auto size = [&](const std::string& name) {
+    OpenResult f = sys.OpenFile(name, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+    std::uint64_t n = 0;
+    std::uint32_t e = 0;
+    if (f.ok()) sys.FileSize(f.handle, n, e), sys.Close(f.handle);
+    return f.ok() ? static_cast<int>(n) : -1;
+  };
+  put("aside.tmp", "old");
+  put("aside.tmp.old", "the user's");
+  put("aside-new.tmp", "newer");
+  EXPECT_TRUE(sys.RenameFile("aside-new.tmp", "aside.tmp", true).ok);
+  EXPECT_EQ(size("aside.tmp"), 5);
+  EXPECT_EQ(size("aside.tmp.old"), 10);
+  EXPECT_EQ(size("aside.tmp.old2"), -1);
+  EXPECT_EQ(size("aside-new.tmp"), -1);
+  for (const char* n : {"aside.tmp", "aside.tmp.old"}) sys.RemoveFile(n);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Win32SystemForms, ::testing::Values(TextForm::Ansi, TextForm::Wide),
