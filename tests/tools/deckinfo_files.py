@@ -232,8 +232,6 @@ class Files(unittest.TestCase):
         self.assertTrue(json.loads(out)["damaged"])
 
     def test_signals_during_each_writing_command(self):
-        if ARGS.wine:
-            self.skipTest("host signals reach a Windows program only through Wine's own handling")
         # A sparse image large enough that a command is still writing when the signal comes.
         big = os.path.join(self.work, "big.bin")
         sectors = 120000
@@ -253,20 +251,35 @@ class Files(unittest.TestCase):
                     for n in written:
                         with open(os.path.join(self.work, n), "w") as f:
                             f.write("earlier " + n)
-                    p = subprocess.Popen(self.command(*image, *args, self.host(target)),
-                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    # Under Wine the signal goes to the whole group (the runner, the display
+                    # and Wine's process): Wine turns SIGINT into the console's Ctrl-C.
+                    p = subprocess.Popen(self.command(*image, *args, self.host(target)), stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, start_new_session=bool(ARGS.wine))
                     part = os.path.join(self.work, written[-1] + ".part")
-                    deadline = time.monotonic() + 30
+                    deadline = time.monotonic() + 60
                     while not os.path.exists(part) and p.poll() is None and time.monotonic() < deadline:
                         time.sleep(0.0005)
+                    self.assertIsNone(p.poll(), "the command ended before it could be stopped")
                     # Writing has begun: the signal comes in the middle of it.
-                    p.send_signal(sig)
+                    if ARGS.wine:
+                        time.sleep(0.05)
+                        os.killpg(p.pid, sig)
+                    else:
+                        p.send_signal(sig)
                     out, err = p.communicate(timeout=60)
                     self.assertNotEqual(p.returncode, 0, err)
-                    self.assertRegex(out + err, rb"stopped|cancelled")
                     for n in written:
                         with open(os.path.join(self.work, n)) as f:
                             self.assertEqual(f.read(), "earlier " + n)
+                    if ARGS.wine and sig != signal.SIGINT:
+                        # Known difference: Wine ends the program at SIGTERM and SIGHUP without
+                        # a console event, as a kill would. What it left is marked as its own:
+                        # the next run of the command removes it and finishes.
+                        self.assertNotEqual(self.parts(), [])
+                        code, out, err = self.run_tool(*image, *args, self.host(target), timeout=240)
+                        self.assertEqual(code, 0, err)
+                    else:
+                        self.assertRegex(out + err, rb"stopped|cancelled")
                     self.assertEqual(self.parts(), [])
         os.remove(big)
 
