@@ -282,14 +282,13 @@ class DeckInfo(unittest.TestCase):
         with open(sparse, "wb") as f:
             f.truncate(3 << 30)
         cases = [("folder.dck", "it is a folder"), ("huge.dck", "is too large"), ("missing.dck", "no such file")]
-        if not ARGS.wine:
-            fifo = os.path.join(self.work, "pipe.dck")
-            if not os.path.exists(fifo):
-                os.mkfifo(fifo)
-            cases.append(("pipe.dck", "not a regular file"))
-            cases.append(("/dev/zero", "not a regular file"))
+        fifo = os.path.join(self.work, "pipe.dck")
+        if not os.path.exists(fifo):
+            os.mkfifo(fifo)
+        cases.append(("pipe.dck", "not a regular file"))
+        cases.append(("Z:\\dev\\zero" if ARGS.wine else "/dev/zero", "not a regular file"))
         for name, why in cases:
-            target = name if name.startswith("/") else self.path(name)
+            target = name if name.startswith("/") or name.startswith("Z:") else self.path(name)
             code, out, err = self.run_tool("db", target)
             self.assertEqual(code, 1, name)
             self.assertIn(why, err, name)
