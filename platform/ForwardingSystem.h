@@ -44,6 +44,10 @@ class ForwardingSystem : public FileForwarder<System> {
   // The inner system must outlive this one.
   explicit ForwardingSystem(System& inner) : inner_(inner) {}
 
+  SysResult IoControl(Handle h, std::uint32_t c, const void* i, std::uint32_t is, void* o,
+                      std::uint32_t os) override {
+    return inner_.IoControl(h, c, i, is, o, os);
+  }
   bool DosDeviceNames(std::vector<std::string>& n) override { return inner_.DosDeviceNames(n); }
   std::uint32_t LogicalDrives() override { return inner_.LogicalDrives(); }
   std::uint32_t DriveType(const std::string& r) override { return inner_.DriveType(r); }
