@@ -10,7 +10,7 @@ mkdir -p "$work"
 cd "$work"
 [ -f discs50k.DCK ] || python3 "$root/bench/make_database.py" discs50k.DCK 50000
 export WINEPREFIX=${DECK_WINEPREFIX:-$root/build/wineprefix} WINEARCH=win32 WINEDEBUG=-all
-wineserver -p 2>/dev/null || true
+wineserver -p &
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit >/dev/null 2>&1
 best() {  # label command...

@@ -14,7 +14,7 @@ cd "$work"
 cat disc74.bin > /dev/null  # in the page cache for every tool alike
 
 export WINEPREFIX=${DECK_WINEPREFIX:-$root/build/wineprefix} WINEARCH=win32 WINEDEBUG=-all
-wineserver -p 2>/dev/null || true
+wineserver -p &
 trap 'wineserver -k 2>/dev/null || true' EXIT
 win() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 mkdir -p out

@@ -16,6 +16,9 @@ bool PositionBar::Create(const Params& p) {
   if (p.orient != kKeep) orientation = p.orient;
   barImage = p.barImageName;
   thumbImage = p.thumbImageName;
+  cleanBar.reset();
+  composed.reset();
+  thumb.reset();
   if (p.notify) notifyMessage = p.notify;
 
   HBITMAP bar = LoadSkinBitmap(barImage);
@@ -52,8 +55,11 @@ void PositionBar::SetRange(int minimum, int maximum, bool redraw) {
 
 void PositionBar::SetPos(int value, bool redraw) {
   if (dragging) return;
-  thumbPos = geometry.PixelFromValue(value);
-  if (redraw) Redraw();
+  const int pixel = geometry.PixelFromValue(value);
+  // The poll sets the position five times a second; the thumb moves a pixel far less often.
+  const bool moved = pixel != thumbPos;
+  thumbPos = pixel;
+  if (redraw && moved) Redraw();
 }
 
 void PositionBar::Redraw() {
@@ -134,38 +140,42 @@ LRESULT PositionBar::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void PositionBar::Paint(HDC dc, const RECT& r) {
-  HBITMAP bar = LoadSkinBitmap(barImage);
-  if (bar) {
-    HBITMAP thumb = LoadSkinBitmap(thumbImage);
-    palette.reset(BuildPalette(bar));
-    HPALETTE oldPalette = nullptr;
-    if (palette) {
-      oldPalette = SelectPalette(dc, palette.get(), FALSE);
-      RealizePalette(dc);
-    }
-    SIZE barSize = BitmapSize(bar);
-    HDC compose = CreateCompatibleDC(dc);
-    HGDIOBJ oldCompose = SelectObject(compose, bar);
-    if (thumb) {
-      HDC src = CreateCompatibleDC(dc);
-      HGDIOBJ oldSrc = SelectObject(src, thumb);
-      SIZE t = BitmapSize(thumb);
-      int offset = thumbPos - geometry.halfThumb;
-      int tx = orientation == kVertical ? 0 : offset;
-      int ty = orientation == kVertical ? offset : 0;
-      // Only onto the bar: the composed picture is the bar bitmap itself.
-      BitBlt(compose, tx, ty, t.cx, t.cy, src, 0, 0, SRCCOPY);
-      SelectObject(src, oldSrc);
-      DeleteDC(src);
-      DeleteObject(thumb);
-    }
-    if (r.right > r.left && r.bottom > r.top && barSize.cx > 0)
-      BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, compose, r.left, r.top, SRCCOPY);
-    SelectObject(compose, oldCompose);
-    DeleteDC(compose);
-    DeleteObject(bar);
-    if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+  // The bitmaps stay loaded for the bar's life: loading them per paint cost a resource
+  // lookup and fresh pixel memory five times a second.
+  if (!cleanBar) {
+    cleanBar.reset(LoadSkinBitmap(barImage));
+    composed.reset(LoadSkinBitmap(barImage));
+    thumb.reset(LoadSkinBitmap(thumbImage));
+    if (cleanBar) palette.reset(BuildPalette(cleanBar.get()));
   }
+  if (!cleanBar || !composed) return;
+  HPALETTE oldPalette = nullptr;
+  if (palette) {
+    oldPalette = SelectPalette(dc, palette.get(), FALSE);
+    RealizePalette(dc);
+  }
+  SIZE barSize = BitmapSize(cleanBar.get());
+  HDC compose = CreateCompatibleDC(dc);
+  HGDIOBJ oldCompose = SelectObject(compose, composed.get());
+  HDC src = CreateCompatibleDC(dc);
+  HGDIOBJ oldSrc = SelectObject(src, cleanBar.get());
+  BitBlt(compose, 0, 0, barSize.cx, barSize.cy, src, 0, 0, SRCCOPY);
+  if (thumb) {
+    SelectObject(src, thumb.get());
+    SIZE t = BitmapSize(thumb.get());
+    int offset = thumbPos - geometry.halfThumb;
+    int tx = orientation == kVertical ? 0 : offset;
+    int ty = orientation == kVertical ? offset : 0;
+    // Only onto the bar: the composed picture has the bar's size.
+    BitBlt(compose, tx, ty, t.cx, t.cy, src, 0, 0, SRCCOPY);
+  }
+  SelectObject(src, oldSrc);
+  DeleteDC(src);
+  if (r.right > r.left && r.bottom > r.top && barSize.cx > 0)
+    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, compose, r.left, r.top, SRCCOPY);
+  SelectObject(compose, oldCompose);
+  DeleteDC(compose);
+  if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
 }
 
 }  // namespace deck::skin

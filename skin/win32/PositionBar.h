@@ -61,6 +61,8 @@ class PositionBar : public ui::Window {
   void Post(WPARAM phase);
 
   GdiHandle<HPALETTE> palette;
+  // Loaded once: the clean bar, the picture the thumb is put on, and the thumb.
+  GdiHandle<HBITMAP> cleanBar, composed, thumb;
   int cursorId = 0;
   UINT notifyMessage = 0;
   SkinToolTip toolTip;

@@ -1,5 +1,8 @@
 #include "ui/win32/Window.h"
 
+#include <unordered_map>
+
+#include "platform/Thread.h"
 #include "platform/win32/TextApi.h"
 #include "ui/win32/Calls.h"
 
@@ -7,9 +10,37 @@ namespace deck::ui {
 
 namespace {
 
-// Properties rather than GWLP_USERDATA for subclassed controls: a foreign control may use
-// its user data itself, and the lookup must never mistake that for one of our objects.
-constexpr char kObjectProp[] = "deck.Window";
+// The object of each window, in the process rather than in GWLP_USERDATA (a foreign
+// control may use its user data itself) or a window property (a server round trip under
+// Wine on every message of a subclassed control). Windows of any thread may look up.
+class ObjectTable {
+ public:
+  Window* Find(HWND h) {
+    Lock l(mutex_);
+    const auto it = map_.find(h);
+    return it == map_.end() ? nullptr : it->second;
+  }
+  void Set(HWND h, Window* w) {
+    Lock l(mutex_);
+    map_[h] = w;
+  }
+  void Remove(HWND h) {
+    Lock l(mutex_);
+    map_.erase(h);
+  }
+
+ private:
+  Mutex mutex_;
+  std::unordered_map<HWND, Window*> map_;
+};
+
+// Never destroyed: windows of static objects may go after the program's statics.
+ObjectTable& Objects() {
+  static ObjectTable* table = new ObjectTable;
+  return *table;
+}
+
+// Kept on the window itself: it outlives the object when another subclass sits on top.
 constexpr char kOldProcProp[] = "deck.OldProc";
 
 HINSTANCE ModuleInstance() { return Module(); }
@@ -75,7 +106,7 @@ bool Window::Create(const CreateParams& p) {
 bool Window::Subclass(HWND hwnd) {
   if (hwnd_ || !hwnd || FromHandle(hwnd)) return false;
   hwnd_ = hwnd;
-  SetProperty(hwnd, kObjectProp, this);
+  Objects().Set(hwnd, this);
   oldProc_ = reinterpret_cast<WNDPROC>(
       SetLong(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Window::SubclassProc)));
   SetProperty(hwnd, kOldProcProp, reinterpret_cast<HANDLE>(oldProc_));
@@ -88,7 +119,7 @@ void Window::Unsubclass() {
 
 void Window::Detach() {
   if (!hwnd_) return;
-  RemoveProperty(hwnd_, kObjectProp);
+  Objects().Remove(hwnd_);
   if (oldProc_) {
     // Someone may have subclassed on top of us (tooltips do); then our procedure stays in
     // the chain and passes everything to the old one it finds in the property.
@@ -108,7 +139,7 @@ void Window::Destroy() {
 }
 
 Window* Window::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<Window*>(GetProperty(hwnd, kObjectProp)) : nullptr;
+  return hwnd ? Objects().Find(hwnd) : nullptr;
 }
 
 LRESULT Window::Default(UINT msg, WPARAM wp, LPARAM lp) {
@@ -164,7 +195,7 @@ LRESULT CALLBACK Window::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (w) {
       w->hwnd_ = hwnd;
       SetLong(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
-      SetProperty(hwnd, kObjectProp, w);
+      Objects().Set(hwnd, w);
     }
   } else {
     w = reinterpret_cast<Window*>(GetLong(hwnd, GWLP_USERDATA));

@@ -156,11 +156,46 @@ TEST_F(BarTest, VerticalBarRunsDownwards) {
   EXPECT_EQ(PrintedPixel(v.hwnd(), 5, 10), kBar);
 }
 
+// A bar loads its bitmaps at its first paint and keeps them; these bars are made with the
+// art in place (which gives their size) and first painted when parts of it are gone.
 TEST_F(BarTest, MissingBitmapsPaintWhatTheyCan) {
-  FakeArt barOnly{{{"Bar", {137, 10, kBar}}}};
-  EXPECT_EQ(PrintedPixel(h(), 7, 5), kBar);  // no thumb: the bar alone
+  PositionBar noThumb, nothing;
+  ASSERT_TRUE(noThumb.Create({.barImageName = "Bar", .thumbImageName = "Thumb", .parent = parent.hwnd(), .id = 2}));
+  ASSERT_TRUE(nothing.Create({.barImageName = "Bar", .thumbImageName = "Thumb", .parent = parent.hwnd(), .id = 3}));
+  {
+    FakeArt barOnly{{{"Bar", {137, 10, kBar}}}};
+    EXPECT_EQ(PrintedPixel(noThumb.hwnd(), 7, 5), kBar);  // no thumb: the bar alone
+  }
   FakeArt none{{}};
-  EXPECT_EQ(PrintedPixel(h(), 7, 5), RGB(0, 0, 0));  // nothing drawn
+  EXPECT_EQ(PrintedPixel(nothing.hwnd(), 7, 5), RGB(0, 0, 0));  // nothing drawn
+}
+
+int paints = 0;
+WNDPROC barProc = nullptr;
+LRESULT CALLBACK CountingPaints(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_PAINT) ++paints;
+  return CallWindowProcW(barProc, w, m, wp, lp);
+}
+
+// The poll sets the position five times a second: only a move of the thumb's pixel paints.
+TEST_F(BarTest, ThePositionRepaintsOnlyWhenTheThumbMoves) {
+  ShowWindow(parent.hwnd(), SW_SHOWNOACTIVATE);
+  bar.SetRange(0, 12700, true);  // 100 values a pixel
+  UpdateWindow(h());
+  barProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingPaints)));
+  struct Step {
+    int value, paintsAfter;
+  } steps[] = {{100, 1}, {150, 1}, {199, 1}, {200, 2}, {200, 2}, {0, 3}};
+  paints = 0;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.value);
+    bar.SetPos(st.value, true);
+    EXPECT_EQ(paints, st.paintsAfter);
+  }
+  bar.SetPos(250, false);
+  EXPECT_EQ(paints, 3);
+  EXPECT_EQ(PrintedPixel(h(), 5 + 2, 5), kThumb);  // a position set without painting still shows next time
+  SetWindowLongPtrW(h(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(barProc));
 }
 
 }  // namespace
