@@ -3,12 +3,12 @@
 # in one run: CPU seconds per minute of the program and of the Wine server together,
 # stopped on the demo disc and playing it, and the time from start to the window shown
 # on the display. Best of ROUNDS (3) for the start, one run of SECONDS (30) per figure.
-#   bench/player_poll_wine.sh
+#   bench/player_poll_wine.sh [DECKPLAY.EXE]   (another build of the player, for before and after)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${ROUNDS:-3}
 secs=${SECONDS_PER_RUN:-30}
-exe=$root/build/win32/deckplay.exe
+exe=$(realpath "${1:-$root/build/win32/deckplay.exe}")
 tool=$root/build/win32/pollbench.exe
 [ -f "$exe" ] && [ -f "$tool" ] || { echo "build first (scripts/build)"; exit 1; }
 
