@@ -275,6 +275,24 @@ class Accurate(unittest.TestCase):
                 self.assertEqual(log['certainty'], 'sure')
                 self.assertGreaterEqual(log['tracksAgreeing'], 2)
 
+    def test_offset_is_found_from_v2_checksums_alone(self):
+        # v2 is not slid like v1, so a response without any v1 checksum shows that search;
+        # v1 checksums of another pressing must not pull the answer elsewhere.
+        v2only = os.path.join(self.work, 'v2only.bin')
+        with open(v2only, 'wb') as f:
+            f.write(entry(self.ids, [(5, x) for x in self.v2]) + entry(self.ids, [(2, x ^ 0x1111) for x in self.v1]))
+        image = '%s|offset=+667' % ARGS.cue
+        r = run(image, 'offset', '--accuraterip', v2only, '--json')
+        self.assertEqual(r.returncode, 0, r.stdout)
+        log = json.loads(r.stdout)
+        self.assertEqual((log['readOffset'], log['certainty'], log['versions']), (667, 'sure', [2]))
+        self.assertEqual(log['confidence'], 5 * log['tracksAgreeing'])
+        for t in log['tracks']:
+            self.assertEqual(t['matches'], [{'readOffset': 667, 'versions': [2], 'confidence': 5}], t['number'])
+        r = run(image, 'offset', '--accuraterip', v2only)
+        self.assertIn(b'read offset correction +667: sure', r.stdout)
+        self.assertIn(b'AccurateRip v2, confidence', r.stdout)
+
     def test_hidden_first_track(self):
         # The same disc with its first 10 s as track 1's INDEX 00.
         with open(ARGS.cue, encoding='latin-1') as f:

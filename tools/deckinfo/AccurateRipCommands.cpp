@@ -154,11 +154,18 @@ int Offset(Context& c) {
   engine.SetReadSpeed(deck::kFastestSpeed);
   const deck::ReadPlan plan = deck::PlanForDisc(-static_cast<std::int32_t>(kSearchMargin), false,
                                                 o.Value("overread") != nullptr, engine, info);
+  // versions: bit 0 for a v1 checksum matched, bit 1 for v2.
   struct Found {
     int tracks = 0, confidence = 0;
+    unsigned versions = 0;
+  };
+  struct Match {
+    std::int32_t correction;
+    unsigned versions;
+    int confidence;
   };
   std::map<std::int32_t, Found> found;  // by correction
-  std::vector<std::pair<int, std::vector<std::int32_t>>> perTrack;
+  std::vector<std::pair<int, std::vector<Match>>> perTrack;
   for (std::size_t i : order) {
     const deck::TrackInfo& t = info.tracks[static_cast<std::size_t>(info.normalOrder[i])];
     const std::uint32_t samples = static_cast<std::uint32_t>(t.length) * deck::kSamplesPerSector;
@@ -174,20 +181,26 @@ int Offset(Context& c) {
         },
         nullptr);
     if (r != deck::PlannedRead::Done) throw CommandError("track " + std::to_string(t.number) + " could not be read");
-    const std::vector<std::uint32_t> sums =
-        deck::AccurateRipV1ByOffset(window.data(), window.size() / 4, samples, kSearchMargin, i == 0, i + 1 == count);
-    std::vector<std::int32_t> matches;
-    for (std::size_t k = 0; k < sums.size(); ++k) {
-      int confidence = 0;
-      bool hit = false;
+    const deck::AccurateRipShifts shifts(window.data(), window.size() / 4, samples, kSearchMargin, i == 0,
+                                         i + 1 == count);
+    std::vector<Match> matches;
+    for (std::size_t k = 0; k < shifts.size(); ++k) {
+      // An entry holds v1 or v2 checksums, nothing says which: either may match.
+      Match m{static_cast<std::int32_t>(k) - static_cast<std::int32_t>(kSearchMargin), 0, 0};
       for (const auto& e : entries) {
-        if (e.tracks[i].checksum == sums[k] && e.tracks[i].confidence > 0) hit = true, confidence += e.tracks[i].confidence;
+        const deck::AccurateRipTrackEntry& te = e.tracks[i];
+        if (te.confidence == 0) continue;
+        const unsigned version = te.checksum == shifts.V1(k) ? 1u : shifts.V2Is(k, te.checksum) ? 2u : 0u;
+        if (version == 0) continue;
+        m.versions |= version;
+        m.confidence += te.confidence;
       }
-      if (!hit) continue;
-      const auto correction = static_cast<std::int32_t>(k) - static_cast<std::int32_t>(kSearchMargin);
-      matches.push_back(correction);
-      found[correction].tracks += 1;
-      found[correction].confidence += confidence;
+      if (m.versions == 0) continue;
+      matches.push_back(m);
+      Found& f = found[m.correction];
+      f.tracks += 1;
+      f.confidence += m.confidence;
+      f.versions |= m.versions;
     }
     perTrack.emplace_back(t.number, matches);
   }
@@ -202,6 +215,13 @@ int Offset(Context& c) {
                           : !unique || found.size() > 1 ? "uncertain (more than one correction matches)"
                           : agreeing >= 2 ? "sure"
                                           : "likely (one track only)";
+  const auto versionsText = [](unsigned v) { return v == 3 ? "v1 and v2" : v == 2 ? "v2" : "v1"; };
+  const auto versionsJson = [](JsonWriter& j, unsigned v) {
+    j.BeginArray("versions");
+    if (v & 1) j.Number({}, 1);
+    if (v & 2) j.Number({}, 2);
+    j.EndArray();
+  };
   if (o.json) {
     JsonWriter j(c.out());
     j.BeginObject();
@@ -212,12 +232,19 @@ int Offset(Context& c) {
     j.Number("tracksAgreeing", agreeing);
     j.Number("tracksTried", static_cast<long long>(perTrack.size()));
     j.Number("confidence", have ? best->second.confidence : 0);
+    versionsJson(j, have ? best->second.versions : 0);
     j.BeginArray("tracks");
-    for (const auto& [number, m] : perTrack) {
+    for (const auto& [number, ms] : perTrack) {
       j.BeginObject();
       j.Number("number", number);
       j.BeginArray("matches");
-      for (std::int32_t x : m) j.Number({}, x);
+      for (const Match& m : ms) {
+        j.BeginObject();
+        j.Number("readOffset", m.correction);
+        versionsJson(j, m.versions);
+        j.Number("confidence", m.confidence);
+        j.EndObject();
+      }
       j.EndArray();
       j.EndObject();
     }
@@ -226,15 +253,19 @@ int Offset(Context& c) {
     j.Finish();
     return have ? 0 : 1;
   }
-  for (const auto& [number, m] : perTrack) {
+  for (const auto& [number, ms] : perTrack) {
     std::fprintf(c.out(), "track %2d:", number);
-    if (m.empty()) std::fprintf(c.out(), " no correction within %u samples matches", kSearchMargin);
-    for (std::int32_t x : m) std::fprintf(c.out(), " %s%d", x > 0 ? "+" : "", x);
+    if (ms.empty()) std::fprintf(c.out(), " no correction within %u samples matches", kSearchMargin);
+    for (const Match& m : ms) {
+      std::fprintf(c.out(), " %s%d (AccurateRip %s, confidence %d)", m.correction > 0 ? "+" : "", m.correction,
+                   versionsText(m.versions), m.confidence);
+    }
     std::fprintf(c.out(), "\n");
   }
   if (!have) throw CommandError("no read offset correction found: no track matched the response");
-  std::fprintf(c.out(), "read offset correction %s%d: %s, %d of %zu tracks agree, confidence %d\n",
-               best->first > 0 ? "+" : "", best->first, certainty, agreeing, perTrack.size(), best->second.confidence);
+  std::fprintf(c.out(), "read offset correction %s%d: %s, %d of %zu tracks agree, AccurateRip %s, confidence %d\n",
+               best->first > 0 ? "+" : "", best->first, certainty, agreeing, perTrack.size(),
+               versionsText(best->second.versions), best->second.confidence);
   return 0;
 }
 
