@@ -183,19 +183,32 @@ int Offset(Context& c) {
     if (r != deck::PlannedRead::Done) throw CommandError("track " + std::to_string(t.number) + " could not be read");
     const deck::AccurateRipShifts shifts(window.data(), window.size() / 4, samples, kSearchMargin, i == 0,
                                          i + 1 == count);
-    std::vector<Match> matches;
-    for (std::size_t k = 0; k < shifts.size(); ++k) {
-      // An entry holds v1 or v2 checksums, nothing says which: either may match.
-      Match m{static_cast<std::int32_t>(k) - static_cast<std::int32_t>(kSearchMargin), 0, 0};
-      for (const auto& e : entries) {
-        const deck::AccurateRipTrackEntry& te = e.tracks[i];
-        if (te.confidence == 0) continue;
-        const unsigned version = te.checksum == shifts.V1(k) ? 1u : shifts.V2Is(k, te.checksum) ? 2u : 0u;
-        if (version == 0) continue;
+    // An entry holds v1 or v2 checksums, nothing says which. v1 is known at every shift at
+    // once; v2 costs a full sum at the shifts its bound lets through, so an entry whose
+    // checksum is some shift's v1 is not tried as v2.
+    std::map<std::size_t, Match> at;  // by index
+    for (const auto& e : entries) {
+      const deck::AccurateRipTrackEntry& te = e.tracks[i];
+      if (te.confidence == 0) continue;
+      std::vector<std::size_t> hits;
+      for (std::size_t k = 0; k < shifts.size(); ++k) {
+        if (shifts.V1(k) == te.checksum) hits.push_back(k);
+      }
+      const unsigned version = hits.empty() ? 2u : 1u;
+      if (hits.empty()) {
+        for (std::size_t k = 0; k < shifts.size(); ++k) {
+          if (shifts.V2Is(k, te.checksum)) hits.push_back(k);
+        }
+      }
+      for (std::size_t k : hits) {
+        Match& m = at.try_emplace(k, Match{static_cast<std::int32_t>(k) - static_cast<std::int32_t>(kSearchMargin), 0, 0})
+                       .first->second;
         m.versions |= version;
         m.confidence += te.confidence;
       }
-      if (m.versions == 0) continue;
+    }
+    std::vector<Match> matches;
+    for (const auto& [k, m] : at) {
       matches.push_back(m);
       Found& f = found[m.correction];
       f.tracks += 1;
