@@ -58,97 +58,102 @@ struct Extent {
   std::uint32_t skipped;  // sectors left out before it: disc LBA minus BIN sector
 };
 
-// The TOC's lengths run to the next track, save where the engine ended the last audio track
-// of a session at its lead-out: a track after a hole opens a new session.
-int Image(Context& c) {
-  const std::string* out = c.options().Value("out");
-  if (!out) throw UsageError("image needs --out FILE.cue");
-  deck::CdEngine& engine = c.Engine();
-  deck::DiscInfo info;
-  if (deck::CdResult r = engine.ReadDiscInfo(info, 0); r != deck::CdSuccess && info.tracks.empty()) {
-    throw CommandError("reading the disc failed (" + std::to_string(r) + ")");
-  }
-  if (info.tracks.empty()) throw CommandError("the disc has no tracks");
-  const std::int32_t toLba = engine.Family() == deck::SystemFamily::Nt ? deck::kLbaToFrameOffset : 0;
-  auto startOf = [&](const deck::TrackInfo& t) { return static_cast<std::uint32_t>(t.start - toLba); };
-  auto endOf = [&](const deck::TrackInfo& t) { return startOf(t) + static_cast<std::uint32_t>(t.length); };
-
+// Where the sectors of the disc lie: its sessions as extents, with what the BIN leaves out.
+struct DiscLayout {
   std::vector<Extent> extents{{0, 0, 0}};
   std::map<int, std::size_t> sessionOf;  // track number -> index in extents
   bool anyData = false;
+  std::uint32_t total = 0;  // sectors in the BIN
+  std::int32_t toLba = 0;   // what the TOC's addresses are above LBAs
+  std::uint32_t StartOf(const deck::TrackInfo& t) const { return static_cast<std::uint32_t>(t.start - toLba); }
+  std::uint32_t EndOf(const deck::TrackInfo& t) const { return StartOf(t) + static_cast<std::uint32_t>(t.length); }
+};
+
+// The TOC's lengths run to the next track, save where the engine ended the last audio track
+// of a session at its lead-out: a track after a hole opens a new session.
+DiscLayout LayOut(const deck::DiscInfo& info, std::int32_t toLba) {
+  DiscLayout layout;
+  layout.toLba = toLba;
+  std::vector<Extent>& extents = layout.extents;
   for (std::size_t i = 0; i < info.tracks.size(); ++i) {
     const deck::TrackInfo& t = info.tracks[i];
-    anyData = anyData || t.IsDataTrack();
-    if (i > 0 && startOf(t) != extents.back().end) {
+    layout.anyData = layout.anyData || t.IsDataTrack();
+    if (i > 0 && layout.StartOf(t) != extents.back().end) {
       const std::uint32_t end = extents.back().end;
-      if (startOf(t) < end || startOf(t) - end != deck::kSessionGap) {
+      if (layout.StartOf(t) < end || layout.StartOf(t) - end != deck::kSessionGap) {
         throw CommandError("track " + std::to_string(t.number) + " does not follow its session's lead-out as a cue sheet can show");
       }
-      extents.push_back({startOf(t), startOf(t), extents.back().skipped + deck::kSessionGap});
+      extents.push_back({layout.StartOf(t), layout.StartOf(t), extents.back().skipped + deck::kSessionGap});
     }
-    if (endOf(t) < extents.back().end) throw CommandError("track " + std::to_string(t.number) + " overlaps the one before");
-    extents.back().end = endOf(t);
-    sessionOf[t.number] = extents.size() - 1;
+    if (layout.EndOf(t) < extents.back().end) throw CommandError("track " + std::to_string(t.number) + " overlaps the one before");
+    extents.back().end = layout.EndOf(t);
+    layout.sessionOf[t.number] = extents.size() - 1;
   }
-  std::uint32_t total = 0;
-  for (const Extent& e : extents) total += e.end - e.start;
+  for (const Extent& e : extents) layout.total += e.end - e.start;
+  return layout;
+}
 
-  std::vector<std::uint8_t> cdText;
-  const bool haveCdText = engine.ReadCdTextPacks(cdText) == deck::CdSuccess && cdText.size() > 4;
-
-  // All three files are made (and their places checked) before the first read.
-  StopOnSignals stop;
-  const std::vector<std::string> imageFiles = c.ImageFiles();
-  HostOutputFile cue(*out, imageFiles);
-  HostOutputFile bin(WithExtension(*out, ".bin"), imageFiles);
-  std::unique_ptr<HostOutputFile> cdt;
-  if (haveCdText) cdt = std::make_unique<HostOutputFile>(WithExtension(*out, ".cdt"), imageFiles);
-
-  // Every sector from LBA 0 (a first track may start later, behind a hidden pregap) to the
-  // last lead-out but those between sessions, with its Q frame: 13 a time, up to 5 tries each, as the ripper reads. A disc
-  // with a data track is read as whole raw sectors of any type; an audio disc as the ripper
-  // reads it, so drives that know only READ CDDA image it too.
+// What the sectors and their Q frames tell beside the audio.
+struct SectorFindings {
   std::map<int, TrackMarks> marks;
   std::map<int, std::uint8_t> modeOf;  // data track number -> mode byte of its first sector
   std::string catalog;
+};
+const TrackMarks& MarksOf(const SectorFindings& found, int track) {
+  static const TrackMarks kNone;
+  auto m = found.marks.find(track);
+  return m == found.marks.end() ? kNone : m->second;
+}
+std::uint8_t ModeOf(const SectorFindings& found, int track) {
+  auto m = found.modeOf.find(track);
+  return m == found.modeOf.end() ? 0 : m->second;
+}
+
+// Every sector from LBA 0 (a first track may start later, behind a hidden pregap) to the
+// last lead-out but those between sessions, with its Q frame: 13 a time, up to 5 tries
+// each, as the ripper reads. A disc with a data track is read as whole raw sectors of any
+// type; an audio disc as the ripper reads it, so drives that know only READ CDDA image it too.
+SectorFindings CopySectors(deck::CdEngine& engine, const deck::DiscInfo& info, const DiscLayout& layout,
+                           HostOutputFile& bin, StopOnSignals& stop, const std::string& out) {
+  SectorFindings found;
   std::vector<std::uint8_t> buffer(deck::kRipBlockSectors * deck::kCdDaSubQSectorSize);
   std::vector<std::uint8_t> audio(deck::kRipBlockSectors * deck::kCdDaSectorSize);
   engine.SetReadSpeed(deck::kFastestSpeed);
   int lastTrack = -1, lastIndex = -1;
   std::uint32_t nextAfterPosition = 0;
-  for (const Extent& extent : extents) {
+  for (const Extent& extent : layout.extents) {
     nextAfterPosition = extent.start;
     for (std::uint32_t lba = extent.start; lba < extent.end;) {
-      if (stop.Stopping()) throw CommandError("stopped before the end: " + QuotedPath(*out) + " and its files were not written");
+      if (stop.Stopping()) throw CommandError("stopped before the end: " + QuotedPath(out) + " and its files were not written");
       const std::uint32_t n = std::min(deck::kRipBlockSectors, extent.end - lba);
       deck::RawReadRequest req{.startLba = lba, .sectorCount = n, .buffer = buffer.data(),
                                .bufferSize = n * deck::kCdDaSubQSectorSize, .subChannel = 1,
-                               .wholeSector = anyData ? std::uint8_t{1} : std::uint8_t{0}};
+                               .wholeSector = layout.anyData ? std::uint8_t{1} : std::uint8_t{0}};
       deck::CdResult r = deck::CdOtherError;
       for (std::uint32_t attempt = 0; attempt < deck::kRipMaxTries && r != deck::CdSuccess; ++attempt) r = engine.ReadAudio(req);
-      if (r == deck::CdInvalidRequest) throw CommandError(anyData ? "this drive cannot read whole sectors with their sub-channel" : "this drive cannot read audio data with its sub-channel");
+      if (r == deck::CdInvalidRequest) throw CommandError(layout.anyData ? "this drive cannot read whole sectors with their sub-channel" : "this drive cannot read audio data with its sub-channel");
       if (r != deck::CdSuccess) throw CommandError("reading sectors from LBA " + std::to_string(lba) + " failed (" + std::to_string(r) + ")");
       for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* sector = buffer.data() + std::size_t{i} * deck::kCdDaSubQSectorSize;
         std::copy(sector, sector + deck::kCdDaSectorSize, audio.begin() + std::size_t{i} * deck::kCdDaSectorSize);
         for (const deck::TrackInfo& t : info.tracks) {
-          if (t.IsDataTrack() && startOf(t) == lba + i) modeOf[t.number] = sector[15];
+          if (t.IsDataTrack() && layout.StartOf(t) == lba + i) found.modeOf[t.number] = sector[15];
         }
         deck::QFrame q;
         if (!deck::DecodeQ(sector + deck::kCdDaSectorSize, q)) continue;
         if (q.adr == 1 && q.track >= 1 && q.track <= 99) {
           // A catalogue or ISRC frame takes the place of a position frame: a change of index
           // seen just after one is taken to have begun with it.
-          if (q.track != lastTrack || q.index != lastIndex) marks[q.track].indexes.try_emplace(q.index, nextAfterPosition);
+          if (q.track != lastTrack || q.index != lastIndex) found.marks[q.track].indexes.try_emplace(q.index, nextAfterPosition);
           lastTrack = q.track;
           lastIndex = q.index;
           nextAfterPosition = lba + i + 1;
-        } else if (q.adr == 2 && catalog.empty()) {
-          catalog = q.catalog;
+        } else if (q.adr == 2 && found.catalog.empty()) {
+          found.catalog = q.catalog;
         } else if (q.adr == 3) {
           // ISRC frames carry no track number: they belong to the track being read.
           for (const deck::TrackInfo& t : info.tracks) {
-            if (lba + i >= startOf(t) && lba + i < endOf(t) && marks[t.number].isrc.empty()) marks[t.number].isrc = q.isrc;
+            if (lba + i >= layout.StartOf(t) && lba + i < layout.EndOf(t) && found.marks[t.number].isrc.empty()) found.marks[t.number].isrc = q.isrc;
           }
         }
       }
@@ -157,26 +162,31 @@ int Image(Context& c) {
     }
   }
   engine.SetReadSpeed(deck::kFastestSpeed);
+  return found;
+}
 
+// The cue sheet of the image: times are places in the BIN, which leaves out the gaps
+// between sessions.
+std::string SheetText(const deck::DiscInfo& info, const DiscLayout& layout, const SectorFindings& found,
+                      const std::string& binName, const std::string* cdtName) {
   std::string sheet;
-  if (!catalog.empty()) sheet += "CATALOG " + catalog + "\r\n";
-  if (haveCdText) sheet += "CDTEXTFILE \"" + FileName(WithExtension(*out, ".cdt")) + "\"\r\n";
-  sheet += "FILE \"" + FileName(bin.path()) + "\" BINARY\r\n";
+  if (!found.catalog.empty()) sheet += "CATALOG " + found.catalog + "\r\n";
+  if (cdtName) sheet += "CDTEXTFILE \"" + *cdtName + "\"\r\n";
+  sheet += "FILE \"" + binName + "\" BINARY\r\n";
   std::size_t session = 0;
   for (const deck::TrackInfo& t : info.tracks) {
-    const Extent& extent = extents[sessionOf[t.number]];
-    if (sessionOf[t.number] != session) {
-      session = sessionOf[t.number];
+    const Extent& extent = layout.extents[layout.sessionOf.at(t.number)];
+    if (layout.sessionOf.at(t.number) != session) {
+      session = layout.sessionOf.at(t.number);
       char rem[32];
       std::snprintf(rem, sizeof rem, "  REM SESSION %02zu\r\n", session + 1);
       sheet += rem;
     }
-    // Times in the sheet are places in the BIN, which leaves out the gaps between sessions.
     auto at = [&](std::uint32_t lba) { return Msf(lba - extent.skipped); };
-    const std::uint32_t start = startOf(t);
+    const std::uint32_t start = layout.StartOf(t);
     char line[64];
     const char* mode = "AUDIO";
-    if (t.IsDataTrack()) mode = modeOf[t.number] == 2 ? "MODE2/2352" : "MODE1/2352";
+    if (t.IsDataTrack()) mode = ModeOf(found, t.number) == 2 ? "MODE2/2352" : "MODE1/2352";
     std::snprintf(line, sizeof line, "  TRACK %02d %s\r\n", t.number, mode);
     sheet += line;
     const std::uint8_t control = t.controlAdr & 0x0F;
@@ -187,7 +197,7 @@ int Image(Context& c) {
       if (control & 0x01) sheet += " PRE";
       sheet += "\r\n";
     }
-    const TrackMarks& m = marks[t.number];
+    const TrackMarks& m = MarksOf(found, t.number);
     if (!m.isrc.empty()) sheet += "    ISRC " + m.isrc + "\r\n";
     // INDEX 00 where the Q channel shows a pregap before the TOC's start (the first
     // track's from LBA 0 on); INDEX 01 is the TOC's; later indexes as the Q channel has them.
@@ -201,6 +211,53 @@ int Image(Context& c) {
       sheet += line;
     }
   }
+  return sheet;
+}
+
+void Report(Context& c, const std::string& out, const std::string& binPath, const deck::DiscInfo& info,
+            const DiscLayout& layout, const SectorFindings& found, std::size_t cdTextBytes) {
+  if (c.options().json) {
+    JsonWriter j(c.out());
+    j.BeginObject();
+    j.String("cue", PathText(out));
+    j.String("bin", PathText(binPath));
+    j.Number("sectors", layout.total);
+    j.Number("tracks", static_cast<long long>(info.tracks.size()));
+    j.Number("cdTextBytes", static_cast<long long>(cdTextBytes));
+    j.String("catalog", found.catalog);
+    j.EndObject();
+    j.Finish();
+  } else {
+    std::fprintf(c.out(), "%s: %zu tracks, %u sectors in %s%s%s\n", PathText(out).c_str(), info.tracks.size(), layout.total,
+                 PathText(binPath).c_str(), cdTextBytes ? ", CD-TEXT" : "", found.catalog.empty() ? "" : ", catalogue number");
+  }
+}
+
+int Image(Context& c) {
+  const std::string* out = c.options().Value("out");
+  if (!out) throw UsageError("image needs --out FILE.cue");
+  deck::CdEngine& engine = c.Engine();
+  deck::DiscInfo info;
+  if (deck::CdResult r = engine.ReadDiscInfo(info, 0); r != deck::CdSuccess && info.tracks.empty()) {
+    throw CommandError("reading the disc failed (" + std::to_string(r) + ")");
+  }
+  if (info.tracks.empty()) throw CommandError("the disc has no tracks");
+  const DiscLayout layout = LayOut(info, engine.Family() == deck::SystemFamily::Nt ? deck::kLbaToFrameOffset : 0);
+
+  std::vector<std::uint8_t> cdText;
+  const bool haveCdText = engine.ReadCdTextPacks(cdText) == deck::CdSuccess && cdText.size() > 4;
+
+  // All three files are made (and their places checked) before the first read.
+  StopOnSignals stop;
+  const std::vector<std::string> imageFiles = c.ImageFiles();
+  HostOutputFile cue(*out, imageFiles);
+  HostOutputFile bin(WithExtension(*out, ".bin"), imageFiles);
+  std::unique_ptr<HostOutputFile> cdt;
+  if (haveCdText) cdt = std::make_unique<HostOutputFile>(WithExtension(*out, ".cdt"), imageFiles);
+
+  const SectorFindings found = CopySectors(engine, info, layout, bin, stop, *out);
+  const std::string cdtName = FileName(WithExtension(*out, ".cdt"));
+  const std::string sheet = SheetText(info, layout, found, FileName(bin.path()), haveCdText ? &cdtName : nullptr);
 
   if (cdt) cdt->Write(cdText.data(), cdText.size());
   cue.Write(sheet.data(), sheet.size());
@@ -234,21 +291,7 @@ int Image(Context& c) {
     throw CommandError(e.message() + "; the older sheet " + QuotedPath(*out) + " was removed before, so that no sheet names files it was not made with");
   }
 
-  if (c.options().json) {
-    JsonWriter j(c.out());
-    j.BeginObject();
-    j.String("cue", PathText(*out));
-    j.String("bin", PathText(bin.path()));
-    j.Number("sectors", total);
-    j.Number("tracks", static_cast<long long>(info.tracks.size()));
-    j.Number("cdTextBytes", haveCdText ? static_cast<long long>(cdText.size()) : 0);
-    j.String("catalog", catalog);
-    j.EndObject();
-    j.Finish();
-  } else {
-    std::fprintf(c.out(), "%s: %zu tracks, %u sectors in %s%s%s\n", PathText(*out).c_str(), info.tracks.size(), total,
-                 PathText(bin.path()).c_str(), haveCdText ? ", CD-TEXT" : "", catalog.empty() ? "" : ", catalogue number");
-  }
+  Report(c, *out, bin.path(), info, layout, found, haveCdText ? cdText.size() : 0);
   return 0;
 }
 
