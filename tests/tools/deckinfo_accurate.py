@@ -317,6 +317,22 @@ class Accurate(unittest.TestCase):
         r = run(ARGS.cue, 'rip', '--track', '0', '--out', os.path.join(out, 'none.wav'))
         self.assertEqual(r.returncode, 1)
         self.assertIn(b'no hidden track', r.stderr)
+        # The database holds no track 0: a response checks tracks 1 on and says so of track 0.
+        toc = json.loads(subprocess.run([ARGS.deckinfo, 'toc', '--json', '--image', cue], capture_output=True,
+                                        check=True).stdout)
+        m = re.match(r'dBAR-\d+-([0-9a-f]{8})-([0-9a-f]{8})-([0-9a-f]{8})\.bin', toc['discIds']['accurateRip'])
+        response = os.path.join(self.work, 'hidden.bin')
+        with open(response, 'wb') as f:
+            f.write(entry(tuple(int(x, 16) for x in m.groups()), [(4, 0)] * len(self.tracks)))
+        log = json.loads(run(cue, 'rip', '--all', '--out', self.folder('hidden'), '--json', '--accuraterip',
+                             response).stdout)
+        self.assertEqual(log['tracks'][0]['accurateRip'], {'result': 'not checked'})
+        self.assertEqual({t['accurateRip']['result'] for t in log['tracks'][1:]}, {'no match'})
+        r = run(cue, 'rip', '--all', '--out', self.folder('hidden'), '--accuraterip', response)
+        self.assertIn(b'TRACK00.WAV  (hidden before track 1)\n  range', r.stdout)
+        self.assertIn(b'AccurateRip: not checked against AccurateRip', r.stdout)
+        self.assertIn(b'0 of %d tracks accurately ripped, %d not matching; track 0 not checked' %
+                      (len(self.tracks), len(self.tracks)), r.stdout)
 
 
 def main():

@@ -257,6 +257,11 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
         }
         j.EndArray();
       }
+      if (setup.accurateRip && t.number == 0) {
+        j.BeginObject("accurateRip");
+        j.String("result", "not checked");
+        j.EndObject();
+      }
       if (t.accurate) {
         j.BeginObject("accurateRip");
         j.String("result", AccurateRipWord(t.accurate->match));
@@ -314,6 +319,8 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
       damaged += t.Damaged();
       repaired += !t.Damaged() && !t.suspects.empty();
     }
+    // The database knows tracks from 1 on; audio hidden before track 1 is in none of its entries.
+    if (setup.accurateRip && t.number == 0) std::fprintf(f, "  AccurateRip: not checked against AccurateRip\n");
     if (t.accurate) {
       std::fprintf(f, "  AccurateRip: %s\n", AccurateRipText(*t.accurate).c_str());
       accurate += t.accurate->match == deck::AccurateRipMatch::Accurate;
@@ -339,8 +346,9 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
   }
   if (setup.secure) std::fprintf(f, "secure reading: %d tracks repaired, %d with damage\n", repaired, damaged);
   if (setup.accurateRip) {
-    std::fprintf(f, "AccurateRip: %d of %zu tracks accurately ripped, %d not matching\n", accurate, tracks.size(),
-                 unmatched);
+    const bool hidden = !tracks.empty() && tracks.front().number == 0;
+    std::fprintf(f, "AccurateRip: %d of %zu tracks accurately ripped, %d not matching%s\n", accurate,
+                 tracks.size() - hidden, unmatched, hidden ? "; track 0 not checked" : "");
   }
   std::fprintf(f, "result: %s (%u); %s\n", ResultText(result), result, ok ? "every file complete" : error.c_str());
 }
