@@ -13,11 +13,16 @@ namespace {
 
 class WriterSink : public RipBlockSink {
  public:
-  explicit WriterSink(WavWriter& w) : w_(w) {}
-  bool Append(const std::uint8_t* data, std::uint32_t bytes) override { return w_.Write(data, bytes) == WavOk; }
+  WriterSink(WavWriter& w, RipFailure* failure) : w_(w), failure_(failure) {}
+  bool Append(const std::uint8_t* data, std::uint32_t bytes) override {
+    if (w_.Write(data, bytes) == WavOk) return true;
+    if (failure_) failure_->systemError = w_.lastError();
+    return false;
+  }
 
  private:
   WavWriter& w_;
+  RipFailure* failure_;
 };
 
 }  // namespace
@@ -31,7 +36,8 @@ RipWorker::RipWorker(const RipContext& c)
       cancel_(*c.cancel),
       observer_(c.observer),
       plan_(c.plan),
-      planObserver_(c.planObserver) {}
+      planObserver_(c.planObserver),
+      failure_(c.failure) {}
 
 void RipWorker::Notify(std::uintptr_t wParam, std::intptr_t lParam) {
   if (window_ && message_) window_->Post(message_, wParam, lParam);
@@ -58,8 +64,11 @@ RipResult RipWorker::SaveTrack(const RipJob& job) {
   if (!path) return RipNoMemory;
   std::memcpy(path.get(), job.path.data(), job.path.size());
   // Whatever a failed Create left on disk stays: it may not be ours to delete.
-  if (writer.Create(path.get()) != WavOk) return RipCreateError;
-  WriterSink sink(writer);
+  if (writer.Create(path.get()) != WavOk) {
+    if (failure_) failure_->systemError = writer.lastError();
+    return RipCreateError;
+  }
+  WriterSink sink(writer, failure_);
   RipResult r = ReadTrack(sink, job.start, job.length);
   // An unfinished file is never finished: it would take the place of the file that was
   // there before. It goes, and the older file stays as it was.
@@ -68,6 +77,7 @@ RipResult RipWorker::SaveTrack(const RipJob& job) {
     return r;
   }
   if (writer.Finish() != WavOk) {
+    if (failure_) failure_->systemError = writer.lastError();
     writer.Remove();
     return RipFinishError;
   }
@@ -121,7 +131,10 @@ RipResult RipWorker::ReadBlock(RawReadRequest& request, RipBlockSink& sink) {
     if (read == CdSuccess) break;
   }
   if (read == CdInvalidRequest) return RipAudioUnsupported;
-  if (read != CdSuccess) return RipReadError;
+  if (read != CdSuccess) {
+    if (failure_) *failure_ = {request.startLba, request.sectorCount, read, 0};
+    return RipReadError;
+  }
   if (observer_) observer_->OnBlock(request.startLba, request.sectorCount, attempts, request.buffer);
   return sink.Append(request.buffer, request.bufferSize) ? RipDone : RipWriteError;
 }
@@ -129,7 +142,9 @@ RipResult RipWorker::ReadBlock(RawReadRequest& request, RipBlockSink& sink) {
 RipResult RipWorker::ReadPlanned(RipBlockSink& sink, std::uint32_t lba, std::uint32_t sectors) {
   CorrectedReader reader(engine_, *plan_, planObserver_);
   bool written = true;
+  std::uint32_t emitted = 0;
   auto emit = [&](std::uint32_t at, std::uint32_t count, const std::uint8_t* data) {
+    emitted += count;
     progress_->trackDone += count;
     progress_->totalDone += count;
     Notify(kRipNoticeProgress, reinterpret_cast<std::intptr_t>(progress_));
@@ -144,6 +159,8 @@ RipResult RipWorker::ReadPlanned(RipBlockSink& sink, std::uint32_t lba, std::uin
     case PlannedRead::Stopped: return written ? RipCancelled : RipWriteError;
     case PlannedRead::Failed: break;
   }
+  // The sectors after the last ones handed on are where the reader gave up.
+  if (failure_) *failure_ = {lba + emitted, std::min(kRipBlockSectors, sectors - emitted), CdOtherError, 0};
   return RipReadError;
 }
 

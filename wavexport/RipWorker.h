@@ -70,6 +70,14 @@ class RipBlockSink {
   virtual bool Append(const std::uint8_t* data, std::uint32_t bytes) = 0;
 };
 
+// Where a run stopped, for a caller that says more than the result code: the block that
+// could not be read, or the file call's error behind a create, write or finish failure.
+struct RipFailure {
+  std::uint32_t lba = 0, count = 0;
+  CdResult read = CdSuccess;  // the last try's result
+  std::uint32_t systemError = 0;
+};
+
 struct RipContext {
   const RipJobList* jobs = nullptr;
   CdEngine* engine = nullptr;
@@ -82,6 +90,7 @@ struct RipContext {
   // Optional: offset correction and secure reading; null or plain keeps the 13-sector reads.
   const ReadPlan* plan = nullptr;
   ReadPlanObserver* planObserver = nullptr;  // optional
+  RipFailure* failure = nullptr;         // optional
 };
 
 inline constexpr std::uint32_t kRipBlockSectors = 13;
@@ -111,6 +120,7 @@ class RipWorker {
   RipBlockObserver* observer_;
   const ReadPlan* plan_;
   ReadPlanObserver* planObserver_;
+  RipFailure* failure_;
 };
 
 // The thread body: builds a worker from the context and runs the job list.

@@ -5,22 +5,37 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/ErrorText.h"
 
 namespace deck {
 
 namespace {
 
+// errno values and the Windows codes the seam speaks, both ways: the first row of a code
+// is the errno its text is taken from.
+struct ErrnoRow {
+  int errnoValue;
+  std::uint32_t code;
+};
+constexpr ErrnoRow kErrnoRows[] = {
+    {ENOENT, win::kErrorFileNotFound},   {ENOENT, win::kErrorPathNotFound},   {ENOTDIR, win::kErrorPathNotFound},
+    {EACCES, win::kErrorAccessDenied},   {EPERM, win::kErrorAccessDenied},     {EISDIR, win::kErrorAccessDenied},
+    {EEXIST, win::kErrorFileExists},     {EEXIST, win::kErrorAlreadyExists},  {ENOSPC, win::kErrorDiskFull},
+    {ENOSPC, win::kErrorHandleDiskFull}, {EDQUOT, win::kErrorDiskFull},       {EROFS, 19 /* write protect */},
+    {ENAMETOOLONG, 206 /* filename exceeds range */}, {EMFILE, 4 /* too many open files */},
+    {EBUSY, win::kErrorBusy},            {EXDEV, 17 /* not the same device */}, {EFBIG, 223 /* file too large */},
+    {ELOOP, 1921 /* cannot resolve name */}, {ENOMEM, win::kErrorNotEnoughMemory},
+    {EINVAL, win::kErrorInvalidParameter}, {EIO, win::kErrorIoDevice},
+};
+
 std::uint32_t ErrorOf(int e) {
-  switch (e) {
-    case ENOENT: return win::kErrorFileNotFound;
-    case ENOTDIR: return win::kErrorPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return win::kErrorAccessDenied;
-    case EEXIST: return win::kErrorFileExists;
-    case ENOSPC: return win::kErrorDiskFull;
-    default: return win::kErrorIoDevice;
+  for (const ErrnoRow& r : kErrnoRows) {
+    if (r.errnoValue == e) return r.code;
   }
+  return win::kErrorIoDevice;
 }
 
 class PosixFiles : public System {
@@ -154,6 +169,14 @@ class PosixFiles : public System {
 };
 
 }  // namespace
+
+std::string SystemErrorText(std::uint32_t error) {
+  for (const ErrnoRow& r : kErrnoRows) {
+    if (r.code == error) return std::strerror(r.errnoValue);
+  }
+  if (error == kErrorNotRegularFile) return "not a regular file";
+  return "error " + std::to_string(error);
+}
 
 std::unique_ptr<System> MakePosixFiles() { return std::make_unique<PosixFiles>(); }
 

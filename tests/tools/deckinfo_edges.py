@@ -123,6 +123,11 @@ class DeckInfo(unittest.TestCase):
         p = os.path.join(self.work, name)
         return "Z:" + p.replace("/", "\\") if ARGS.wine else p
 
+    def run_raw(self, *args, timeout=120):
+        cmd = ([ARGS.wine] if ARGS.wine else []) + [ARGS.deckinfo] + list(args)
+        r = subprocess.run(cmd, capture_output=True, timeout=timeout)
+        return r.returncode, r.stdout, r.stderr
+
     def run_tool(self, *args, timeout=120, env=None):
         cmd = ([ARGS.wine] if ARGS.wine else []) + [ARGS.deckinfo] + list(args)
         r = subprocess.run(cmd, capture_output=True, timeout=timeout, env=dict(os.environ, **(env or {})))
@@ -281,7 +286,7 @@ class DeckInfo(unittest.TestCase):
         sparse = os.path.join(self.work, "huge.dck")
         with open(sparse, "wb") as f:
             f.truncate(3 << 30)
-        cases = [("folder.dck", "it is a folder"), ("huge.dck", "is too large"), ("missing.dck", "no such file")]
+        cases = [("folder.dck", "it is a folder"), ("huge.dck", "is too large")]
         fifo = os.path.join(self.work, "pipe.dck")
         if not os.path.exists(fifo):
             os.mkfifo(fifo)
@@ -292,6 +297,65 @@ class DeckInfo(unittest.TestCase):
             code, out, err = self.run_tool("db", target)
             self.assertEqual(code, 1, name)
             self.assertIn(why, err, name)
+
+    def test_system_errors_are_given_in_words(self):
+        # The system's own words after the name (Japanese under Wine's Japanese locale), and
+        # the number only in the JSON form.
+        code, out, err = self.run_tool("db", self.path("missing.dck"))
+        self.assertEqual(code, 1)
+        self.assertRegex(err, r'^deckinfo: cannot open ".*missing\.dck": \S')
+        self.assertNotRegex(err, r"error \d|\(\d+\)")
+        if not ARGS.wine:
+            self.assertIn("No such file or directory", err)
+        code, out, _ = self.run_tool("db", self.path("missing.dck"), "--json")
+        doc = json.loads(out)
+        self.assertEqual((doc["exitStatus"], doc["systemError"]), (1, 2))
+        self.assertEqual(doc["error"], err[len("deckinfo: "):].rstrip("\n"))
+
+    def test_db_and_titles_agree_on_what_is_a_database(self):
+        with open(os.path.join(self.work, "foreign.dck"), "wb") as f:
+            f.write(b"RIFF\0\0\0\0WAVEfmt " + bytes(64))
+        open(os.path.join(self.work, "empty.dck"), "wb").close()
+        for name, status in [("foreign.dck", 1), ("empty.dck", 0)]:
+            db = self.run_tool("db", self.path(name))
+            titles = self.run_tool("titles", *self.image(), "--db", self.path(name))
+            self.assertEqual((db[0], titles[0]), (status, status), (name, db, titles))
+            if status:
+                self.assertEqual(db[2], titles[2])
+                self.assertIn("is not a disc-title database", db[2])
+            else:
+                self.assertIn("no record for this disc", titles[1])
+
+    def test_json_is_valid_utf8_with_every_control_character_escaped(self):
+        # Names with non-ASCII characters in errors: from the command line and from a sheet.
+        name = "日本の歌.dck"
+        code, raw, _ = self.run_raw("db", self.path(name), "--json")
+        self.assertIn(name, json.loads(raw.decode("utf-8"))["error"])
+        with open(os.path.join(self.work, "名前.cue"), "w", encoding="utf-8") as f:
+            f.write('FILE "無い.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n')
+        code, raw, _ = self.run_raw("toc", "--image", self.path("名前.cue"), "--json")
+        self.assertEqual(code, 1)
+        self.assertIn("名前.cue", json.loads(raw.decode("utf-8"))["error"])
+        if not ARGS.wine:
+            # A host name that is not UTF-8 at all still gives a valid document.
+            bad = os.path.join(self.work, "bad\udcff.dck").encode("utf-8", "surrogateescape")
+            r = subprocess.run([ARGS.deckinfo, "db", bad, "--json"], capture_output=True, timeout=60)
+            self.assertIn("bad\\xFF.dck", json.loads(r.stdout.decode("utf-8"))["error"])
+        # Control characters of a disc's texts, DEL and C1 included, never reach the output raw.
+        seq = [0]
+        texts = [b"A\x7fB\x1bC\x85", b"T1"]
+        packs = text_packs(0x80, texts, 0, False, seq)
+        packs += size_info(0, 0x00, {0x80: len(packs)}, [seq[0] + 2, 0, 0, 0, 0, 0, 0, 0], [9, 0, 0, 0, 0, 0, 0, 0], seq)
+        with open(os.path.join(self.work, "ctl.cdt"), "wb") as f:
+            f.write(b"".join(packs))
+        with open(os.path.join(self.work, "ctl.cue"), "w") as f:
+            f.write('CDTEXTFILE "ctl.cdt"\nFILE "disc.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n')
+        code, raw, err = self.run_raw("cdtext", "--image", self.path("ctl.cue"), "--json")
+        self.assertEqual(code, 0, err)
+        self.assertFalse(any(b < 0x20 or b == 0x7F for b in raw.rstrip(b"\r\n")), raw)
+        self.assertNotIn(b"\xc2\x85", raw)
+        album = [e for e in json.loads(raw.decode("utf-8"))["entries"] if e["track"] == 0 and e["packType"] == 0x80]
+        self.assertEqual(album[0]["text"], "A\x7fB\x1bC\x85")
 
     def test_image_files_that_are_not_regular_files_are_refused(self):
         if ARGS.wine:

@@ -32,13 +32,18 @@ struct Options {
   bool Number(std::string_view name, std::uint32_t& out) const;
 };
 
+// message is UTF-8. systemError: the system's error number behind it (0: none), which the
+// message gives in words and the JSON form also as the number.
 class CommandError {
  public:
-  explicit CommandError(std::string message) : message_(std::move(message)) {}
+  explicit CommandError(std::string message, std::uint32_t systemError = 0)
+      : message_(std::move(message)), systemError_(systemError) {}
   const std::string& message() const { return message_; }
+  std::uint32_t systemError() const { return systemError_; }
 
  private:
   std::string message_;
+  std::uint32_t systemError_;
 };
 
 // A wrong command line (exit status 2), as against a failure of the operation itself (1).
@@ -117,6 +122,13 @@ inline deck::TrackAddresses TrackAddressesOf(const deck::CdEngine& e) {
   return e.Family() == deck::SystemFamily::Nt ? deck::TrackAddresses::FrameNumbers : deck::TrackAddresses::Lba;
 }
 
+// The system's words for an error number of a file call, as UTF-8.
+std::string SystemReason(std::uint32_t error);
+// What a read that failed after its tries means, from the engine's last command: the
+// sectors, the drive's sense data in words and as bytes.
+std::string ReadFailureText(deck::CdEngine& engine, deck::CdResult result, std::uint32_t lba, std::uint32_t count,
+                            std::uint32_t bufferSize);
+
 std::string Hex(const std::uint8_t* data, std::size_t size);
 std::string Hex(std::string_view bytes);
 // Code page 932 bytes as UTF-8 (for JSON, which escapes control characters itself).
@@ -127,6 +139,12 @@ std::string Printable(std::u32string_view text, std::size_t maxCharacters = std:
 std::string PrintableCp932(std::string_view cp932);
 // A host file name as given, for messages: quoted, escaped and cut when very long.
 std::string QuotedPath(std::string_view path);
+// A JSON string of a text: quoted, every control character escaped, and whatever is not
+// well-formed UTF-8 replaced by U+FFFD, so the document stays valid whatever bytes came in.
+std::string JsonQuoted(std::string_view utf8);
+// A text in the host's own form (code page 932 on Windows, UTF-8 elsewhere), as files
+// written for the host hold it; false when that form lacks one of its characters.
+bool HostTextFrom(std::u32string_view text, std::string& out);
 // A host file name as UTF-8, for JSON.
 std::string PathText(std::string_view path);
 // Printable ASCII of an INQUIRY field, trailing blanks removed.

@@ -271,28 +271,30 @@ std::string SenseText(const deck::SenseData& sense) {
   return std::string("sense ") + hex;
 }
 
-[[noreturn]] void ThrowReadFailure(deck::CdEngine& e, deck::CdResult r, const deck::RawReadRequest& req) {
-  const std::uint32_t lba = req.startLba, n = req.sectorCount;
+}  // namespace
+
+std::string ReadFailureText(deck::CdEngine& e, deck::CdResult r, std::uint32_t lba, std::uint32_t n,
+                            std::uint32_t bufferSize) {
   const std::string where = "reading LBA " + std::to_string(lba) + (n > 1 ? "-" + std::to_string(lba + n - 1) : "");
-  if (e.ReadMethod() == deck::ReadMethodNone) throw CommandError(where + ": this drive cannot read audio data");
+  if (e.ReadMethod() == deck::ReadMethodNone) return where + ": this drive cannot read audio data";
   const deck::ScsiOutcome* last = e.LastScsiOutcome();
   // On a data track a drive gives its 2,048-byte user data for READ CD's "any sector type"
   // without an error; the engine refuses the short reply, which is not audio.
-  if (last && (last->sense[2] & 0x0F) == 0 && last->transferred < req.bufferSize) {
-    throw CommandError(where + ": a data track, not audio (the drive gave " + std::to_string(last->transferred) +
-                       " of " + std::to_string(req.bufferSize) + " bytes)");
+  if (last && (last->sense[2] & 0x0F) == 0 && last->transferred < bufferSize) {
+    return where + ": a data track, not audio (the drive gave " + std::to_string(last->transferred) + " of " +
+           std::to_string(bufferSize) + " bytes)";
   }
   if (last && (last->sense[2] & 0x0F) != 0) {
     const int key = last->sense[2] & 0x0F, asc = last->sense[12];
     for (const SenseMeaning& m : kReadSense) {
-      if (m.key == key && (m.asc < 0 || m.asc == asc)) {
-        throw CommandError(where + ": " + m.text + " (" + SenseText(last->sense) + ")");
-      }
+      if (m.key == key && (m.asc < 0 || m.asc == asc)) return where + ": " + m.text + " (" + SenseText(last->sense) + ")";
     }
-    throw CommandError(where + ": " + ResultName(r) + " (" + SenseText(last->sense) + ")");
+    return where + ": " + ResultName(r) + " (" + SenseText(last->sense) + ")";
   }
-  throw CommandError(where + ": drive error: " + ResultName(r) + " (result " + std::to_string(r) + ", no sense data)");
+  return where + ": drive error: " + ResultName(r) + " (result " + std::to_string(r) + ", no sense data)";
 }
+
+namespace {
 
 int Read(Context& c) {
   std::uint32_t lba = 0, count = 0;
@@ -323,7 +325,7 @@ int Read(Context& c) {
       r = e.ReadAudio(req);
       if (r == deck::CdSuccess) break;
     }
-    if (r != deck::CdSuccess) ThrowReadFailure(e, r, req);
+    if (r != deck::CdSuccess) throw CommandError(ReadFailureText(e, r, req.startLba, req.sectorCount, req.bufferSize));
     out.Write(buffer.data(), req.bufferSize);
     done += n;
   }

@@ -43,23 +43,10 @@ HostFiles::~HostFiles() = default;
 
 deck::NameCode HostNameCode() { return HostFiles().system().Names(); }
 
-namespace {
-
-}  // namespace
-
 std::string HostFileError(std::uint32_t error) {
-  switch (error) {
-    case win::kErrorFileNotFound:
-    case win::kErrorPathNotFound: return "no such file";
-    case win::kErrorAccessDenied: return "access denied";
-    case win::kErrorSharingViolation: return "in use by another program";
-    case win::kErrorNotSupported: return "not a regular file";
-    case win::kErrorFileExists:
-    case win::kErrorAlreadyExists: return "the file exists";
-    case win::kErrorDiskFull:
-    case win::kErrorHandleDiskFull: return "the disk is full";
-    default: return "error " + std::to_string(error);
-  }
+  // The host build's refusal of what is not a regular file; otherwise the system's words.
+  if (error == win::kErrorNotSupported) return "not a regular file";
+  return SystemReason(error);
 }
 
 namespace {
@@ -87,7 +74,7 @@ std::vector<std::uint8_t> ReadHostFile(const std::string& path, std::uint64_t li
   }
   const OpenResult f = sys.OpenFile(path, win::kGenericRead, win::kFileShareRead | win::kFileShareWrite |
                                     win::kFileShareDelete, win::kOpenExisting, 0);
-  if (!f.ok()) throw CommandError(OpenFailure(sys, path, f.error));
+  if (!f.ok()) throw CommandError(OpenFailure(sys, path, f.error), f.error);
   struct Closer {
     System& sys;
     Handle h;
@@ -106,7 +93,7 @@ std::vector<std::uint8_t> ReadHostFile(const std::string& path, std::uint64_t li
   while (done < bytes.size()) {
     const auto want = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
     const SysResult r = sys.Read(f.handle, bytes.data() + done, want);
-    if (!r) throw CommandError("cannot read " + QuotedPath(path) + ": " + Why(r.error));
+    if (!r) throw CommandError("cannot read " + QuotedPath(path) + ": " + Why(r.error), r.error);
     if (r.bytes == 0) break;  // shrunk while being read
     done += r.bytes;
   }
@@ -118,7 +105,9 @@ HostOutputFile::HostOutputFile(std::string path, const std::vector<std::string>&
     : files_(imageFiles), path_(std::move(path)), part_(files_.system()) {
   const OutputCheck check = part_.Create(path_);
   if (!check) throw CommandError("cannot write " + QuotedPath(path_) + ": " + RefusalText(check));
-  if (!part_.IsOpen()) throw CommandError(OpenFailure(files_.system(), part_.partPath(), part_.lastError()));
+  if (!part_.IsOpen()) {
+    throw CommandError(OpenFailure(files_.system(), part_.partPath(), part_.lastError()), part_.lastError());
+  }
 }
 
 HostOutputFile::~HostOutputFile() {
@@ -132,7 +121,8 @@ void HostOutputFile::Write(const void* data, std::size_t size) {
     const SysResult r = part_.Write(p, n);
     if (!r || r.bytes != n) {
       part_.Remove();
-      throw CommandError("cannot write " + QuotedPath(path_) + ": " + Why(r.ok ? win::kErrorDiskFull : r.error));
+      const std::uint32_t error = r.ok ? win::kErrorDiskFull : r.error;
+      throw CommandError("cannot write " + QuotedPath(path_) + ": " + Why(error), error);
     }
     p += n;
     size -= n;

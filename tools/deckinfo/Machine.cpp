@@ -50,7 +50,8 @@ class ImageMachine : public ToolSystem {
   // cue may carry the image drive options after '|' (offset=N, damage=FILE, model=NAME).
   explicit ImageMachine(const std::string& cue) {
     deck::emu::ImageDriveLoad load = deck::emu::LoadImageDrive(files_.system(), clock_, cue);
-    if (!load.error.empty()) throw CommandError(load.error);
+    // The loader's words hold host paths and the sheet's names in the host's text form.
+    if (!load.error.empty()) throw CommandError(PathText(load.error));
     drive_ = load.drive;
     imageFiles_ = load.files;
     sys_ = std::make_unique<deck::emu::EmulatedSystem>(

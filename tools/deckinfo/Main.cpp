@@ -131,13 +131,14 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
 
 // One line on the error stream, or with --json one JSON object on the output (where a
 // reader of the JSON looks), with the same exit status either way.
-int Fail(bool json, int status, const std::string& message) {
+int Fail(bool json, int status, const std::string& message, std::uint32_t systemError = 0) {
   std::fflush(stdout);
   if (json) {
     JsonWriter j(stdout);
     j.BeginObject();
     j.String("error", message);
     j.Number("exitStatus", status);
+    if (systemError) j.Number("systemError", systemError);
     j.EndObject();
     j.Finish();
   } else {
@@ -184,7 +185,7 @@ int Run(const std::vector<std::string>& args) {
   } catch (const UsageError& e) {
     return Fail(json, 2, e.message());
   } catch (const CommandError& e) {
-    return Fail(json, 1, e.message());
+    return Fail(json, 1, e.message(), e.systemError());
   } catch (const std::bad_alloc&) {
     return Fail(json, 1, "out of memory");
   }

@@ -78,18 +78,7 @@ void JsonWriter::Bool(std::string_view key, bool value) {
 }
 void JsonWriter::String(std::string_view key, std::string_view utf8) {
   if (!key.empty()) Key(key);
-  std::fputc('"', out_);
-  for (unsigned char c : utf8) {
-    if (c == '"' || c == '\\') {
-      std::fputc('\\', out_);
-      std::fputc(c, out_);
-    } else if (c < 0x20) {
-      std::fprintf(out_, "\\u%04x", c);
-    } else {
-      std::fputc(c, out_);
-    }
-  }
-  std::fputc('"', out_);
+  std::fputs(JsonQuoted(utf8).c_str(), out_);
 }
 void JsonWriter::Finish() { std::fputc('\n', out_); }
 

@@ -6,6 +6,7 @@
 // checksums with a saved database response; audio hidden before track 1 is track 0.
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -40,6 +41,7 @@ namespace {
 
 struct Retried {
   std::uint32_t lba, count, attempts;
+  bool failed = false;  // the block every try failed on, where the rip stopped
 };
 
 struct Suspect {
@@ -67,6 +69,7 @@ struct TrackReport {
   std::vector<Suspect> suspects;         // --secure: sectors that read wrong
   std::uint32_t edgeSilence = 0;         // samples the drive had no sector for
   std::optional<deck::AccurateRipTrackResult> accurate;  // --accuraterip
+  std::string failure;                   // why this track's file could not be made
 
   bool Damaged() const {
     for (const Suspect& x : suspects) {
@@ -143,9 +146,14 @@ class CrcSink : public deck::RipBlockSink {
   deck::Crc32 crc;
 };
 
-// One line on the terminal, rewritten per block; nothing when the output goes elsewhere.
+// One line on the terminal, nothing when the output goes elsewhere. Blocks come far faster
+// than anyone reads (thousands a second from an image drive) and every rewrite costs the
+// rip time, so the line changes at most ten times a second.
 class ProgressLine : public deck::RipNoticeTarget {
  public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kEvery = std::chrono::milliseconds(100);
+
   ProgressLine(bool shown, std::uint64_t totalSectors, const char* what, const deck::DiscInfo& disc)
       : shown_(shown), total_(totalSectors ? totalSectors : 1), what_(what), disc_(disc) {}
   ~ProgressLine() override {
@@ -153,6 +161,9 @@ class ProgressLine : public deck::RipNoticeTarget {
   }
   void Post(std::uint32_t, std::uintptr_t wParam, std::intptr_t lParam) override {
     if (!shown_ || wParam != deck::kRipNoticeProgress) return;
+    const Clock::time_point now = Clock::now();
+    if (drawn_ && now - last_ < kEvery) return;
+    last_ = now;
     const auto* p = reinterpret_cast<const deck::RipProgress*>(lParam);
     const std::size_t index = static_cast<std::size_t>(p->trackIndex);
     const int number = index < disc_.tracks.size() ? disc_.tracks[index].number : 0;
@@ -167,6 +178,7 @@ class ProgressLine : public deck::RipNoticeTarget {
   const char* what_;
   const deck::DiscInfo& disc_;
   bool drawn_ = false;
+  Clock::time_point last_;
 };
 
 std::string Hex32(std::uint32_t v) {
@@ -203,10 +215,32 @@ std::int64_t DiscSector(std::int64_t driveLba, std::int32_t offset) {
   return sample >= 0 ? sample / deck::kSamplesPerSector : -((-sample + deck::kSamplesPerSector - 1) / deck::kSamplesPerSector);
 }
 
-// error: empty when every file is complete; with --json it goes into the report, which
-// stays the one document on the output.
+// What stopped the worker, in words: the file and the system's reason, or the sectors and
+// the drive's sense data.
+std::string FailureText(deck::CdEngine& engine, deck::RipResult result, const deck::RipFailure& failure,
+                        const std::string& path) {
+  switch (result) {
+    case deck::RipCreateError:
+      return "cannot create " + QuotedPath(path) + ": " + SystemReason(failure.systemError);
+    case deck::RipWriteError:
+      return "cannot write " + QuotedPath(path) + ": " + SystemReason(failure.systemError);
+    case deck::RipFinishError:
+      return "cannot finish " + QuotedPath(path) + ": " + SystemReason(failure.systemError);
+    case deck::RipReadError:
+      if (failure.count == 0) break;
+      return ReadFailureText(engine, failure.read, failure.lba, failure.count, failure.count * deck::kCdDaSectorSize) +
+             ", " + std::to_string(deck::kRipMaxTries) + " tries";
+    case deck::RipCancelled: return "stopped before the end";
+    default: break;
+  }
+  return ResultText(result);
+}
+
+// error: empty when every file is complete (and read the same twice); with --json it
+// goes into the report, which stays the one document on the output.
 void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool verify, const deck::DiscIds& ids,
-            const std::vector<TrackReport>& tracks, const std::string& error, const RipSetup& setup) {
+            const std::vector<TrackReport>& tracks, const std::string& error, const RipSetup& setup,
+            std::uint32_t systemError) {
   const bool ok = error.empty();
   if (json) {
     JsonWriter j(f);
@@ -214,6 +248,7 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
     if (!ok) {
       j.String("error", error);
       j.Number("exitStatus", 1);
+      if (systemError) j.Number("systemError", systemError);
     }
     j.String("program", "deckinfo (Corvane CD PLAYER)");
     j.BeginObject("drive");
@@ -233,7 +268,7 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
     for (const TrackReport& t : tracks) {
       j.BeginObject();
       j.Number("number", t.number);
-      j.String("path", Utf8From932(t.path));
+      j.String("path", PathText(t.path));
       j.Number("tocSectors", t.tocSectors);
       j.Number("sectors", static_cast<long long>(t.sectors));
       j.Number("tocSamples", static_cast<long long>(t.tocSectors) * deck::kSamplesPerSector);
@@ -277,15 +312,18 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
         j.Number("lba", r.lba);
         j.Number("count", r.count);
         j.Number("attempts", r.attempts);
+        if (r.failed) j.Bool("failed", true);
         j.EndObject();
       }
       j.EndArray();
-      if (checksums) {
+      if (!t.failure.empty()) j.String("failure", t.failure);
+      // A checksum of part of a track matches nothing and would only mislead.
+      if (checksums && t.Complete()) {
         j.String("crc32", Hex32(t.crc.Value()));
         j.String("accurateRipV1", Hex32(t.accurateRip.V1()));
         j.String("accurateRipV2", Hex32(t.accurateRip.V2()));
       }
-      if (verify) {
+      if (verify && t.Complete()) {
         j.String("testCrc32", t.testCrc ? Hex32(*t.testCrc) : "");
         j.String("copyCrc32", Hex32(t.crc.Value()));
         j.Bool("verified", t.Verified());
@@ -305,7 +343,7 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
   if (ids.valid) std::fprintf(f, "AccurateRip disc %s\n", ids.AccurateRipName().c_str());
   int accurate = 0, unmatched = 0, damaged = 0, repaired = 0;
   for (const TrackReport& t : tracks) {
-    std::fprintf(f, "track %2d  %s%s\n", t.number, t.path.c_str(), t.number == 0 ? "  (hidden before track 1)" : "");
+    std::fprintf(f, "track %2d  %s%s\n", t.number, QuotedPath(t.path).c_str(), t.number == 0 ? "  (hidden before track 1)" : "");
     std::fprintf(f, "  range LBA %lld-%lld (%s, %u sectors)\n", static_cast<long long>(t.firstLba),
                  static_cast<long long>(t.firstLba + t.tocSectors) - 1, TrackTime(t.tocSectors).c_str(), t.tocSectors);
     if (t.edgeSilence) std::fprintf(f, "  %u samples of silence: the drive has no sector there\n", t.edgeSilence);
@@ -332,16 +370,19 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
                  static_cast<unsigned long long>(t.tocSectors) * deck::kSamplesPerSector,
                  static_cast<unsigned long long>(t.fileBytes), t.Complete() ? "complete" : "INCOMPLETE");
     std::fprintf(f, "  retries %u", t.retries);
-    for (const Retried& r : t.retried) std::fprintf(f, "  [LBA %u+%u: %u tries]", r.lba, r.count, r.attempts);
-    if (checksums) {
+    for (const Retried& r : t.retried) {
+      std::fprintf(f, "  [LBA %u+%u: %u tries%s]", r.lba, r.count, r.attempts, r.failed ? ", failed" : "");
+    }
+    if (!t.failure.empty()) std::fprintf(f, "\n  failed: %s", t.failure.c_str());
+    if (checksums && t.Complete()) {
       std::fprintf(f, "\n  CRC32 %s  AccurateRip v1 %s  v2 %s\n", Hex32(t.crc.Value()).c_str(),
                    Hex32(t.accurateRip.V1()).c_str(), Hex32(t.accurateRip.V2()).c_str());
     } else {
       std::fprintf(f, "\n");
     }
-    if (verify) {
+    if (verify && t.Complete()) {
       std::fprintf(f, "  test CRC %s  copy CRC %s  %s\n", t.testCrc ? Hex32(*t.testCrc).c_str() : "--------",
-                   Hex32(t.crc.Value()).c_str(), t.Verified() ? "match" : "MISMATCH");
+                   Hex32(t.crc.Value()).c_str(), t.Verified() ? "match" : "MISMATCH: read differently the second time");
     }
   }
   if (setup.secure) std::fprintf(f, "secure reading: %d tracks repaired, %d with damage\n", repaired, damaged);
@@ -385,7 +426,7 @@ int Rip(Context& c) {
   deck::CdEngine& engine = c.Engine();
   deck::DiscInfo info;
   if (deck::CdResult r = engine.ReadDiscInfo(info, 0); r != deck::CdSuccess && info.tracks.empty()) {
-    throw CommandError("reading the disc failed (" + std::to_string(r) + ")");
+    throw CommandError("reading the disc failed: " + CdResultText(r));
   }
   if (info.normalOrder.empty()) throw CommandError("the disc has no audio track");
   const std::int32_t firstAudio = info.normalOrder.front(), lastAudio = info.normalOrder.back();
@@ -461,13 +502,29 @@ int Rip(Context& c) {
   const deck::ReadPlan plan = deck::PlanForDisc(setup.offset, setup.secure, setup.overread, engine, info);
   setup.c2 = plan.c2;
 
+  deck::RipFailure failure;
   std::uint32_t result;
   {
     ProgressLine line(terminal, totalSectors, "saving", info);
     deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.system(), .window = &line,
                              .cancel = &cancel, .progress = &progress, .observer = &recorder,
-                             .plan = &plan, .planObserver = &recorder};
+                             .plan = &plan, .planObserver = &recorder, .failure = &failure};
     result = deck::RipWorker(context).Run(jobs, progress);
+  }
+  // Said at once, while the engine's last command is still the one that failed.
+  std::string failed;
+  if (result != deck::RipDone) {
+    auto at = byIndex.find(progress.trackIndex);
+    TrackReport* t = at == byIndex.end() ? nullptr : at->second;
+    failed = FailureText(engine, static_cast<deck::RipResult>(result), failure, t ? t->path : std::string());
+    if (t) {
+      t->failure = failed;
+      if (result == deck::RipReadError && failure.count > 0) {
+        t->retries += deck::kRipMaxTries - 1;
+        t->retried.push_back({failure.lba, failure.count, deck::kRipMaxTries, true});
+      }
+      failed = "track " + std::to_string(t->number) + ": " + failed;
+    }
   }
   for (TrackReport& r : reports) {
     // From the track that failed on, a file under the name is an older one, left alone.
@@ -495,8 +552,6 @@ int Rip(Context& c) {
   }
   engine.SetReadSpeed(deck::kFastestSpeed);
 
-  bool ok = result == deck::RipDone;
-  for (const TrackReport& r : reports) ok = ok && r.Complete() && (!verify || r.Verified());
   bool damaged = false, unmatched = false;
   for (TrackReport& r : reports) {
     damaged = damaged || r.Damaged();
@@ -506,23 +561,35 @@ int Rip(Context& c) {
     }
   }
   std::string error;
-  if (!ok) {
-    error = result != deck::RipDone ? std::string("rip failed: ") + ResultText(result)
-            : verify                ? "rip not verified: a file is incomplete or read differently"
-                                    : "rip incomplete";
-  } else if (damaged) {
+  if (result != deck::RipDone) {
+    error = "rip failed: " + failed;
+  } else {
+    for (const TrackReport& r : reports) {
+      if (!r.Complete()) {
+        error = "rip incomplete: track " + std::to_string(r.number) + " is not whole";
+        break;
+      }
+      if (verify && !r.Verified()) {
+        error = "rip not verified: track " + std::to_string(r.number) +
+                (r.testCrc ? " was read differently the second time" : " could not be read a second time");
+        break;
+      }
+    }
+  }
+  if (error.empty() && damaged) {
     error = "damage remains: sectors read wrong on every try (see the suspicious positions)";
-  } else if (unmatched) {
+  } else if (error.empty() && unmatched) {
     error = "not accurate: a track's checksums are not in the AccurateRip response";
   }
-  Report(c.out(), o.json, result, checksums, verify, ids, reports, error, setup);
+  const std::uint32_t systemError = result == deck::RipDone ? 0 : failure.systemError;
+  Report(c.out(), o.json, result, checksums, verify, ids, reports, error, setup, systemError);
   if (logFile) {
-    logFile->Print([&](std::FILE* f) { Report(f, o.json, result, checksums, verify, ids, reports, error, setup); });
+    logFile->Print([&](std::FILE* f) { Report(f, o.json, result, checksums, verify, ids, reports, error, setup, systemError); });
     logFile->Commit();
   }
   if (!error.empty()) {
     if (o.json) return 1;
-    throw CommandError(error);
+    throw CommandError(error, systemError);
   }
   return 0;
 }

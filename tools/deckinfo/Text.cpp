@@ -5,6 +5,7 @@
 #include <string>
 
 #include "discinfo/TextCodes.h"
+#include "platform/ErrorText.h"
 #include "tools/deckinfo/DeckInfo.h"
 
 namespace deckinfo {
@@ -14,7 +15,6 @@ namespace {
 // Stands for a byte of a native file name that is not UTF-8 (shown as \xNN).
 constexpr char32_t kRawByte = 0xDC00;
 
-#ifndef _WIN32
 std::u32string DecodeUtf8Name(std::string_view s) {
   std::u32string out;
   for (std::size_t at = 0; at < s.size();) {
@@ -25,7 +25,6 @@ std::u32string DecodeUtf8Name(std::string_view s) {
   }
   return out;
 }
-#endif
 
 // A host path as characters: code page 932 bytes on Windows, the file system's UTF-8 here.
 std::u32string PathCharacters(std::string_view path) {
@@ -39,6 +38,28 @@ std::u32string PathCharacters(std::string_view path) {
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 }  // namespace
+
+std::string JsonQuoted(std::string_view utf8) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::u32string shown;
+  shown.push_back('"');
+  for (char32_t c : DecodeUtf8Name(utf8)) {
+    if (c == '"' || c == '\\') {
+      shown.push_back('\\');
+      shown.push_back(c);
+    } else if (IsControl(c)) {
+      // Every control character, DEL and the C1 range included: a reader's terminal
+      // never sees one raw.
+      for (char x : {'\\', 'u', '0', '0', digits[c >> 4], digits[c & 15]}) shown.push_back(static_cast<unsigned char>(x));
+    } else if ((c & ~char32_t{0xFF}) == kRawByte) {
+      shown.push_back(deck::kReplacementCharacter);  // a byte that is not UTF-8
+    } else {
+      shown.push_back(c);
+    }
+  }
+  shown.push_back('"');
+  return deck::Utf8FromCodePoints(shown);
+}
 
 std::string Utf8From932(std::string_view cp932) { return deck::Utf8FromCp932(cp932); }
 
@@ -69,5 +90,17 @@ std::string QuotedPath(std::string_view path) {
 }
 
 std::string PathText(std::string_view path) { return deck::Utf8FromCodePoints(PathCharacters(path)); }
+
+bool HostTextFrom(std::u32string_view text, std::string& out) {
+#ifdef _WIN32
+  out = deck::Cp932FromCodePoints(text);
+  return deck::DecodeCp932(out) == text;
+#else
+  out = deck::Utf8FromCodePoints(text);
+  return true;
+#endif
+}
+
+std::string SystemReason(std::uint32_t error) { return PathText(deck::SystemErrorText(error)); }
 
 }  // namespace deckinfo

@@ -54,9 +54,15 @@ Database ReadDatabase(const std::string& path) {
   d.bytes = ReadHostFile(path, kLargestDatabase);
   d.journalPath = deck::DiscJournalPathFor(path);
   HostFiles files;
-  if (files.system().Examine(d.journalPath).kind == deck::FileKind::Missing) return d;
-  const Bytes journal = ReadHostFile(d.journalPath, kLargestDatabase);
-  d.journal = deck::RollBackWithJournal(d.bytes, journal) ? Database::Journal::RolledBack : Database::Journal::Ignored;
+  if (files.system().Examine(d.journalPath).kind != deck::FileKind::Missing) {
+    const Bytes journal = ReadHostFile(d.journalPath, kLargestDatabase);
+    d.journal = deck::RollBackWithJournal(d.bytes, journal) ? Database::Journal::RolledBack : Database::Journal::Ignored;
+  }
+  // A file the player would refuse to use is refused by both commands alike; an empty file
+  // is a database without records (the player writes the header on first use).
+  if (!d.bytes.empty() && !HasHeader(d.bytes)) {
+    throw CommandError(QuotedPath(path) + " is not a disc-title database (it does not begin with the header)");
+  }
   return d;
 }
 
@@ -90,7 +96,6 @@ int Titles(Context& c) {
   const std::string& path = *db;
   const Database database = ReadDatabase(path);
   const Bytes& file = database.bytes;
-  if (!HasHeader(file)) throw CommandError(QuotedPath(path) + " is not a disc-title database");
 
   const std::vector<std::uint32_t> key = deck::DiscKey(info);
   const std::optional<deck::DiscRecordSpan> at = deck::FindDiscRecord(file, key);
@@ -167,7 +172,7 @@ int Db(Context& c) {
     j.BeginArray("records");
   } else {
     std::fprintf(c.out(), "%s: %zu bytes, %s\n", QuotedPath(path).c_str(), file.size(),
-                 header ? "database header" : "no database header");
+                 header ? "database header" : "empty: no records yet");
     database.PrintJournal(c.out());
   }
   for (const deck::DiscRecordSpan& s : spans) {

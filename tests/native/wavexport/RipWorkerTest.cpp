@@ -228,6 +228,45 @@ TEST(RipWorker, CreateFailureLeavesAnUnopenableFileAlone) {
   EXPECT_FALSE(rig.sys->Exists(PathOf(1)));
 }
 
+// What stopped a run, for a caller that names it: the block and the drive's last result,
+// or the file call's error.
+TEST(RipWorker, FailureSaysWhereAndWhy) {
+  {
+    SCOPED_TRACE("read");
+    RipRig rig(Family::Nt, Disc());
+    RipFailure failure;
+    rig.context.failure = &failure;
+    rig.drive.AddReadFault({.firstLba = kStarts[1] + 20, .count = 1, .times = 5});
+    EXPECT_EQ(rig.Run({rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1))}), RipReadError);
+    EXPECT_EQ(failure.lba, kStarts[1] + 13);
+    EXPECT_EQ(failure.count, 13u);
+    EXPECT_NE(failure.read, CdSuccess);
+    EXPECT_EQ(failure.systemError, 0u);
+    const ScsiOutcome* last = rig.engine->LastScsiOutcome();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->sense[2] & 0x0F, 0x03);  // still the failed read's sense for the caller
+    EXPECT_EQ(last->sense[12], 0x11);
+  }
+  {
+    SCOPED_TRACE("create");
+    RipRig rig(Family::Win98, Disc());
+    RipFailure failure;
+    rig.context.failure = &failure;
+    EXPECT_EQ(rig.Run({rig.Job(0, "C:\\NOWHERE\\A.WAV")}), RipCreateError);
+    EXPECT_EQ(failure.systemError, win::kErrorPathNotFound);
+    EXPECT_EQ(failure.count, 0u);
+  }
+  {
+    SCOPED_TRACE("disk full");
+    RipRig rig(Family::Win98, Disc());
+    RipFailure failure;
+    rig.context.failure = &failure;
+    rig.sys->ArmFileFaults({.failWriteNumber = 5});
+    EXPECT_EQ(rig.Run({rig.Job(0, PathOf(0))}), RipWriteError);
+    EXPECT_NE(failure.systemError, 0u);
+  }
+}
+
 TEST(RipWorker, NegativeLengthIsNeverSaved) {
   RipRig rig(Family::Win98, Disc());
   RipJob job = rig.Job(0, PathOf(0));
