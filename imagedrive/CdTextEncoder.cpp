@@ -175,10 +175,8 @@ CdTextEncoding EncodeCdText(const std::vector<CdTextBlock>& blocks, std::uint8_t
 }
 
 std::vector<std::uint8_t> CdTextFileBytes(const std::vector<CdTextPack>& packs) {
-  std::vector<std::uint8_t> bytes(4);
-  const std::size_t length = packs.size() * 18 + 2;
-  bytes[0] = static_cast<std::uint8_t>(length >> 8);
-  bytes[1] = static_cast<std::uint8_t>(length);
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(packs.size() * 18);
   for (const CdTextPack& p : packs) bytes.insert(bytes.end(), p.begin(), p.end());
   return bytes;
 }

@@ -47,9 +47,10 @@ struct CdTextEncoding {
 CdTextEncoding EncodeCdText(const std::vector<CdTextBlock>& blocks, std::uint8_t firstTrack,
                             std::uint8_t lastTrack);
 
-// A binary CD-TEXT file: the 4-byte header of the READ TOC reply, then the packs.
+// A binary CD-TEXT file: the packs one after another, the form common readers take
+// (libcdio refuses one that starts with the 4-byte header of the drive's READ TOC reply).
 std::vector<std::uint8_t> CdTextFileBytes(const std::vector<CdTextPack>& packs);
-// Reads such a file with or without its header (a trailing zero byte is allowed).
+// Reads such a file, also with that header in front (a trailing zero byte is allowed).
 bool ParseCdTextFile(const std::vector<std::uint8_t>& bytes, std::vector<CdTextPack>& packs,
                      std::string& error);
 

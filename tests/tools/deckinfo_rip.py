@@ -141,12 +141,59 @@ class Rip(unittest.TestCase):
                 self.assertNotEqual(r.returncode, 0)
                 self.assertTrue(r.stderr.startswith(b'deckinfo: '), r.stderr)
         # With --json a failed rip is still one document: the report, with the error in it.
-        r = run('rip', *self.drive, '--all', '--out', host(os.path.join(out, 'missing')), '--json')
+        missing = os.path.join(out, 'missing')
+        r = run('rip', *self.drive, '--all', '--out', host(missing), '--json')
         self.assertEqual(r.returncode, 1)
         report = json.loads(r.stdout)
         self.assertEqual((report['result'], report['complete'], report['exitStatus']), (32, False, 1))
         self.assertFalse(any(t['complete'] for t in report['tracks']))
+        # The file and the system's reason in words, the number beside them; no checksums
+        # of tracks never read.
+        self.assertIn('TRACK01.WAV', report['error'])
+        self.assertNotRegex(report['error'], r'\(\d+\)$')
+        self.assertIn(report['systemError'], (2, 3))
+        self.assertFalse(any('crc32' in t or 'accurateRipV1' in t for t in report['tracks']))
         self.assertEqual(os.listdir(out), [])
+
+    def test_checksums_only_for_complete_files(self):
+        out = self.folder('partial')
+        os.makedirs(os.path.join(out, 'TRACK03.WAV'))  # track 3 cannot be created
+        r = run('rip', *self.drive, '--all', '--out', host(out))
+        self.assertEqual(r.returncode, 1)
+        text = r.stdout.decode('utf-8')
+        per_track = re.split(r'^track ', text, flags=re.M)[1:]
+        self.assertEqual(len(per_track), len(self.tracks))
+        for n, block in enumerate(per_track, 1):
+            self.assertEqual('CRC32 ' in block, n < 3, block)
+        self.assertNotIn('00000000', text)
+        self.assertIn('failed: ', per_track[2])
+        self.assertRegex(r.stderr.decode('utf-8'), r'^deckinfo: rip failed: track 3: .*TRACK03\.WAV')
+
+    def test_progress_line_at_most_ten_times_a_second(self):
+        if ARGS.wine:
+            self.skipTest('a terminal of the host is not a console under Wine')
+        import pty, time
+        out = self.folder('progress')
+        main, tty = pty.openpty()
+        began = time.monotonic()
+        p = subprocess.Popen([ARGS.deckinfo, 'rip', '--all', '--out', out, '--image', ARGS.cue],
+                             stdout=subprocess.DEVNULL, stderr=tty)
+        os.close(tty)
+        shown = b''
+        while True:
+            try:
+                chunk = os.read(main, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        self.assertEqual(p.wait(timeout=120), 0)
+        seconds = time.monotonic() - began
+        os.close(main)
+        drawn = shown.count(b'saving: track')
+        self.assertGreaterEqual(drawn, 1)
+        self.assertLessEqual(drawn, 10 * seconds + 2, (drawn, seconds))
 
     def test_image_round_trip(self):
         out = self.folder('image')
@@ -178,6 +225,31 @@ class Rip(unittest.TestCase):
         for command in ('toc', 'cdtext'):
             with self.subTest(command):
                 self.assertEqual(look(cue, command), look(ARGS.cue, command))
+        self.check_peers_read(cue, look(ARGS.cue, 'cdtext'))
+
+    def check_peers_read(self, cue, cdtext):
+        """libcdio takes the .cdt (the Japanese block is only there), cuetools the sheet's
+        own TITLE and PERFORMER lines, which come from the first block."""
+        texts = {(e['block'], e['track'], e['packType']): e['text'] for e in cdtext['entries']}
+        for cdt in (os.path.splitext(cue)[0] + '.cdt', os.path.splitext(ARGS.cue)[0] + '.cdt'):
+            with open(cdt, 'rb') as f:
+                packs = f.read()
+            self.assertEqual(len(packs) % 18, 0, cdt)
+            self.assertEqual(packs[0] & 0xF0, 0x80, cdt)
+        info = subprocess.run(['cd-info', '--no-device-info', '--no-cddb', '--cue-file', os.path.basename(cue)],
+                              capture_output=True, cwd=os.path.dirname(cue), timeout=60)
+        shown = info.stdout.decode('utf-8', 'replace') + info.stderr.decode('utf-8', 'replace')
+        self.assertNotIn('CD-Text size', shown)
+        self.assertNotIn('failed to parse CD-TEXT', shown)
+        self.assertIn("Language 1 'Japanese'", shown)
+        self.assertIn('TITLE: %s' % texts[(1, 0, 0x80)], shown)
+        printed = subprocess.run(['cueprint', '-d', '%T|%P\n', '-t', '%n|%t|%p\n', cue], capture_output=True,
+                                 timeout=60)
+        self.assertEqual(printed.returncode, 0, printed.stderr)
+        lines = printed.stdout.decode('utf-8').splitlines()
+        self.assertEqual(lines[0], '%s|%s' % (texts[(0, 0, 0x80)], texts[(0, 0, 0x81)]))
+        for n in range(1, len(self.tracks) + 1):
+            self.assertIn('%d|%s|%s' % (n, texts[(0, n, 0x80)], texts[(0, n, 0x81)]), lines)
 
     def test_image_of_a_disc_with_catalog_and_isrc(self):
         src = self.folder('coded-src')

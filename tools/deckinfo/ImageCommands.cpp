@@ -13,6 +13,7 @@
 #include "cdrom/QSubChannel.h"
 #include "cdrom/RawRead.h"
 #include "discinfo/DiscInfo.h"
+#include "discinfo/TextCodes.h"
 #include "tools/deckinfo/DeckInfo.h"
 #include "tools/deckinfo/HostFiles.h"
 #include "tools/deckinfo/ToolSystem.h"
@@ -57,6 +58,50 @@ struct Extent {
   std::uint32_t start, end;
   std::uint32_t skipped;  // sectors left out before it: disc LBA minus BIN sector
 };
+
+// The sheet's own TITLE, PERFORMER and SONGWRITER lines, for programs that do not read the
+// CDTEXTFILE: the first CD-TEXT block whose every text the sheet's character set (the
+// host's, as its file names are written) can hold, as rippers write them.
+using SheetTexts = std::map<std::pair<int, std::uint8_t>, std::string>;  // (track, pack type) -> text
+
+SheetTexts TextsForSheet(const deck::DiscInfo& info) {
+  for (int block = 0; block < 8; ++block) {
+    SheetTexts texts;
+    bool fits = true, any = false;
+    for (const deck::CdTextEntry& e : info.cdTextEntries) {
+      if (e.block != block || e.packType < 0x80 || e.packType > 0x82) continue;
+      std::u32string text = deck::DecodeCdTextOf(info, e.block, e.doubleByte != 0, e.text);
+      if (text == U"\t") {  // CD-TEXT's "the same as the track before"
+        auto before = texts.find({e.track - 1, e.packType});
+        if (before != texts.end()) texts[{e.track, e.packType}] = before->second;
+        continue;
+      }
+      // A sheet's quoted word has no escapes, and a line ends at a line break.
+      for (char32_t& c : text) {
+        if (c == '"') c = '\'';
+        else if (c < 0x20 || c == 0x7F) c = ' ';
+      }
+      std::string bytes;
+      if (text.empty()) continue;
+      if (!HostTextFrom(text, bytes)) {
+        fits = false;
+        break;
+      }
+      texts[{e.track, e.packType}] = std::move(bytes);
+      any = true;
+    }
+    if (fits && any) return texts;
+  }
+  return {};
+}
+
+void AddTexts(std::string& sheet, const SheetTexts& texts, int track, const char* indent) {
+  static const char* const kCommands[] = {"TITLE", "PERFORMER", "SONGWRITER"};
+  for (std::uint8_t type = 0x80; type <= 0x82; ++type) {
+    auto it = texts.find({track, type});
+    if (it != texts.end()) sheet += std::string(indent) + kCommands[type - 0x80] + " \"" + it->second + "\"\r\n";
+  }
+}
 
 // Where the sectors of the disc lie: its sessions as extents, with what the BIN leaves out.
 struct DiscLayout {
@@ -132,7 +177,7 @@ SectorFindings CopySectors(deck::CdEngine& engine, const deck::DiscInfo& info, c
       deck::CdResult r = deck::CdOtherError;
       for (std::uint32_t attempt = 0; attempt < deck::kRipMaxTries && r != deck::CdSuccess; ++attempt) r = engine.ReadAudio(req);
       if (r == deck::CdInvalidRequest) throw CommandError(layout.anyData ? "this drive cannot read whole sectors with their sub-channel" : "this drive cannot read audio data with its sub-channel");
-      if (r != deck::CdSuccess) throw CommandError("reading sectors from LBA " + std::to_string(lba) + " failed (" + std::to_string(r) + ")");
+      if (r != deck::CdSuccess) throw CommandError(ReadFailureText(engine, r, lba, n, req.bufferSize) + ", " + std::to_string(deck::kRipMaxTries) + " tries");
       for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* sector = buffer.data() + std::size_t{i} * deck::kCdDaSubQSectorSize;
         std::copy(sector, sector + deck::kCdDaSectorSize, audio.begin() + std::size_t{i} * deck::kCdDaSectorSize);
@@ -169,9 +214,11 @@ SectorFindings CopySectors(deck::CdEngine& engine, const deck::DiscInfo& info, c
 // between sessions.
 std::string SheetText(const deck::DiscInfo& info, const DiscLayout& layout, const SectorFindings& found,
                       const std::string& binName, const std::string* cdtName) {
+  const SheetTexts texts = cdtName ? TextsForSheet(info) : SheetTexts{};
   std::string sheet;
   if (!found.catalog.empty()) sheet += "CATALOG " + found.catalog + "\r\n";
   if (cdtName) sheet += "CDTEXTFILE \"" + *cdtName + "\"\r\n";
+  AddTexts(sheet, texts, 0, "");
   sheet += "FILE \"" + binName + "\" BINARY\r\n";
   std::size_t session = 0;
   for (const deck::TrackInfo& t : info.tracks) {
@@ -189,6 +236,7 @@ std::string SheetText(const deck::DiscInfo& info, const DiscLayout& layout, cons
     if (t.IsDataTrack()) mode = ModeOf(found, t.number) == 2 ? "MODE2/2352" : "MODE1/2352";
     std::snprintf(line, sizeof line, "  TRACK %02d %s\r\n", t.number, mode);
     sheet += line;
+    AddTexts(sheet, texts, t.number, "    ");
     const std::uint8_t control = t.controlAdr & 0x0F;
     if (control & 0x0B) {
       sheet += "    FLAGS";
@@ -259,7 +307,8 @@ int Image(Context& c) {
   const std::string cdtName = FileName(WithExtension(*out, ".cdt"));
   const std::string sheet = SheetText(info, layout, found, FileName(bin.path()), haveCdText ? &cdtName : nullptr);
 
-  if (cdt) cdt->Write(cdText.data(), cdText.size());
+  // The packs without the reply's 4-byte header: the form other programs read.
+  if (cdt) cdt->Write(cdText.data() + 4, cdText.size() - 4);
   cue.Write(sheet.data(), sheet.size());
 
   // The sheet and the files it names must always match, and a rename commits one file at
@@ -291,7 +340,7 @@ int Image(Context& c) {
     throw CommandError(e.message() + "; the older sheet " + QuotedPath(*out) + " was removed before, so that no sheet names files it was not made with");
   }
 
-  Report(c, *out, bin.path(), info, layout, found, haveCdText ? cdText.size() : 0);
+  Report(c, *out, bin.path(), info, layout, found, haveCdText ? cdText.size() - 4 : 0);
   return 0;
 }
 

@@ -286,10 +286,13 @@ TEST(CdTextFile, ReadsWithOrWithoutHeader) {
   CdTextBlock block;
   block.Set(0x80, 0, "Album");
   auto packs = EncodeCdText({block}, 1, 1).packs;
-  const auto withHeader = CdTextFileBytes(packs);
-  ASSERT_EQ(withHeader.size(), 4 + packs.size() * 18);
-  EXPECT_EQ(withHeader[0] << 8 | withHeader[1], static_cast<int>(packs.size() * 18 + 2));
-  const std::vector<std::uint8_t> bare(withHeader.begin() + 4, withHeader.end());
+  const auto bare = CdTextFileBytes(packs);
+  ASSERT_EQ(bare.size(), packs.size() * 18);
+  EXPECT_EQ(bare[0], 0x80);  // the first pack at once, no reply header before it
+  // The drive's READ TOC reply as some tools save it: the data length, two reserved bytes.
+  const std::size_t length = bare.size() + 2;
+  std::vector<std::uint8_t> withHeader{static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0, 0};
+  withHeader.insert(withHeader.end(), bare.begin(), bare.end());
   auto trailingZero = withHeader;
   trailingZero.push_back(0);
   auto badHeader = withHeader;

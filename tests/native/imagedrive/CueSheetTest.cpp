@@ -317,11 +317,14 @@ TEST_F(CueTest, CdTextFileTakesPrecedence) {
   CdTextBlock block;
   block.Set(0x80, 0, "From The File");
   const auto packs = EncodeCdText({block}, 1, 1).packs;
-  const auto withHeader = CdTextFileBytes(packs);
+  const Bytes bare = CdTextFileBytes(packs);
   for (bool header : {true, false}) {
     SCOPED_TRACE(header ? "with header" : "bare");
-    Bytes file = withHeader;
-    if (!header) file.erase(file.begin(), file.begin() + 4);
+    Bytes file = bare;
+    if (header) {
+      const std::size_t length = bare.size() + 2;
+      file.insert(file.begin(), {static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0, 0});
+    }
     sys.PutFile("C:\\discs\\a.cdt", file);
     CueLoad r = Load("CDTEXTFILE \"a.cdt\"\nTITLE \"From The Sheet\"\nFILE a.bin BINARY\n"
                      "TRACK 01 AUDIO\nINDEX 01 00:00:00\n");
@@ -505,7 +508,7 @@ TEST_F(CueTest, CdTextFileBounds) {
   CdTextBlock block;
   block.Set(0x80, 0, "T");
   Bytes big = CdTextFileBytes(EncodeCdText({block}, 1, 1).packs);
-  while (big.size() < 8 * 256 * 18 + 100) big.insert(big.end(), big.begin() + 4, big.begin() + 22);
+  while (big.size() < 8 * 256 * 18 + 100) big.insert(big.end(), big.begin(), big.begin() + 18);
   sys.PutFile("C:\\discs\\big.cdt", big);
   CueLoad r = Load("CDTEXTFILE big.cdt\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
   EXPECT_FALSE(r.ok());
