@@ -8,7 +8,7 @@
 
 namespace deck {
 
-// One line without a trailing full stop or line break, in the host's text form (code page
+// The system's message without its trailing line break, in the host's text form (code page
 // 932 bytes on Windows); "error N" when the system has no words for it.
 std::string SystemErrorText(std::uint32_t error);
 

@@ -101,6 +101,16 @@ bool HostTextFrom(std::u32string_view text, std::string& out) {
 #endif
 }
 
-std::string SystemReason(std::uint32_t error) { return PathText(deck::SystemErrorText(error)); }
+std::string SystemReason(std::uint32_t error) {
+  std::string text = PathText(deck::SystemErrorText(error));
+  // One line after a colon: the message's own line breaks and closing full stop go.
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  for (std::string_view stop : {".", "\u3002"}) {
+    if (text.size() > stop.size() && text.ends_with(stop)) text.resize(text.size() - stop.size());
+  }
+  return text;
+}
 
 }  // namespace deckinfo

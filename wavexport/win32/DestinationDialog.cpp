@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cdrom/DriveDiscovery.h"
+#include "platform/ErrorText.h"
 #include "platform/win32/Text.h"
 #include "resources/resource.h"
 #include "ui/win32/Calls.h"

@@ -30,13 +30,4 @@ std::string WindowsFolder() {
   });
 }
 
-std::string SystemErrorText(DWORD error) {
-  constexpr DWORD kFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-  return ByForm([&](auto api) {
-    typename decltype(api)::Char buf[1024] = {};
-    api.formatMessage(kFlags, nullptr, error, 0, buf, 1024, nullptr);
-    return api.Cp932(buf);
-  });
-}
-
 }  // namespace deck::wav

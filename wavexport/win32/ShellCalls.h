@@ -21,6 +21,5 @@ struct ShellFileInfo {
 bool GetShellFileInfo(const std::string& path, DWORD attributes, UINT flags, ShellFileInfo& out);
 std::string PathFromIdList(LPCITEMIDLIST pidl);
 std::string WindowsFolder();
-std::string SystemErrorText(DWORD error);
 
 }  // namespace deck::wav
