@@ -103,6 +103,8 @@ constexpr Sense kBecomingReady{0x02, 0x04, 0x01};
 
 enum class PlayState { Idle, Playing, Paused };
 
+constexpr std::uint32_t kNotRead = 0xFFFFFFFFu;
+
 }  // namespace
 
 std::span<const DriveModel> DriveModels() { return kModels; }
@@ -134,6 +136,8 @@ struct VirtualDrive::State {
   std::uint32_t playSinceMs = 0;
   std::uint32_t head = 0;
   bool completed = false;       // reported once as 13h
+  bool playError = false;       // reported once as 14h
+  std::uint32_t readHead = kNotRead;  // the last sector under the head found readable
 
   std::vector<ReadFault> faults;
   bool answering = true;
@@ -187,13 +191,30 @@ class VirtualDrive::Session {
       s_.completed = true;
     } else {
       s_.head = static_cast<std::uint32_t>(pos);
+      CheckHead();
     }
+  }
+
+  // A drive reads what it plays: where the sector under the head cannot be read (an image
+  // file deleted or cut short since the disc was loaded) play ends there with an error,
+  // as on a damaged disc, instead of going on in silence.
+  void CheckHead() {
+    if (s_.head == s_.readHead) return;
+    std::uint8_t sector[kSectorBytes];
+    if (s_.disc->ReadSectors(s_.head, 1, sector)) {
+      s_.readHead = s_.head;
+      return;
+    }
+    StopPlay();
+    s_.playError = true;
   }
 
   void StopPlay() {
     if (s_.play != PlayState::Idle) s_.sinkEvents.push_back([](AudioSink& k) { k.OnStop(); });
     s_.play = PlayState::Idle;
     s_.completed = false;
+    s_.playError = false;
+    s_.readHead = kNotRead;
   }
 
   void OpenTray() {
@@ -210,6 +231,7 @@ class VirtualDrive::Session {
       ++s_.mediaChanges;
       s_.head = s_.disc->tracks.empty() ? 0 : s_.disc->tracks.front().start;
       s_.completed = false;
+      s_.playError = false;
     }
   }
 
@@ -234,6 +256,10 @@ class VirtualDrive::Session {
     if (s_.completed) {
       if (consume) s_.completed = false;
       return AudioStatus::Completed;
+    }
+    if (s_.playError) {
+      if (consume) s_.playError = false;
+      return AudioStatus::Error;
     }
     return AudioStatus::NoStatus;
   }
@@ -717,6 +743,10 @@ TargetReply VirtualDrive::Session::PlayAudio(const std::uint8_t* cdb) {
   s_.playSinceMs = now_;
   s_.head = start;
   s_.completed = false;
+  s_.playError = false;
+  s_.readHead = kNotRead;
+  CheckHead();
+  if (s_.play != PlayState::Playing) return Good();  // ended at once; the status says why
   VirtualDrive* drive = &d_;
   s_.sinkEvents.push_back([drive, start, end](AudioSink& k) { k.OnPlay(*drive, start, end); });
   return Good();

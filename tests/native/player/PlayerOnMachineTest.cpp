@@ -1,6 +1,7 @@
 // The player model over an emulated NT machine with real engine paths.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include "imagedrive/DiscImage.h"
@@ -134,6 +135,41 @@ TEST(PlayerOnMachine, LoadedDiscIsCuedAtItsFirstAudioTrack) {
   EXPECT_EQ(m.model->currentTrack.number, 2);
   EXPECT_EQ(m.model->endOfDisc, static_cast<std::uint32_t>(m.model->disc.endOfDisc));
   EXPECT_EQ(m.view.barRange, m.model->currentTrack.length);
+}
+
+// The sectors of an image whose file was cut short: everything from `end` on is gone.
+class CutShort : public emu::SectorSource {
+ public:
+  bool Read(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) override {
+    if (lba + count > end) return false;
+    for (std::uint32_t i = 0; i < count; ++i) emu::FillPatternSector(lba + i, out + std::size_t{i} * emu::kSectorBytes);
+    return true;
+  }
+  std::atomic<std::uint32_t> end{0xFFFFFFFFu};
+};
+
+// An image file gone while the player plays it: the drive ends play with an error where
+// the sectors are missing, and the player shows the drive's state, stopped, instead of
+// going on in silence; it does not move on by itself.
+TEST(PlayerOnMachine, AnImageCutShortWhilePlayingStops) {
+  auto disc = AudioDisc();
+  auto sectors = std::make_shared<CutShort>();
+  disc->sectors = sectors;
+  TwoDrives m(disc, nullptr, /*autoPlay=*/true);
+  m.Start();
+  m.model->Poll();
+  ASSERT_EQ(m.view.status, "StatusPlay");
+  m.clock.Advance(2000);
+  m.model->Poll();
+  sectors->end = 600;
+  m.clock.Advance(10000);  // the head at 900, past what is left
+  m.model->Poll();
+  EXPECT_EQ(m.model->lastState, StateStopped);
+  EXPECT_EQ(m.view.status, "StatusStop");
+  m.clock.Advance(5000);
+  m.model->Poll();
+  EXPECT_EQ(m.d.PeekAudioStatus(), emu::AudioStatus::NoStatus);
+  EXPECT_EQ(m.view.status, "StatusStop");
 }
 
 }  // namespace
