@@ -267,11 +267,15 @@ class SheetLoader {
   CueLoad Run(std::string text);
 
  private:
+  std::string Where(int line) const {
+    return Quoted(path_, kShownPath) + (line ? " line " + std::to_string(line) : std::string()) + ": ";
+  }
   bool Fail(int line, const std::string& what) {
     result_.line = line;
-    result_.error = Quoted(path_, kShownPath) + (line ? " line " + std::to_string(line) : std::string()) + ": " + what;
+    result_.error = Where(line) + what;
     return false;
   }
+  bool FitCdText(const DiscImage& disc, CdTextEncoding& encoded);
   bool Line(int number, const std::vector<std::string>& words);
   // A line of a command other than the texts: its number, the command in capitals, its
   // words (the command first) and the track being built, if any.
@@ -338,6 +342,11 @@ class SheetLoader {
   std::vector<CdTextPack> cdText_;
   bool hasCdTextFile_ = false;
   CdTextBlock texts_;  // in the sheet's own character set until the disc is built
+  struct TextSource {
+    int line;
+    std::string command;
+  };
+  std::map<std::pair<std::uint8_t, std::uint8_t>, TextSource> textSources_;  // (type, track)
   TextCharset charset_ = TextCharset::Ascii;
 };
 
@@ -431,16 +440,73 @@ bool SheetLoader::BuildCdText(const DiscImage& disc) {
     texts_.characterCode = kCharMsJis;
     texts_.language = kLanguageJapanese;
   }
-  // A block holds about 3 KB of text. When the sheet has more, the fields least needed
-  // give way (messages first, titles last) instead of the whole disc.
   CdTextEncoding encoded = EncodeCdText({texts_}, disc.FirstTrack(), disc.LastTrack());
-  for (std::uint8_t type = 0x85; !encoded.ok() && type >= 0x80; --type) {
-    texts_.texts.erase(type);
-    if (texts_.Empty()) return true;
-    encoded = EncodeCdText({texts_}, disc.FirstTrack(), disc.LastTrack());
-  }
-  if (!encoded.ok()) return Fail(0, encoded.error);
+  if (!encoded.ok() && !FitCdText(disc, encoded)) return false;
   cdText_ = std::move(encoded.packs);
+  return true;
+}
+
+// A block holds about 3 KB of text. When the sheet has more: first an overlong text is cut
+// to what fits, but not below the length real discs use for a field; then whole kinds of
+// text give way, the least needed first (messages before titles); last the titles are cut.
+// Every text cut or left out is named by its line, and the rest of the sheet's texts stay.
+bool SheetLoader::FitCdText(const DiscImage& disc, CdTextEncoding& encoded) {
+  constexpr std::size_t kUsualLongest = 160;
+  const auto encode = [&](const CdTextBlock& b) { return EncodeCdText({b}, disc.FirstTrack(), disc.LastTrack()); };
+  const bool doubleByte = texts_.DoubleByte();
+  const auto capped = [&](CdTextBlock b, std::size_t cap) {
+    for (auto& [type, byTrack] : b.texts) {
+      for (auto& [number, text] : byTrack) {
+        std::size_t end = 0;
+        for (std::size_t i = 0; i < text.size();) {  // never inside a double-byte character
+          const bool pair = doubleByte && IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+          if (i + (pair ? 2 : 1) > cap) break;
+          i += pair ? 2 : 1;
+          end = i;
+        }
+        text.resize(end);
+      }
+    }
+    return b;
+  };
+  // The longest cap in [low, high] at which the block fits; low when none does.
+  const auto largestCap = [&](const CdTextBlock& b, std::size_t low, std::size_t high) {
+    while (low < high) {
+      const std::size_t mid = low + (high - low + 1) / 2;
+      if (encode(capped(b, mid)).ok()) {
+        low = mid;
+      } else {
+        high = mid - 1;
+      }
+    }
+    return low;
+  };
+  std::size_t longest = 0;
+  for (const auto& [type, byTrack] : texts_.texts) {
+    for (const auto& [number, text] : byTrack) longest = std::max(longest, text.size());
+  }
+  CdTextBlock fitted = texts_;
+  if (longest > kUsualLongest) fitted = capped(fitted, largestCap(fitted, kUsualLongest, longest));
+  for (std::uint8_t type = 0x85; type > 0x80 && !encode(fitted).ok(); --type) fitted.texts.erase(type);
+  if (!encode(fitted).ok()) fitted = capped(fitted, largestCap(fitted, 0, std::min(longest, kUsualLongest)));
+  encoded = encode(fitted);
+  if (!encoded.ok()) return Fail(0, encoded.error);
+
+  for (const auto& [type, byTrack] : texts_.texts) {
+    for (const auto& [number, text] : byTrack) {
+      const auto kind = fitted.texts.find(type);
+      const auto kept = kind == fitted.texts.end() ? nullptr : &kind->second[number];
+      if (kept && kept->size() == text.size()) continue;
+      const auto source = textSources_.find({type, number});
+      const int line = source == textSources_.end() ? 0 : source->second.line;
+      const std::string command = source == textSources_.end() ? "text" : source->second.command;
+      result_.warnings.push_back(
+          Where(line) + command +
+          (kept ? " cut from " + std::to_string(text.size()) + " to " + std::to_string(kept->size()) + " bytes"
+                : " left out") +
+          ": the disc's CD-TEXT holds no more");
+    }
+  }
   return true;
 }
 
@@ -487,7 +553,9 @@ bool SheetLoader::OpenImageFile(int line, const std::string& name, const std::st
       }
     }
   }
-  // A "WAVE" file without a RIFF header is a raw image misnamed by its writer.
+  if (kind == "WAVE" && f.dataOffset == 0) {
+    return Fail(line, shown + " is not a RIFF WAVE file (raw sectors belong to a BINARY file)");
+  }
   if (f.dataBytes > std::uint64_t{kMaxLeadOut} * kSectorBytes) {
     return Fail(line, shown + " holds more than a CD can");
   }
@@ -610,7 +678,9 @@ bool SheetLoader::Line(int n, const std::vector<std::string>& w) {
     // Some writers leave a text of several words unquoted.
     std::string value = w[arg];
     for (std::size_t i = arg + 1; i < w.size(); ++i) value += " " + w[i];
-    texts_.Set(text->second, track ? track->track.number : 0, std::move(value));
+    const std::uint8_t number = track ? track->track.number : 0;
+    texts_.Set(text->second, number, std::move(value));
+    textSources_[{text->second, number}] = {n, command};
     return true;
   }
   const Keyword* keyword = FindKeyword(command);

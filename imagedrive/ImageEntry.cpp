@@ -137,6 +137,7 @@ ImageDriveLoad LoadImageDrive(System& files, Clock& clock, std::string_view entr
     out.error = load.error;
     return out;
   }
+  out.warnings = std::move(load.warnings);
   out.drive->InsertDisc(load.disc);
   out.files = load.disc->files;
   if (!entry.damagePath.empty()) out.files.push_back(entry.damagePath);

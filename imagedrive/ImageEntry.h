@@ -55,6 +55,7 @@ struct ImageDriveLoad {
   std::shared_ptr<VirtualDrive> drive;  // null only when the entry itself is wrong
   std::string error;                    // empty when the disc is in the drive
   std::vector<std::string> files;       // the host files the disc is read from
+  std::vector<std::string> warnings;    // the sheet's (CueLoad::warnings)
 };
 // The drive an entry describes, with its disc inserted when the sheet and the damage file
 // load; files are read through `files`, which must outlive the disc.

@@ -376,6 +376,18 @@ class DeckInfo(unittest.TestCase):
             self.assertEqual(code, 1, sheet)
             self.assertTrue(err.startswith("deckinfo: ") and err.count("\n") == 1, (sheet, err))
 
+    def test_sheet_texts_cut_to_fit_are_said_with_their_line(self):
+        title = "Long" * 1250  # 5,000 bytes: more than a CD-TEXT block holds
+        with open(os.path.join(self.work, "long.cue"), "w") as f:
+            f.write('PERFORMER "Band"\nTITLE "%s"\nFILE "disc.bin" BINARY\n  TRACK 01 AUDIO\n'
+                    '    TITLE "One"\n    INDEX 01 00:00:00\n' % title)
+        code, out, err = self.run_tool("cdtext", "--image", self.path("long.cue"), "--json")
+        self.assertEqual(code, 0, err)
+        self.assertRegex(err, r'^deckinfo: warning: .*long\.cue line 2: TITLE cut from 5000 to \d+ bytes')
+        texts = {(e["track"], e["packType"]): e["text"] for e in json.loads(out)["entries"]}
+        self.assertEqual((texts[(0, 0x81)], texts[(1, 0x80)]), ("Band", "One"))
+        self.assertTrue(2000 < len(texts[(0, 0x80)]) < 5000 and title.startswith(texts[(0, 0x80)]))
+
     def test_long_and_hostile_names_are_quoted_briefly(self):
         name = "x\x1b]0;owned\x07" + "n" * 400 + ".dck"
         code, out, err = self.run_tool("db", self.path(name))

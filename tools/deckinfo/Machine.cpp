@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "cdrom/AspiLibrary.h"
@@ -52,6 +53,9 @@ class ImageMachine : public ToolSystem {
     deck::emu::ImageDriveLoad load = deck::emu::LoadImageDrive(files_.system(), clock_, cue);
     // The loader's words hold host paths and the sheet's names in the host's text form.
     if (!load.error.empty()) throw CommandError(PathText(load.error));
+    // The disc loads; what of the sheet it could not take as written is said beside the
+    // output, which stays the command's own (one JSON document with --json).
+    for (const std::string& w : load.warnings) std::fprintf(stderr, "deckinfo: warning: %s\n", PathText(w).c_str());
     drive_ = load.drive;
     imageFiles_ = load.files;
     sys_ = std::make_unique<deck::emu::EmulatedSystem>(

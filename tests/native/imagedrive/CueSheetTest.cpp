@@ -10,6 +10,7 @@
 #include "cdrom/CdText.h"
 #include "imagedrive/CdTextEncoder.h"
 #include "imagedrive/Cp932.h"
+#include "imagedrive/VirtualDrive.h"
 #include "CdTextReference.h"
 #include "SheetFiles.h"
 #include "testmachine/EmulatedSystem.h"
@@ -88,8 +89,8 @@ TEST_F(CueTest, SheetsAsRippersAndBurnersWriteThem) {
        "    REM REPLAYGAIN_TRACK_GAIN -3.12 dB\r\n    INDEX 00 00:08:00\r\n    INDEX 01 00:10:00\r\n",
        {0, 750}, {0, 150}, 2000},
       {"one file per track, gaps appended to the previous file",
-       "FILE \"01 - Intro.bin\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-       "  TRACK 02 AUDIO\n    INDEX 00 00:07:00\nFILE \"02 - Song.bin\" WAVE\n    INDEX 01 00:00:00\n",
+       "FILE \"01 - Intro.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    INDEX 00 00:07:00\nFILE \"02 - Song.bin\" BINARY\n    INDEX 01 00:00:00\n",
        {0, 600}, {0, 75}, 1500},
       {"burner, lower case words, unquoted text, single-digit numbers",
        "performer Some Band\nfile Range.bin binary\n\ttrack 1 audio\n\t\tpregap 00:02:00\n"
@@ -214,11 +215,11 @@ TEST_F(CueTest, WaveAndMotorolaFiles) {
   for (int i = 0; i < 4; ++i) wave[wave.size() - 4 + i] = static_cast<std::uint8_t>(n >> (8 * i));
   wave.insert(wave.end(), samples.begin(), samples.end());
   sys.PutFile("C:\\discs\\a.wav", wave);
-  sys.PutFile("C:\\discs\\raw.bin", Sectors(8, 100));    // called WAVE, but headerless
+  sys.PutFile("C:\\discs\\raw.bin", Sectors(8, 100));
   sys.PutFile("C:\\discs\\swapped.bin", Sectors(9, 100));
   CueLoad r = Load(
       "FILE a.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-      "FILE raw.bin WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"
+      "FILE raw.bin BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"
       "FILE swapped.bin MOTOROLA\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n");
   ASSERT_TRUE(r.ok()) << r.error;
   const DiscImage& d = *r.disc;
@@ -301,6 +302,41 @@ TEST_F(CueTest, TextsBeyondWhatABlockHoldsGiveWayNotTheDisc) {
   EXPECT_EQ(texts.at({0, 0x80, 99}), "Title number 99.....");
   EXPECT_EQ(texts.count({0, 0x81, 1}), 0u);
   EXPECT_EQ(texts.count({0, 0x85, 1}), 0u);
+  ASSERT_EQ(r.warnings.size(), 2u * 99u);  // every message and performer, each by its line
+  EXPECT_EQ(r.warnings.front(), "C:\\discs\\disc.cue line 5: PERFORMER left out: the disc's CD-TEXT holds no more");
+}
+
+// One overlong text costs only its own tail: the other texts stay whole, and the cut is
+// said with the line it came from.
+TEST_F(CueTest, AnOverlongTextIsCutToWhatFits) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  const struct {
+    const char* label;
+    std::string bom, character;  // the character the long title is made of, as the sheet has it
+    bool doubleByte;
+  } cases[] = {{"Latin", "", "a", false}, {"Japanese", "\xEF\xBB\xBF", "\xE6\x98\xA5", true}};  // 春
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string title;
+    while (title.size() < 5000) title += c.character;
+    CueLoad r = Load(c.bom + "PERFORMER \"Band\"\nTITLE \"" + title +
+                     "\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nTITLE \"One\"\nINDEX 01 00:00:00\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    const auto texts = testing::ReferenceTexts(r.disc->cdText);
+    EXPECT_EQ(texts.at({0, 0x81, 0}), "Band");
+    EXPECT_EQ(texts.at({0, 0x80, 1}), "One");
+    const std::string& kept = texts.at({0, 0x80, 0});
+    EXPECT_GT(kept.size(), 2000u);  // most of a block, not a token
+    EXPECT_LT(kept.size(), 3100u);
+    if (c.doubleByte) {
+      EXPECT_EQ(kept.size() % 2, 0u);
+      EXPECT_EQ(kept.substr(0, 2), "\x8F\x74");  // whole characters
+    } else {
+      EXPECT_EQ(kept, title.substr(0, kept.size()));
+    }
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(r.warnings[0].find("disc.cue line 2: TITLE cut from "), std::string::npos) << r.warnings[0];
+  }
 }
 
 TEST_F(CueTest, ImageFilesAreFoundBesideASheetWithADoubleByteName) {
@@ -486,6 +522,9 @@ TEST_F(CueTest, WaveFilesAsWritersMakeThemAndBounds) {
       {"extensible format", extensible, ""},
       {"millions of empty chunks", endless, "more than 1024 chunks"},
       {"FLAC named WAVE", flac, "is FLAC"},
+      // Raw samples are BINARY; played as WAVE they would be taken on a guess.
+      {"raw samples named WAVE", Sectors(6, 10), "t.wav is not a RIFF WAVE file"},
+      {"shorter than a RIFF header", Bytes{'R', 'I', 'F', 'F'}, "is not a RIFF WAVE file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -584,6 +623,46 @@ TEST(Utf8To932, ConvertsAndRefuses) {
     } else {
       EXPECT_EQ(bad, 0u);
     }
+  }
+}
+
+// An image file deleted or cut short while its disc is in the drive: play ends where the
+// sectors are gone with "play stopped by an error" (14h, reported once), as on a damaged
+// disc, and a read there fails with a medium error; the sectors before play as usual.
+TEST_F(CueTest, ImageFileGoneWhilePlaying) {
+  const auto command = [](VirtualDrive& d, std::vector<std::uint8_t> cdb, std::uint32_t length) {
+    std::vector<std::uint8_t> data(length);
+    TargetReply r = d.Execute(cdb.data(), cdb.size(), data.data(), length, length ? DataDir::In : DataDir::None);
+    return std::pair{r, data};
+  };
+  const std::vector<std::uint8_t> subChannel = {0x42, 0, 0x40, 0x01, 0, 0, 0, 0, 16, 0};
+  const std::vector<std::uint8_t> play = {0xA5, 0, 0, 0, 0, 0, 0, 0, 0x07, 0x08, 0, 0};  // 1800 from LBA 0
+  for (bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted before play" : "cut short while playing");
+    sys.PutFile("C:\\discs\\a.bin", Sectors(1, 1800));
+    CueLoad r = Load("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    VirtualDrive drive(DriveModelOrDie("mmc"), clock);
+    drive.LoadAtPowerOn(r.disc);
+    if (deleted) sys.RemoveFile("C:\\discs\\a.bin");
+    ASSERT_EQ(command(drive, play, 0).first.status, 0);
+    clock.Advance(2000);  // 150 sectors
+    if (!deleted) {
+      EXPECT_EQ(command(drive, subChannel, 16).second[1], 0x11);
+      sys.PutFile("C:\\discs\\a.bin", Sectors(1, 600));
+      clock.Advance(10000);  // the head at sector 900
+    }
+    auto [reply, status] = command(drive, subChannel, 16);
+    ASSERT_EQ(reply.status, 0);
+    EXPECT_EQ(status[1], 0x14);
+    EXPECT_EQ(command(drive, subChannel, 16).second[1], 0x15);
+    clock.Advance(2000);
+    EXPECT_EQ(drive.PeekAudioStatus(), AudioStatus::NoStatus);  // play does not go on
+    std::vector<std::uint8_t> read = {0xBE, 0, 0, 0, 0x03, 0x84, 0, 0, 1, 0x10, 0, 0};  // LBA 900
+    auto [readReply, sector] = command(drive, read, kSectorBytes);
+    EXPECT_EQ(readReply.status, 2);
+    EXPECT_EQ(readReply.sense[2] & 0x0F, 0x03);
+    EXPECT_EQ(readReply.sense[12], 0x11);
   }
 }
 
