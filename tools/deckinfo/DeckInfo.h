@@ -122,6 +122,8 @@ inline deck::TrackAddresses TrackAddressesOf(const deck::CdEngine& e) {
   return e.Family() == deck::SystemFamily::Nt ? deck::TrackAddresses::FrameNumbers : deck::TrackAddresses::Lba;
 }
 
+// An engine result in words, its number beside them.
+std::string CdResultText(deck::CdResult r);
 // The system's words for an error number of a file call, as UTF-8.
 std::string SystemReason(std::uint32_t error);
 // What a read that failed after its tries means, from the engine's last command: the

@@ -35,10 +35,14 @@ const char* ResultName(deck::CdResult r) {
   }
 }
 
+}  // namespace
+
+std::string CdResultText(deck::CdResult r) { return std::string(ResultName(r)) + " (" + std::to_string(r) + ")"; }
+
+namespace {
+
 void Check(deck::CdResult r, const char* what) {
-  if (r != deck::CdSuccess) {
-    throw CommandError(std::string(what) + ": " + ResultName(r) + " (" + std::to_string(r) + ")");
-  }
+  if (r != deck::CdSuccess) throw CommandError(std::string(what) + ": " + CdResultText(r));
 }
 
 std::string CharacterCodeName(std::uint8_t code) {

@@ -287,7 +287,7 @@ int Image(Context& c) {
   deck::CdEngine& engine = c.Engine();
   deck::DiscInfo info;
   if (deck::CdResult r = engine.ReadDiscInfo(info, 0); r != deck::CdSuccess && info.tracks.empty()) {
-    throw CommandError("reading the disc failed (" + std::to_string(r) + ")");
+    throw CommandError("reading the disc failed: " + CdResultText(r));
   }
   if (info.tracks.empty()) throw CommandError("the disc has no tracks");
   const DiscLayout layout = LayOut(info, engine.Family() == deck::SystemFamily::Nt ? deck::kLbaToFrameOffset : 0);

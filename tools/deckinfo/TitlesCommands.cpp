@@ -88,7 +88,7 @@ std::string Shown(const std::string& bytes) { return "\"" + PrintableCp932(bytes
 int Titles(Context& c) {
   deck::DiscInfo info;
   if (deck::CdResult r = c.Engine().ReadDiscInfo(info, 0); r != deck::CdSuccess) {
-    throw CommandError("reading the disc: result " + std::to_string(r));
+    throw CommandError("reading the disc: " + CdResultText(r));
   }
   // No default: with --image the machine's own program path names no host file.
   const std::string* db = c.options().Value("db");
