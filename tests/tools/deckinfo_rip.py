@@ -157,7 +157,9 @@ class Rip(unittest.TestCase):
 
     def test_checksums_only_for_complete_files(self):
         out = self.folder('partial')
-        os.makedirs(os.path.join(out, 'TRACK03.WAV'))  # track 3 cannot be created
+        # Track 3 cannot be created: its temporary name is taken by a file that is not ours.
+        with open(os.path.join(out, 'TRACK03.WAV.part'), 'wb') as f:
+            f.write(b'not a part file of the ripper')
         r = run('rip', *self.drive, '--all', '--out', host(out))
         self.assertEqual(r.returncode, 1)
         text = r.stdout.decode('utf-8')
