@@ -329,7 +329,7 @@ class Accurate(unittest.TestCase):
         self.assertEqual(log['tracks'][0]['accurateRip'], {'result': 'not checked'})
         self.assertEqual({t['accurateRip']['result'] for t in log['tracks'][1:]}, {'no match'})
         r = run(cue, 'rip', '--all', '--out', self.folder('hidden'), '--accuraterip', response)
-        self.assertIn(b'TRACK00.WAV  (hidden before track 1)\n  range', r.stdout)
+        self.assertIn(b'TRACK00.WAV"  (hidden before track 1)\n  range', r.stdout)
         self.assertIn(b'AccurateRip: not checked against AccurateRip', r.stdout)
         self.assertIn(b'0 of %d tracks accurately ripped, %d not matching; track 0 not checked' %
                       (len(self.tracks), len(self.tracks)), r.stdout)
