@@ -4,6 +4,7 @@
 // pass-through, class driver and vendor library all reach the drive through it.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -35,6 +36,7 @@ class Clock {
   virtual void SleepMs(std::uint32_t ms) = 0;
 };
 
+// Read from the sound output's thread as well as the test's.
 class ManualClock : public Clock {
  public:
   std::uint32_t NowMs() override { return now_; }
@@ -43,7 +45,7 @@ class ManualClock : public Clock {
   void Set(std::uint32_t ms) { now_ = ms; }
 
  private:
-  std::uint32_t now_ = 0;
+  std::atomic<std::uint32_t> now_{0};
 };
 
 }  // namespace deck::emu

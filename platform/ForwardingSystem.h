@@ -88,6 +88,7 @@ class ForwardingSystem : public FileForwarder<System> {
   SysResult RegSetRaw(Handle k, const std::string& n, std::uint32_t t, const void* d, std::uint32_t s) override {
     return inner_.RegSetRaw(k, n, t, d, s);
   }
+  std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override { return inner_.OpenPcm(played); }
 
  protected:
   System& inner() { return inner_; }

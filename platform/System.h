@@ -1,8 +1,9 @@
 #pragma once
 // The one seam between the player and the operating system, by role: files (and the
 // device files' control calls), the machine's drives, the process, timing, events,
-// dynamic libraries and the registry. A user takes the roles it uses; System is all of
-// them, as the real machine and the emulated one provide them. Win32System passes each
+// dynamic libraries, the registry and the sound device (platform/SoundOutput.h). A user
+// takes the roles it uses; System is all of them, as the real machine and the emulated
+// one provide them. Win32System passes each
 // call to the Win32 API unchanged; the emulated machine serves the same calls from
 // virtual drives. No logic lives here: byte layouts of request blocks are built above.
 //
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/FileNames.h"
+#include "platform/SoundOutput.h"
 
 namespace deck {
 
@@ -244,13 +246,17 @@ class Registry {
   }
 };
 
-// Every role: the whole machine.
+// Every role: the whole machine. One without a sound device unless its system has one.
 class System : public Files,
                public Devices,
                public Process,
                public Timing,
                public Events,
                public Libraries,
-               public Registry {};
+               public Registry,
+               public SoundOutput {
+ public:
+  std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent&) override { return nullptr; }
+};
 
 }  // namespace deck

@@ -389,4 +389,6 @@ SysResult Win32System::RegSetRaw(Handle key, const std::string& name, std::uint3
   return SysResult{rc == ERROR_SUCCESS, static_cast<std::uint32_t>(rc), rc == ERROR_SUCCESS ? size : 0};
 }
 
+std::unique_ptr<PcmDevice> Win32System::OpenPcm(ThreadEvent& played) { return OpenWaveOut(played); }
+
 }  // namespace deck

@@ -65,6 +65,7 @@ class Win32System : public System {
                         std::uint32_t size) override;
   SysResult RegSetRaw(Handle key, const std::string& name, std::uint32_t type, const void* data,
                       std::uint32_t size) override;
+  std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override;
 
  private:
   TextForm form_;
