@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cdrom/AspiLibrary.h"
 #include "platform/ByteOrder.h"
 #include "cdrom/CdClassDevice.h"
+#include "cdrom/DigitalPlayback.h"
 #include "cdrom/EngineTransports.h"
 #include "cdrom/RawRead.h"
 #include "cdrom/ResultMapping.h"
@@ -15,6 +17,7 @@
 #include "cdrom/ScsiDevice.h"
 #include "cdrom/Toc.h"
 #include "cdrom/VendorDrive.h"
+#include "platform/PcmStreamer.h"
 
 namespace deck {
 
@@ -23,12 +26,14 @@ struct CdEngine::DriveObjects {
   Handle handle = kInvalidHandle;
   std::unique_ptr<ScsiDevice> scsi;  // also read directly: the disc, raw audio
   std::unique_ptr<DriveTransport> scsiTransport, vendor, classDevice;
+  std::unique_ptr<DigitalTransport> digital;
 
   DriveTransport* Present(std::uint32_t bit) const {
     switch (bit) {
       case TransportScsi: return scsiTransport.get();
       case TransportVendor: return vendor.get();
       case TransportClass: return classDevice.get();
+      case TransportDigital: return digital.get();
       default: return nullptr;
     }
   }
@@ -38,6 +43,13 @@ struct CdEngine::DriveObjects {
       if (DriveTransport* t = Present(bit)) return t;
     return nullptr;
   }
+  // The same among the drive's own transports.
+  DriveTransport* FirstOwn(EngineOp op) const {
+    for (std::uint32_t bit : OrderOf(op))
+      if (DriveTransport* t = bit == TransportDigital ? nullptr : Present(bit)) return t;
+    return nullptr;
+  }
+  bool IsDigital(const DriveTransport* t) const { return t && t == digital.get(); }
 };
 
 namespace {
@@ -61,13 +73,14 @@ CdEngine::CdEngine(System& sys, TitleStore& titles)
 }
 
 CdEngine::~CdEngine() {
+  // A drive left playing plays on by itself once the program is gone.
+  if (t_->digital) t_->digital->HandOverToDrive();
   CloseDrive();
   t_->aspi.reset();
+  streamer_.reset();
 }
 
 AspiLibrary* CdEngine::Aspi() const { return t_->aspi.get(); }
-int CdEngine::ReadMethod() const { return readMethod_; }
-
 Handle CdEngine::OpenDevice(const CdDevice& device) {
   char path[32];
   std::uint32_t access = win::kGenericRead | win::kGenericWrite;
@@ -89,6 +102,7 @@ Handle CdEngine::OpenDevice(const CdDevice& device) {
 
 std::uint32_t CdEngine::SelectDrive(const CdDevice& device) {
   CloseDrive();
+  Lock g(device_);
   std::uint32_t up = 0;
   DriveObjects& t = *t_;
 
@@ -127,11 +141,53 @@ std::uint32_t CdEngine::SelectDrive(const CdDevice& device) {
   transports_ = up;
   opened_ = true;
   readMethod_ = ReadMethodUnprobed;
+  MakeDigitalTransport();
   return up;
 }
 
+void CdEngine::MakeDigitalTransport() {
+  DriveObjects& t = *t_;
+  t.digital.reset();
+  // The audio is read over SCSI only.
+  if (!streamer_ || !t.scsi) return;
+  DriveObjects* objects = t_.get();
+  t.digital = std::make_unique<DigitalTransport>(
+      *this, *streamer_, device_, [objects](EngineOp op) { return objects->FirstOwn(op); },
+      t.classDevice ? kLbaToFrameOffset : 0);
+}
+
+bool CdEngine::SetDigitalPlayback(bool on) {
+  if (on == DigitalPlayback()) return true;
+  Stop();
+  if (t_->digital) t_->digital.reset();  // waits until the streamer has let go of the drive
+  streamer_.reset();
+  if (on) {
+    streamer_ = std::make_unique<PcmStreamer>(sys_);
+    if (!streamer_->HasDevice()) {
+      streamer_.reset();
+      noSoundNotice_ = true;
+      return false;
+    }
+    Lock g(device_);
+    MakeDigitalTransport();
+    if (t_->digital && !tracks_.empty()) t_->digital->SetTracks(tracks_);
+  }
+  return true;
+}
+
+bool CdEngine::TakeNoSoundNotice() {
+  const bool n = noSoundNotice_;
+  noSoundNotice_ = false;
+  return n;
+}
+
+const DigitalTransport* CdEngine::Digital() const { return t_->digital.get(); }
+
 void CdEngine::CloseDrive() {
   DriveObjects& t = *t_;
+  t.digital.reset();  // first: it stops the streamer's reads
+  Lock g(device_);
+  tracks_.clear();
   t.scsiTransport.reset();
   t.scsi.reset();
   if (t.handle != kInvalidHandle) {
@@ -145,44 +201,63 @@ void CdEngine::CloseDrive() {
 
 // --- Dispatched operations ------------------------------------------------------------
 
+namespace {
+// The drive's lock for an operation; digital playback takes it itself, only where it goes
+// to the drive, so that what it answers alone never waits for a read.
+struct DriveLock {
+  std::optional<Lock> held;
+  DriveLock(Mutex& device, bool digital) {
+    if (!digital) held.emplace(device);
+  }
+};
+}  // namespace
+
 int CdEngine::IsUnitReady() {
+  Lock g(device_);
   DriveTransport* t = t_->First(EngineOp::UnitReady);
   return t && t->UnitReady().value_or(false) ? 1 : 0;
 }
 
 int CdEngine::IsTrayOpen() {
+  Lock g(device_);
   DriveTransport* t = t_->First(EngineOp::TrayOpen);
   return !t || t->TrayOpen().value_or(true) ? 1 : 0;
 }
 
 CdResult CdEngine::Play(std::uint32_t start, std::uint32_t length) {
   DriveTransport* t = t_->First(EngineOp::Play);
+  DriveLock g(device_, t_->IsDigital(t));
   return t ? t->Play(start, length).value_or(CdInvalidRequest) : CdInvalidRequest;
 }
 
 CdResult CdEngine::Pause(int mode) {
   DriveTransport* t = t_->First(EngineOp::Pause);
+  DriveLock g(device_, t_->IsDigital(t));
   return t ? t->Pause(mode == 1).value_or(CdInvalidRequest) : CdInvalidRequest;
 }
 
 CdResult CdEngine::Stop() {
   DriveTransport* t = t_->First(EngineOp::Stop);
+  DriveLock g(device_, t_->IsDigital(t));
   return t ? t->Stop().value_or(CdInvalidRequest) : CdInvalidRequest;
 }
 
 CdResult CdEngine::Eject() {
   Stop();
+  Lock g(device_);
   DriveTransport* t = t_->First(EngineOp::Eject);
   return t ? t->Eject().value_or(CdInvalidRequest) : CdInvalidRequest;
 }
 
 CdResult CdEngine::Load() {
+  Lock g(device_);
   DriveTransport* t = t_->First(EngineOp::Load);
   return t ? t->Load().value_or(CdInvalidRequest) : CdInvalidRequest;
 }
 
 CdResult CdEngine::GetStatus(DriveStatus& status) {
   DriveTransport* t = t_->First(EngineOp::Status);
+  DriveLock g(device_, t_->IsDigital(t));
   StatusReading reading;
   Carried code = t ? t->Status(reading) : kNotCarried;
   if (!code) return CdInvalidRequest;  // the record stays as it was
@@ -201,8 +276,12 @@ CdResult CdEngine::GetStatus(DriveStatus& status) {
 }
 
 CdResult CdEngine::Seek(std::uint32_t address) {
-  DriveTransport* t = t_->First(EngineOp::Seek);
-  CdResult r = t ? t->Seek(address).value_or(CdInvalidRequest) : CdInvalidRequest;
+  CdResult r = CdInvalidRequest;
+  {
+    DriveTransport* t = t_->First(EngineOp::Seek);
+    DriveLock g(device_, t_->IsDigital(t));
+    if (t) r = t->Seek(address).value_or(CdInvalidRequest);
+  }
   Stop();
   return r;
 }
@@ -291,6 +370,7 @@ void EndAudioAtSessionLeadOut(DiscInfo& info, int sessions) {
 }  // namespace
 
 CdResult CdEngine::ReadDiscInfo(DiscInfo& info, int lookup) {
+  Lock g(device_);
   DriveObjects& t = *t_;
   info.Reset();
   CdResult last = CdInvalidRequest;
@@ -315,9 +395,14 @@ CdResult CdEngine::ReadDiscInfo(DiscInfo& info, int lookup) {
     }
   }
 
+  tracks_.clear();
+  if (t.digital) t.digital->SetTracks({});
   if (info.tracks.empty()) return last;
 
   EndAudioAtSessionLeadOut(info, sessions);
+  for (const TrackInfo& track : info.tracks)
+    tracks_.push_back(TocEntry{static_cast<std::uint8_t>(track.number), track.controlAdr, track.start, track.length});
+  if (t.digital) t.digital->SetTracks(tracks_);
   info.valid = 1;
   info.trackCount = static_cast<int>(info.tracks.size());
   info.normalOrder.clear();
@@ -358,10 +443,16 @@ void CdEngine::Shuffle(DiscInfo& info) {
 // --- Raw audio ------------------------------------------------------------------------
 
 CdResult CdEngine::ReadAudio(const RawReadRequest& request) {
+  Lock g(device_);
   return ReadAudioSectors(t_->scsi.get(), readMethod_, request);
 }
 
-void CdEngine::SetReadSpeed(std::uint32_t speed) { SetDriveReadSpeed(t_->scsi.get(), readMethod_, speed); }
+void CdEngine::SetReadSpeed(std::uint32_t speed) {
+  Lock g(device_);
+  SetDriveReadSpeed(t_->scsi.get(), readMethod_, speed);
+}
+
+int CdEngine::ReadMethod() const { return readMethod_; }
 
 bool CdEngine::ReportsC2Pointers() {
   if (!t_->scsi || readMethod_ == ReadMethodVendor || readMethod_ == ReadMethodNone) return false;
@@ -371,6 +462,7 @@ bool CdEngine::ReportsC2Pointers() {
 const ScsiOutcome* CdEngine::LastScsiOutcome() const { return t_->scsi ? &t_->scsi->last() : nullptr; }
 
 CdResult CdEngine::ReadCdTextPacks(std::vector<std::uint8_t>& reply) {
+  Lock g(device_);
   reply.clear();
   if (!t_->scsi) return CdInvalidRequest;
   ScsiDevice& dev = *t_->scsi;

@@ -2,20 +2,26 @@
 // The one object through which the player and the WAV export reach a CD drive. Each
 // operation picks the first transport of its own order that is present for the selected
 // drive; with none it returns CdInvalidRequest without touching the drive.
-// No locks: the callers serialise (the player stops its poll while the rip dialog runs).
+// The drive is held by one lock: besides the user-interface thread the rip worker and,
+// with digital playback, the streamer read from it. What digital playback answers itself
+// (the position, pause, play) never waits for it.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "cdrom/CdTypes.h"
-#include "discinfo/TitleStore.h"
+#include "cdrom/Toc.h"
 #include "discinfo/DiscInfo.h"
+#include "discinfo/TitleStore.h"
 #include "platform/System.h"
+#include "platform/Thread.h"
 
 namespace deck {
 
 class AspiLibrary;
+class DigitalTransport;
+class PcmStreamer;
 struct ScsiOutcome;
 
 class CdEngine {
@@ -36,6 +42,18 @@ class CdEngine {
   AspiLibrary* Aspi() const;
   // ReadMethod of the selected drive: 1 until the first raw read or speed command.
   int ReadMethod() const;
+
+  // Playing through the sound device (digital playback) instead of the drive's own output.
+  // Turning it on opens the sound device; false when there is none, and the drive plays
+  // by itself. A change stops what plays.
+  bool SetDigitalPlayback(bool on);
+  bool DigitalPlayback() const { return streamer_ != nullptr; }
+  // True once after digital playback was asked for and the machine had no sound device.
+  bool TakeNoSoundNotice();
+  // The digital transport of the selected drive; null when the drive plays by itself.
+  const DigitalTransport* Digital() const;
+  // The sound streaming of digital playback, null while it is off.
+  PcmStreamer* Streamer() const { return streamer_.get(); }
 
   int IsUnitReady();
   int IsTrayOpen();
@@ -70,6 +88,7 @@ class CdEngine {
  private:
   struct DriveObjects;  // the ASPI library and the transport objects of the selected drive
   Handle OpenDevice(const CdDevice& device);
+  void MakeDigitalTransport();
   // The tracks and CD-TEXT over SCSI, and the number of sessions on the disc.
   CdResult ReadScsiDiscInfo(DiscInfo& info, int& sessions);
 
@@ -79,6 +98,10 @@ class CdEngine {
   bool opened_ = false;
   std::uint32_t transports_ = 0;
   int readMethod_ = 1;
+  Mutex device_;
+  std::unique_ptr<PcmStreamer> streamer_;
+  bool noSoundNotice_ = false;
+  std::vector<TocEntry> tracks_;  // the last disc reading's tracks, for digital playback
   std::unique_ptr<DriveObjects> t_;
 };
 

@@ -28,6 +28,8 @@ enum class SystemFamily : int { Other = 0, Win9x = 1, Nt = 2 };
 inline constexpr std::uint32_t TransportScsi = 1;
 inline constexpr std::uint32_t TransportVendor = 2;
 inline constexpr std::uint32_t TransportClass = 4;
+// Not a way to the drive but one to the sound device: the audio read digitally and streamed.
+inline constexpr std::uint32_t TransportDigital = 8;
 
 // The engine's result codes.
 enum CdResult : std::uint32_t {

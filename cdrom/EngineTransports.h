@@ -61,19 +61,21 @@ enum class EngineOp : std::size_t { UnitReady, TrayOpen, Play, Pause, Stop, Ejec
 
 struct TransportOrder {
   EngineOp op;
-  std::array<std::uint32_t, 3> bits;  // tried first to last; 0 ends the list early
+  std::array<std::uint32_t, 4> bits;  // tried first to last; 0 ends the list early
 };
 
+// Digital playback, when it is on, comes first for what playing is made of; it passes
+// to the drive's own transport what it cannot do.
 inline constexpr std::array<TransportOrder, static_cast<std::size_t>(EngineOp::Count)> kTransportOrders = {{
     {EngineOp::UnitReady, {TransportClass, TransportScsi, TransportVendor}},
     {EngineOp::TrayOpen, {TransportClass, TransportVendor, TransportScsi}},
-    {EngineOp::Play, {TransportClass, TransportVendor, TransportScsi}},
-    {EngineOp::Pause, {TransportClass, TransportVendor, TransportScsi}},
-    {EngineOp::Stop, {TransportClass, TransportVendor, TransportScsi}},
+    {EngineOp::Play, {TransportDigital, TransportClass, TransportVendor, TransportScsi}},
+    {EngineOp::Pause, {TransportDigital, TransportClass, TransportVendor, TransportScsi}},
+    {EngineOp::Stop, {TransportDigital, TransportClass, TransportVendor, TransportScsi}},
     {EngineOp::Eject, {TransportClass, TransportScsi, TransportVendor}},
     {EngineOp::Load, {TransportClass, TransportScsi, TransportVendor}},
-    {EngineOp::Status, {TransportClass, TransportVendor, TransportScsi}},
-    {EngineOp::Seek, {TransportClass, TransportVendor, TransportScsi}},
+    {EngineOp::Status, {TransportDigital, TransportClass, TransportVendor, TransportScsi}},
+    {EngineOp::Seek, {TransportDigital, TransportClass, TransportVendor, TransportScsi}},
     // SCSI reads the disc in a step of its own before this one.
     {EngineOp::Toc, {TransportClass, TransportVendor, 0}},
 }};
@@ -85,7 +87,7 @@ constexpr bool OrdersInOpOrder() {
 }
 static_assert(OrdersInOpOrder(), "one row per operation, in the order of EngineOp");
 
-constexpr const std::array<std::uint32_t, 3>& OrderOf(EngineOp op) {
+constexpr const std::array<std::uint32_t, 4>& OrderOf(EngineOp op) {
   return kTransportOrders[static_cast<std::size_t>(op)].bits;
 }
 

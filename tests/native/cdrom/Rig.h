@@ -14,6 +14,7 @@
 #include "testmachine/EmulatedSystem.h"
 #include "imagedrive/Machine.h"
 #include "imagedrive/VirtualDrive.h"
+#include "native/platform/SoundRecorder.h"
 
 namespace deck::test {
 
@@ -50,7 +51,8 @@ struct Rig {
     sys->PutFile(sys->ModulePath(), std::string("MZ"));  // the program's folder exists
     rec = std::make_unique<Recorder>(*sys);
     titles = std::make_unique<DatabaseTitleStore>(*rec);
-    engine = std::make_unique<CdEngine>(*rec, *titles);
+    sound = std::make_unique<SoundRecorder>(*rec, clock);
+    engine = std::make_unique<CdEngine>(*sound, *titles);
     if (p == Profile::NoTransport) {
       device.transports = TransportScsi | TransportVendor | TransportClass;
       device.driveLetter = 3;
@@ -76,6 +78,7 @@ struct Rig {
   std::unique_ptr<emu::EmulatedSystem> sys;
   std::unique_ptr<Recorder> rec;
   std::unique_ptr<DatabaseTitleStore> titles;
+  std::unique_ptr<SoundRecorder> sound;  // a sound device on the clock, for digital playback
   std::unique_ptr<CdEngine> engine;
   std::vector<CdDevice> devices;
   CdDevice device;

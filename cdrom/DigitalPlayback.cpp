@@ -1,0 +1,179 @@
+#include "cdrom/DigitalPlayback.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cdrom/CdEngine.h"
+#include "cdrom/RawRead.h"
+
+namespace deck {
+
+namespace {
+
+// Around a track's start, how far the play heard may be from it for a play of that
+// track to go on from the one playing: the poll starts the next track about 3 frames
+// before the end, later when it was held up.
+constexpr std::uint32_t kJoinBefore = 75, kJoinAfter = 38;
+
+bool DriveGone(CdResult r) { return r == CdNotReady || r == CdMediaChanged; }
+
+}  // namespace
+
+bool DiscAudioSource::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
+  if (speedPending_.exchange(false) && engine_.ReadMethod() == ReadMethodMmc) engine_.SetReadSpeed(kPlaySpeed);
+  auto read = [&](std::uint32_t first, std::uint32_t n, std::uint8_t* to) {
+    CdResult r = CdFailed;
+    for (int i = 0; i < kTries; ++i) {
+      r = engine_.ReadAudio(RawReadRequest{.startLba = first, .sectorCount = n, .buffer = to,
+                                           .bufferSize = n * kPcmSectorBytes});
+      if (r == CdSuccess || DriveGone(r)) break;
+    }
+    return r;
+  };
+  CdResult r = read(lba, count, out);
+  if (r == CdSuccess) return true;
+  if (DriveGone(r) || engine_.IsUnitReady() != 1) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint8_t* sector = out + std::size_t{i} * kPcmSectorBytes;
+    r = read(lba + i, 1, sector);
+    if (DriveGone(r)) return false;
+    if (r != CdSuccess) {
+      std::memset(sector, 0, kPcmSectorBytes);
+      ++unreadable_;
+    }
+  }
+  return true;
+}
+
+DigitalTransport::DigitalTransport(CdEngine& engine, PcmStreamer& streamer, Mutex& device, OwnTransport own,
+                                   std::int32_t lbaOffset)
+    : engine_(engine), streamer_(streamer), device_(device), own_(std::move(own)), offset_(lbaOffset),
+      source_(engine) {}
+
+DigitalTransport::~DigitalTransport() {
+  if (active_) streamer_.Stop();
+}
+
+const TocEntry* DigitalTransport::TrackAt(std::int32_t address) const {
+  const TocEntry* found = nullptr;
+  for (const TocEntry& t : tracks_)
+    if (t.start <= address) found = &t;
+  return found;
+}
+
+std::uint32_t DigitalTransport::AudioEnd(std::uint32_t lba, std::uint32_t end) const {
+  const std::int32_t at = static_cast<std::int32_t>(lba) + offset_;
+  std::int32_t audioEnd = -1;
+  for (const TocEntry& t : tracks_) {
+    if (t.start + t.length <= at) continue;
+    if (t.controlAdr & 0x04) {
+      if (t.start <= at) return lba;  // in a data track: nothing to play
+      break;
+    }
+    audioEnd = t.start + t.length;
+  }
+  if (audioEnd < 0) return tracks_.empty() ? end : lba;
+  return std::min<std::uint32_t>(end, static_cast<std::uint32_t>(audioEnd - offset_));
+}
+
+bool DigitalTransport::Continues(std::uint32_t lba, std::uint32_t end) {
+  if (!active_) return false;
+  const StreamPosition p = streamer_.Where();
+  if (p.state != StreamState::Playing || p.end != end || lba < p.start) return false;
+  const TocEntry* t = TrackAt(static_cast<std::int32_t>(lba) + offset_);
+  if (!t || t->start != static_cast<std::int32_t>(lba) + offset_) return false;
+  return p.sector + kJoinBefore >= lba && p.sector <= lba + kJoinAfter;
+}
+
+bool DigitalTransport::CanStream(std::uint32_t lba) {
+  if (engine_.ReadMethod() == ReadMethodUnprobed) {
+    // Which read command the drive takes, if any, is learnt from one sector here.
+    std::uint8_t probe[kPcmSectorBytes];
+    engine_.ReadAudio(RawReadRequest{.startLba = lba, .sectorCount = 1, .buffer = probe, .bufferSize = sizeof probe});
+  }
+  return engine_.ReadMethod() != ReadMethodNone;
+}
+
+Carried DigitalTransport::Play(std::uint32_t start, std::uint32_t length) {
+  const std::uint32_t lba = start - static_cast<std::uint32_t>(offset_);
+  const std::uint32_t end = AudioEnd(lba, lba + length);
+  if (!CanStream(lba)) {
+    if (active_) Stop();
+    Lock g(device_);
+    DriveTransport* t = Own(EngineOp::Play);
+    return t ? t->Play(start, length) : kNotCarried;
+  }
+  if (lba >= end) return CdInvalidRequest;
+  if (Continues(lba, end)) return CdSuccess;
+  source_.SetSpeedBeforeNextRead();
+  streamer_.Play(source_, lba, end);
+  active_ = true;
+  return CdSuccess;
+}
+
+Carried DigitalTransport::Pause(bool pause) {
+  if (active_) {
+    const StreamState s = streamer_.Where().state;
+    if (s != StreamState::Playing && s != StreamState::Paused) return CdInvalidRequest;
+    pause ? streamer_.Pause() : streamer_.Resume();
+    return CdSuccess;
+  }
+  Lock g(device_);
+  DriveTransport* t = Own(EngineOp::Pause);
+  return t ? t->Pause(pause) : kNotCarried;
+}
+
+Carried DigitalTransport::Stop() {
+  if (active_) {
+    streamer_.Stop();
+    active_ = false;
+    return CdSuccess;
+  }
+  Lock g(device_);
+  DriveTransport* t = Own(EngineOp::Stop);
+  return t ? t->Stop() : kNotCarried;
+}
+
+Carried DigitalTransport::Seek(std::uint32_t address) {
+  if (active_) {
+    streamer_.Stop();
+    active_ = false;
+  }
+  Lock g(device_);
+  DriveTransport* t = Own(EngineOp::Seek);
+  return t ? t->Seek(address) : kNotCarried;
+}
+
+Carried DigitalTransport::Status(StatusReading& out) {
+  if (active_) {
+    const StreamPosition p = streamer_.Where();
+    if (p.state == StreamState::Playing || p.state == StreamState::Paused || p.state == StreamState::Ended) {
+      // Ended reads as a drive's completed play, once; then the drive answers again.
+      if (p.state == StreamState::Ended) active_ = false;
+      const std::int32_t at = static_cast<std::int32_t>(p.sector) + offset_;
+      const TocEntry* t = TrackAt(at);
+      out.state = p.state == StreamState::Playing ? StatePlaying : p.state == StreamState::Paused ? StatePaused : StateStopped;
+      out.position.audioStatus = 0;
+      out.position.absolute = at;
+      out.position.track = t ? t->number : 0;
+      out.position.controlAdr = t ? t->controlAdr : 0;
+      out.position.relative = t ? at - t->start : 0;
+      return CdSuccess;
+    }
+    active_ = false;  // the disc or drive went: the drive tells what it is now
+  }
+  Lock g(device_);
+  DriveTransport* t = Own(EngineOp::Status);
+  return t ? t->Status(out) : kNotCarried;
+}
+
+void DigitalTransport::HandOverToDrive() {
+  if (!active_) return;
+  const StreamPosition p = streamer_.Where();
+  Stop();
+  if (p.state != StreamState::Playing || p.sector >= p.end) return;
+  Lock g(device_);
+  if (DriveTransport* t = Own(EngineOp::Play)) t->Play(p.sector + static_cast<std::uint32_t>(offset_), p.end - p.sector);
+}
+
+}  // namespace deck

@@ -1,0 +1,88 @@
+#pragma once
+// Playing through the sound device instead of the drive's own output, for drives without
+// an audio cable to the sound card. A transport beside the drive's own ones for play,
+// pause, stop, seek and the position: it reads the audio digitally ahead of the position
+// (the raw reads of saving) on the streamer's thread, and reports as the position what the
+// device has played. While it streams nothing of it waits on the drive; where it cannot
+// stream (the drive reads no audio) it hands each operation to the drive's own transport.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "cdrom/EngineTransports.h"
+#include "cdrom/Toc.h"
+#include "platform/PcmStreamer.h"
+#include "platform/Thread.h"
+
+namespace deck {
+
+class CdEngine;
+
+// Reads for the streamer: a block as one request (tried a few times), and when it keeps
+// failing while the drive is still there, sector by sector, an unreadable one as silence.
+// A drive that is not ready any more (tray opened, drive gone) ends play.
+class DiscAudioSource : public SectorSource {
+ public:
+  static constexpr int kTries = 3;
+  static constexpr std::uint32_t kPlaySpeed = 706;  // kB/s: 4x, quiet, and still 4 times what play takes
+
+  explicit DiscAudioSource(CdEngine& engine) : engine_(engine) {}
+  bool ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) override;
+  // The next read sets the drive's speed first (a rip in between may have changed it).
+  void SetSpeedBeforeNextRead() { speedPending_ = true; }
+  // Sectors played as silence because they could not be read.
+  std::uint32_t UnreadableSectors() const { return unreadable_; }
+
+ private:
+  CdEngine& engine_;
+  std::atomic<bool> speedPending_{true};
+  std::atomic<std::uint32_t> unreadable_{0};
+};
+
+class DigitalTransport : public DriveTransport {
+ public:
+  using OwnTransport = std::function<DriveTransport*(EngineOp)>;
+  // own: the drive's own transport for an operation (null when it has none), called with
+  // `device` held; lbaOffset: engine addresses minus LBAs (150 where the TOC came in frame
+  // numbers from the class driver).
+  DigitalTransport(CdEngine& engine, PcmStreamer& streamer, Mutex& device, OwnTransport own, std::int32_t lbaOffset);
+  ~DigitalTransport() override;
+
+  std::uint32_t Bit() const override { return TransportDigital; }
+  Carried Play(std::uint32_t start, std::uint32_t length) override;
+  Carried Pause(bool pause) override;
+  Carried Stop() override;
+  Carried Seek(std::uint32_t address) override;
+  Carried Status(StatusReading& out) override;
+
+  // The disc's tracks in engine addresses, as the last disc reading found them.
+  void SetTracks(std::vector<TocEntry> tracks) { tracks_ = std::move(tracks); }
+  bool Streaming() const { return active_; }
+  // Leaving the program while playing: the drive plays on by itself from where play is.
+  void HandOverToDrive();
+  const DiscAudioSource& source() const { return source_; }
+
+ private:
+  DriveTransport* Own(EngineOp op) { return own_(op); }
+  // Where streaming from lba has to end: before a data track, and at the end of the last
+  // audio track before one (the gap to a second session reads as nothing).
+  std::uint32_t AudioEnd(std::uint32_t lba, std::uint32_t end) const;
+  // A play that starts the next track just where the one playing reaches it: the samples
+  // go on as they are, without a gap.
+  bool Continues(std::uint32_t lba, std::uint32_t end);
+  const TocEntry* TrackAt(std::int32_t address) const;
+  bool CanStream(std::uint32_t lba);
+
+  CdEngine& engine_;
+  PcmStreamer& streamer_;
+  Mutex& device_;
+  OwnTransport own_;
+  std::int32_t offset_;
+  DiscAudioSource source_;
+  std::vector<TocEntry> tracks_;
+  bool active_ = false;  // a play of ours is under way (playing, paused or just ended)
+};
+
+}  // namespace deck
