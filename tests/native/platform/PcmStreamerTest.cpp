@@ -22,11 +22,11 @@ std::vector<std::uint8_t> Sectors(std::uint32_t first, std::uint32_t count) {
 }
 
 struct PatternSource : SectorSource {
-  std::mutex m;
+  Mutex m;
   std::set<std::uint32_t> gone;  // reading this sector finds the disc gone
   std::uint32_t reads = 0;
   bool ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) override {
-    std::lock_guard g(m);
+    Lock g(m);
     ++reads;
     for (std::uint32_t i = 0; i < count; ++i) {
       if (gone.count(lba + i)) return false;

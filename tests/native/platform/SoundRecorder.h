@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "imagedrive/ScsiTarget.h"
@@ -29,26 +28,26 @@ class SoundRecorder : public ForwardingSystem {
 
   std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override {
     if (!hasDevice_) return nullptr;
-    std::lock_guard g(state_->m);
+    Lock g(state_->m);
     ++state_->heard.opens;
     return std::make_unique<Device>(state_, clock_, played);
   }
 
   // What was heard so far (the clock as it is now).
   Heard heard() {
-    std::lock_guard g(state_->m);
+    Lock g(state_->m);
     if (state_->device) state_->device->SyncLocked();
     return state_->heard;
   }
   bool paused() {
-    std::lock_guard g(state_->m);
+    Lock g(state_->m);
     return state_->device && state_->device->paused_;
   }
 
  private:
   class Device;
   struct State {
-    std::mutex m;
+    Mutex m;
     Heard heard;
     Device* device = nullptr;
   };
@@ -60,33 +59,33 @@ class SoundRecorder : public ForwardingSystem {
       s_->device = this;
     }
     ~Device() override {
-      std::lock_guard g(s_->m);
+      Lock g(s_->m);
       s_->device = nullptr;
     }
     bool Queue(const std::uint8_t* data, std::uint32_t bytes) override {
-      std::lock_guard g(s_->m);
+      Lock g(s_->m);
       SyncLocked();
       if (blocks_.size() >= kPcmBlocks || bytes > kPcmBlockBytes || bytes % 4) return false;
       blocks_.emplace_back(data, data + bytes);
       return true;
     }
     std::uint32_t QueuedBlocks() override {
-      std::lock_guard g(s_->m);
+      Lock g(s_->m);
       SyncLocked();
       return static_cast<std::uint32_t>(blocks_.size());
     }
     void Pause() override {
-      std::lock_guard g(s_->m);
+      Lock g(s_->m);
       SyncLocked();
       paused_ = true;
     }
     void Resume() override {
-      std::lock_guard g(s_->m);
+      Lock g(s_->m);
       SyncLocked();
       paused_ = false;
     }
     void Reset() override {
-      std::lock_guard g(s_->m);
+      Lock g(s_->m);
       SyncLocked();
       blocks_.clear();
       offset_ = 0;
@@ -95,7 +94,7 @@ class SoundRecorder : public ForwardingSystem {
       s_->heard.resets.push_back(s_->heard.bytes.size());
     }
     std::uint64_t PlayedBytes() override {
-      std::lock_guard g(s_->m);
+      Lock g(s_->m);
       SyncLocked();
       return played_bytes_;
     }
