@@ -1,81 +1,77 @@
 #include "imagedrive/MachineAudio.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace deck::emu {
 
-AudioFeeder::AudioFeeder(PcmOutput& output, std::function<std::uint32_t()> head)
-    : output_(output), head_(std::move(head)) {}
+bool AudioFeeder::DriveSectors::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
+  if (!drive->ReadAudio(lba, count, out)) std::memset(out, 0, std::size_t{count} * kPcmSectorBytes);
+  return true;
+}
+
+AudioFeeder::AudioFeeder(SoundOutput& sound) : streamer_(sound) {}
+
+AudioFeeder::~AudioFeeder() { streamer_.Stop(); }
 
 void AudioFeeder::OnPlay(AudioSource& source, std::uint32_t startLba, std::uint32_t endLba) {
-  {
-    Lock g(lock_);
-    source_ = &source;
-    next_ = startLba;
-    end_ = endLba;
-    playing_ = startLba < endLba;
-    paused_ = false;
-  }
-  output_.Reset();
-  output_.Start();
+  Lock g(lock_);
+  if (muted_) return;
+  if (sectors_.drive != &source) streamer_.Stop();  // no read of the old drive may be under way
+  sectors_.drive = &source;
+  streamer_.Play(sectors_, startLba, endLba);
 }
 
 void AudioFeeder::OnPause() {
-  {
-    Lock g(lock_);
-    if (!playing_) return;
-    paused_ = true;
-  }
-  output_.Pause();
+  Lock g(lock_);
+  streamer_.Pause();
 }
 
 void AudioFeeder::OnResume() {
-  {
-    Lock g(lock_);
-    if (!playing_ || !paused_) return;
-    paused_ = false;
-  }
-  output_.Resume();
+  Lock g(lock_);
+  streamer_.Resume();
 }
 
 void AudioFeeder::OnStop() {
-  {
-    Lock g(lock_);
-    playing_ = paused_ = false;
-    source_ = nullptr;
-  }
-  output_.Reset();
+  Lock g(lock_);
+  streamer_.Stop();
 }
 
-std::uint32_t AudioFeeder::Fill(std::uint8_t* out, std::uint32_t sectors, std::uint32_t queuedSectors) {
+void AudioFeeder::SetMuted(bool muted) {
   Lock g(lock_);
-  if (!playing_ || paused_ || !source_) return 0;
-  if (head_) {
-    // Where the listener will be when this block sounds, by the drive's own clock.
-    std::uint32_t due = head_() + queuedSectors;
-    std::uint32_t drift = due > next_ ? due - next_ : next_ - due;
-    if (drift > kDriftSectors) next_ = std::min(due, end_);
-  }
-  if (next_ >= end_) {
-    playing_ = false;
-    return 0;
-  }
-  std::uint32_t n = std::min(sectors, end_ - next_);
-  // A sector that cannot be read sounds as silence; the position moves on regardless.
-  if (!source_->ReadAudio(next_, n, out)) std::memset(out, 0, std::size_t{n} * kSectorBytes);
-  next_ += n;
-  return n;
+  muted_ = muted;
+  if (muted) streamer_.Stop();
 }
 
-bool AudioFeeder::Playing() const {
-  Lock g(lock_);
-  return playing_ && !paused_;
-}
+namespace {
 
-std::uint32_t AudioFeeder::NextLba() const {
-  Lock g(lock_);
-  return next_;
+class MutingDevice : public PcmDevice {
+ public:
+  MutingDevice(std::unique_ptr<PcmDevice> real, std::vector<AudioFeeder*> feeders)
+      : real_(std::move(real)), feeders_(std::move(feeders)) {
+    for (AudioFeeder* f : feeders_) f->SetMuted(true);
+  }
+  ~MutingDevice() override {
+    real_.reset();
+    for (AudioFeeder* f : feeders_) f->SetMuted(false);
+  }
+  bool Queue(const std::uint8_t* data, std::uint32_t bytes) override { return real_->Queue(data, bytes); }
+  std::uint32_t QueuedBlocks() override { return real_->QueuedBlocks(); }
+  void Pause() override { real_->Pause(); }
+  void Resume() override { real_->Resume(); }
+  void Reset() override { real_->Reset(); }
+  std::uint64_t PlayedBytes() override { return real_->PlayedBytes(); }
+
+ private:
+  std::unique_ptr<PcmDevice> real_;
+  std::vector<AudioFeeder*> feeders_;
+};
+
+}  // namespace
+
+std::unique_ptr<PcmDevice> MutingOutput::OpenPcm(ThreadEvent& played) {
+  std::unique_ptr<PcmDevice> real = real_.OpenPcm(played);
+  if (!real) return nullptr;
+  return std::make_unique<MutingDevice>(std::move(real), feeders_);
 }
 
 }  // namespace deck::emu

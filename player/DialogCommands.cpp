@@ -73,8 +73,13 @@ void PlayerModel::EditOptions() {
                       .restorePosition = settings_.Test(FlagRestorePosition),
                       .autoPlay = settings_.Test(FlagAutoPlay),
                       .stopOnExit = settings_.Test(FlagStopOnExit),
-                      .introTime = settings_.IntroTime()};
+                      .introTime = settings_.IntroTime(),
+                      .digitalPlayback = settings_.DigitalPlayback()};
   if (!shell_->EditOptions(values)) return;
+  if (values.digitalPlayback != settings_.DigitalPlayback()) {
+    settings_.SetDigitalPlayback(values.digitalPlayback);
+    SwitchSound(values.digitalPlayback);
+  }
   settings_.SetFlag(FlagAlwaysOnTop, values.alwaysOnTop);
   settings_.SetFlag(FlagRestorePosition, values.restorePosition);
   settings_.SetFlag(FlagAutoPlay, values.autoPlay);

@@ -115,7 +115,28 @@ int RepeatModeCommand(int v) { return CommandOf(kRepeatModes, v); }
 int IntroModeCommand(int v) { return CommandOf(kIntroModes, v); }
 
 PlayerModel::PlayerModel(System& sys, Settings& settings, CdEngine& engine, PlayerView& view)
-    : sys_(sys), settings_(settings), engine_(engine), view_(view) {}
+    : sys_(sys), settings_(settings), engine_(engine), view_(view) {
+  engine_.SetDigitalPlayback(settings_.DigitalPlayback());
+}
+
+void PlayerModel::SwitchSound(bool digital) {
+  view_.StopPollTimer();
+  DriveStatus status;
+  engine_.GetStatus(status);
+  engine_.SetDigitalPlayback(digital);
+  if (status.state == StatePlaying) {
+    const std::uint32_t at = static_cast<std::uint32_t>(status.absolute);
+    if (at < endOfDisc) engine_.Play(at, endOfDisc - at);
+  }
+  ShowNoSoundNotice();
+  view_.StartPollTimer();
+}
+
+// Told once, in line 2 where the track's title shows, when play begins without the
+// sound device that was asked for.
+void PlayerModel::ShowNoSoundNotice() {
+  if (engine_.TakeNoSoundNotice()) view_.SetTextLine(2, view_.LoadText(IDS_NO_SOUND_DEVICE), kYellow);
+}
 
 bool PlayerModel::RunCommand(int id) {
   for (const CommandRow& row : kCommands) {
@@ -285,6 +306,7 @@ void PlayerModel::GoTo(GoToAction action, bool fromList, int trackIndex) {
     engine_.Seek(static_cast<std::uint32_t>(currentTrack.start));
   }
   RefreshTrackLines();
+  if (action == GoToAction::Play) ShowNoSoundNotice();
 }
 
 void PlayerModel::StopAndCue() {

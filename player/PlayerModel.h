@@ -58,6 +58,9 @@ class PlayerModel {
   void ExportWav();
   void ShowCdText();
   void EditOptions();
+  // Digital playback on or off as the settings say; at start, and after the options.
+  // What plays goes on from where it is in the other way.
+  void SwitchSound(bool digital);
 
   // Runs drive discovery and rebuilds driveList; returns its size.
   std::size_t BuildDriveList();
@@ -136,6 +139,7 @@ class PlayerModel {
   std::uint32_t scanTicks = 0;  // polls with fast forward or rewind applied
 
  private:
+  void ShowNoSoundNotice();
   void CheckDiscChange(int state);
   void HandleStateChange(const DriveStatus& status);
   void SetControls(int state);

@@ -28,6 +28,7 @@ struct OptionValues {
   bool autoPlay = false;
   bool stopOnExit = true;
   std::int32_t introTime = 10;
+  bool digitalPlayback = false;
   bool operator==(const OptionValues&) const = default;
 };
 

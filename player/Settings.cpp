@@ -13,6 +13,7 @@ constexpr const char* kIntroTime = "INTROTIME";
 constexpr const char* kWinPos = "WinPos";
 constexpr const char* kReadOffset = "ReadOffset";  // REG_DWORD, a signed sample count
 constexpr const char* kSecureRip = "SecureRip";    // REG_DWORD, non-zero: on
+constexpr const char* kDigitalPlay = "DIGITALPLAY";
 
 // The stored type is not examined: whatever the store hands back in four bytes replaces
 // the value, so a shorter value overwrites only its own bytes.
@@ -31,7 +32,10 @@ bool Write32(Registry& registry, Handle key, const char* name, std::uint32_t val
 }
 }  // namespace
 
-Settings::Settings(Registry& registry) : registry_(registry) {
+bool WindowsPlaysDigitally(const VersionInfo& v) { return v.platformId == win::kPlatformNt && v.major >= 5; }
+
+Settings::Settings(Registry& registry, bool digitalByDefault)
+    : registry_(registry), digitalDefault_(digitalByDefault) {
   LoadSettings();
   loaded_ = values_;
 }
@@ -55,6 +59,7 @@ void Settings::LoadSettings() {
     values_.haveReadOffset = true;
   }
   Read32(registry_, key.handle, kSecureRip, values_.secureRip);
+  Read32(registry_, key.handle, kDigitalPlay, values_.digitalPlay);
   registry_.RegClose(key.handle);
   // Values a damaged store can hold that would make the player misbehave: an intro time
   // under a second moves on through every track at once, and a display mode without a
@@ -73,7 +78,10 @@ bool Settings::SaveSettings() {
                   static_cast<std::uint32_t>(values_.savePath.size())).ok &&
       Write32(registry_, k, kModeData, values_.modeData) && Write32(registry_, k, kFlagData, values_.flagData) &&
       Write32(registry_, k, kIntroTime, static_cast<std::uint32_t>(values_.introTime)) &&
-      Write32(registry_, k, kWinPos, values_.windowPosition);
+      Write32(registry_, k, kWinPos, values_.windowPosition) &&
+      // Left out until the user chose, so the default keeps following the system.
+      (values_.digitalPlay == kDigitalPlayUnset ||
+       Write32(registry_, k, kDigitalPlay, static_cast<std::uint32_t>(values_.digitalPlay)));
   registry_.RegClose(k);
   return ok;
 }

@@ -32,7 +32,9 @@ inline constexpr std::uint32_t kSavePathMax = 260;  // bytes read from the store
 // a few seconds either side are kept as stored). The upper end is 99:59.
 inline constexpr std::int32_t kIntroTimeMin = 1, kIntroTimeMax = 99 * 60 + 59;
 
-// The five stored values, as they are in the store.
+inline constexpr std::int32_t kDigitalPlayUnset = -1;  // not stored: the system's default
+
+// The stored values, as they are in the store.
 struct SettingsValues {
   std::int32_t introTime = 10;
   std::string savePath;
@@ -45,13 +47,20 @@ struct SettingsValues {
   bool haveReadOffset = false;
   std::int32_t readOffset = 0;
   std::uint32_t secureRip = 0;
+  // Digital playback: 0 off, anything else on; unset follows the system.
+  std::int32_t digitalPlay = kDigitalPlayUnset;
   bool operator==(const SettingsValues&) const = default;
 };
+
+// Windows 2000 and later play CDs digitally themselves; the drives of 95/98/Me and NT 4.0
+// machines have an audio cable to the sound card.
+bool WindowsPlaysDigitally(const VersionInfo& version);
 
 class Settings {
  public:
   // Defaults, then the store, then the loaded copy is remembered.
-  explicit Settings(Registry& registry);
+  // digitalByDefault: digital playback unless the user chose (WindowsPlaysDigitally).
+  explicit Settings(Registry& registry, bool digitalByDefault = false);
   // Writes the store when a value differs from the loaded copy.
   ~Settings();
   Settings(const Settings&) = delete;
@@ -95,6 +104,11 @@ class Settings {
 
   std::int32_t IntroTime() const { return values_.introTime; }
   void SetIntroTime(std::int32_t seconds) { values_.introTime = seconds; }
+  // Playing through the sound device; unless the user chose, the default given.
+  bool DigitalPlayback() const {
+    return values_.digitalPlay == kDigitalPlayUnset ? digitalDefault_ : values_.digitalPlay != 0;
+  }
+  void SetDigitalPlayback(bool on) { values_.digitalPlay = on ? 1 : 0; }
   const std::string& SavePath() const { return values_.savePath; }
   void SetSavePath(const std::string& path) { values_.savePath = path; }
 
@@ -108,6 +122,7 @@ class Settings {
   }
 
   Registry& registry_;
+  bool digitalDefault_ = false;
   SettingsValues values_;
   SettingsValues loaded_;
 };

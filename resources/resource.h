@@ -104,6 +104,7 @@
 #define IDS_INTRO_SECONDS 186
 #define IDS_RIP_JOB_NO_SPACE 187
 #define IDS_RIP_JOB_REFUSED 195
+#define IDS_NO_SOUND_DEVICE 188
 
 // Track saving dialog, destination dialogs.
 #define IDD_RIP 235
@@ -151,6 +152,7 @@
 #define IDC_OPT_INTRO_MAX 1020
 #define IDC_OPT_INTRO_LABEL 1021
 #define IDC_OPT_RESET 1022
+#define IDC_OPT_DIGITAL 1023
 
 // CD-TEXT viewer.
 #define IDD_CDTEXT 234

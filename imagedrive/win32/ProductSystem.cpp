@@ -7,7 +7,6 @@
 #include "imagedrive/MachineAudio.h"
 #include "imagedrive/MachineOverlay.h"
 #include "imagedrive/VirtualDrive.h"
-#include "imagedrive/win32/WaveOutput.h"
 #include "platform/win32/TextApi.h"
 #include "platform/win32/Win32System.h"
 
@@ -19,18 +18,6 @@ namespace {
 struct Audible {
   std::shared_ptr<VirtualDrive> drive;
   std::unique_ptr<AudioFeeder> feeder;
-  std::unique_ptr<WaveOutput> output;
-  std::unique_ptr<PcmOutput> proxy;  // the feeder's way to the output, made before it
-};
-
-// Lets the feeder be built before the output it talks to.
-class LateOutput : public PcmOutput {
- public:
-  PcmOutput* target = nullptr;
-  void Start() override { if (target) target->Start(); }
-  void Pause() override { if (target) target->Pause(); }
-  void Resume() override { if (target) target->Resume(); }
-  void Reset() override { if (target) target->Reset(); }
 };
 
 // The real system and the clock must outlive the overlay and its drives: as the first
@@ -43,17 +30,29 @@ struct ProductParts {
 class ProductSystem : private ProductParts, public MachineOverlay {
  public:
   ProductSystem(ProductParts parts, std::vector<Audible> audible, std::vector<ImageDrive> drives)
-      : ProductParts(std::move(parts)), MachineOverlay(*real, std::move(drives)), audible_(std::move(audible)) {}
+      : ProductParts(std::move(parts)), MachineOverlay(*real, std::move(drives)), audible_(std::move(audible)),
+        playerSound_(*real, Feeders(audible_)) {}
 
   ~ProductSystem() override {
     for (Audible& a : audible_) {
       a.drive->SetAudioSink(nullptr);
-      a.output.reset();  // stops its feeding thread before the feeder goes
+      a.feeder.reset();
     }
   }
 
+  // The player's digital playback: the image drives keep quiet meanwhile.
+  std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override { return playerSound_.OpenPcm(played); }
+
  private:
+  static std::vector<AudioFeeder*> Feeders(const std::vector<Audible>& audible) {
+    std::vector<AudioFeeder*> out;
+    for (const Audible& a : audible)
+      if (a.feeder) out.push_back(a.feeder.get());
+    return out;
+  }
+
   std::vector<Audible> audible_;
+  MutingOutput playerSound_;
 };
 
 }  // namespace
@@ -104,15 +103,11 @@ std::unique_ptr<System> MakeProductSystem(const ProductOptions& options) {
     Audible a;
     a.drive = drive;
     if (options.sound) {
-      auto late = std::make_unique<LateOutput>();
-      VirtualDrive* d = drive.get();
-      a.feeder = std::make_unique<AudioFeeder>(*late, [d] { return d->HeadLba(); });
-      AudioFeeder* f = a.feeder.get();
-      a.output = std::make_unique<WaveOutput>(
-          [f](std::uint8_t* out, std::uint32_t sectors, std::uint32_t queued) { return f->Fill(out, sectors, queued); });
-      late->target = a.output.get();
-      a.proxy = std::move(late);
-      if (a.output->HasDevice()) drive->SetAudioSink(a.feeder.get());
+      a.feeder = std::make_unique<AudioFeeder>(*real);
+      if (a.feeder->HasDevice())
+        drive->SetAudioSink(a.feeder.get());
+      else
+        a.feeder.reset();
     }
     drives.push_back(MachineOverlay::ImageDrive{drive, path, load.files});
     audible.push_back(std::move(a));

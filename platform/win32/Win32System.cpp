@@ -7,6 +7,7 @@
 #include "platform/Cp932LeadByte.h"
 #include "platform/win32/SystemTextForm.h"
 #include "platform/win32/TextApi.h"
+#include "platform/win32/WaveOut.h"
 
 namespace deck {
 

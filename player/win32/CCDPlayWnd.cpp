@@ -44,7 +44,7 @@ player::Indicator FaceIndicator(ModeIndicator which) {
 
 CCDPlayWnd::CCDPlayWnd(System& sys)
     : sys_(sys),
-      settings_(sys),
+      settings_(sys, WindowsPlaysDigitally(sys.Version())),
       titles_(sys),
       engine_(sys, titles_),
       family_(engine_.Family()),

@@ -18,6 +18,8 @@ bool OptionsDialog::Run(HWND owner) { return RunModal(owner, IDD_OPTIONS) == IDO
 
 bool OptionsDialog::OnInitDialog() {
   ShowChecks(values_);
+  // Not part of what reset brings back: its default depends on the system.
+  ::CheckDlgButton(hwnd(), IDC_OPT_DIGITAL, values_.digitalPlayback ? BST_CHECKED : BST_UNCHECKED);
   HWND slider = Item(IDC_OPT_INTRO_SLIDER);
   ui::Send(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kIntroMin, kIntroMax));
   ui::Send(slider, TBM_SETTICFREQ, 5, 0);
@@ -55,6 +57,7 @@ bool OptionsDialog::OnCommand(int id, int code, HWND control) {
       values_.restorePosition = ::IsDlgButtonChecked(hwnd(), IDC_OPT_RESTORE_POSITION) == BST_CHECKED;
       values_.autoPlay = ::IsDlgButtonChecked(hwnd(), IDC_OPT_AUTO_PLAY) == BST_CHECKED;
       values_.stopOnExit = ::IsDlgButtonChecked(hwnd(), IDC_OPT_STOP_ON_EXIT) == BST_CHECKED;
+      values_.digitalPlayback = ::IsDlgButtonChecked(hwnd(), IDC_OPT_DIGITAL) == BST_CHECKED;
       values_.introTime = intro_;
       End(IDOK);
       return true;

@@ -1,5 +1,5 @@
 #pragma once
-// The options dialog: four of the option bits and the intro time.
+// The options dialog: four of the option bits, digital playback and the intro time.
 
 #include <windows.h>
 

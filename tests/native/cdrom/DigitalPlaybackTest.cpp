@@ -21,10 +21,6 @@ std::vector<std::uint8_t> DiscBytes(std::uint32_t lba, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i) emu::FillPatternSector(lba + i, v.data() + std::size_t{i} * kPcmSectorBytes);
   return v;
 }
-std::vector<std::uint8_t> Join(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 struct Digital {
   Rig rig;

@@ -2,36 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
+#include "native/platform/SoundRecorder.h"
 #include "native/testmachine/MachineFixture.h"
+#include "testmachine/NullSystem.h"
 
 namespace deck::emu::test {
 namespace {
 
-struct FakeOutput : PcmOutput {
-  std::vector<std::string> calls;
-  void Start() override { calls.push_back("start"); }
-  void Pause() override { calls.push_back("pause"); }
-  void Resume() override { calls.push_back("resume"); }
-  void Reset() override { calls.push_back("reset"); }
-};
+using deck::test::Heard;
+using deck::test::SoundRecorder;
 
-// The sample bytes the drive reads for a sector, to check what was fed.
-std::vector<std::uint8_t> SectorBytes(std::uint32_t lba) {
-  std::vector<std::uint8_t> s(kSectorBytes);
-  FillPatternSector(lba, s.data());
-  return s;
+std::vector<std::uint8_t> Sectors(std::uint32_t lba, std::uint32_t count) {
+  std::vector<std::uint8_t> v(std::size_t{count} * kSectorBytes);
+  for (std::uint32_t i = 0; i < count; ++i) FillPatternSector(lba + i, v.data() + std::size_t{i} * kSectorBytes);
+  return v;
+}
+std::vector<std::uint8_t> Join(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 class Feeding : public ::testing::Test {
  protected:
   ManualClock clock;
   Drive cd{clock};
-  FakeOutput output;
-  AudioFeeder feeder{output, [this] { return cd.drive.HeadLba(); }};
-  std::vector<std::uint8_t> block = std::vector<std::uint8_t>(8 * kSectorBytes);
+  NullSystem none;
+  SoundRecorder sound{none, clock};
+  AudioFeeder feeder{sound};
 
   void SetUp() override { cd.drive.SetAudioSink(&feeder); }
   void TearDown() override { cd.drive.SetAudioSink(nullptr); }
@@ -46,53 +45,56 @@ class Feeding : public ::testing::Test {
           static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 8),
           static_cast<std::uint8_t>(length), 0, 0});
   }
+  void Pause(bool pause) { Send({0x4B, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(pause ? 0 : 1), 0}); }
+  void Listen(std::uint32_t ms) {
+    for (std::uint32_t t = 0; t < ms; t += 200) {
+      feeder.streamer().Settle();
+      clock.Advance(std::min(200u, ms - t));
+    }
+    feeder.streamer().Settle();
+  }
 };
 
-TEST_F(Feeding, FeedsTheDriveSectorsInOrderUpToTheEnd) {
-  Play(kTrack2, 12);
-  EXPECT_EQ(output.calls, (std::vector<std::string>{"reset", "start"}));
-  ASSERT_EQ(feeder.Fill(block.data(), 8, 0), 8u);
-  EXPECT_TRUE(std::equal(block.begin(), block.begin() + kSectorBytes, SectorBytes(kTrack2).begin()));
-  EXPECT_TRUE(std::equal(block.begin() + 7 * kSectorBytes, block.end(), SectorBytes(kTrack2 + 7).begin()));
-  EXPECT_EQ(feeder.Fill(block.data(), 8, 8), 4u);  // only what is left of the play
-  EXPECT_EQ(feeder.Fill(block.data(), 8, 12), 0u);
-  EXPECT_FALSE(feeder.Playing());
+TEST_F(Feeding, TheDrivesOwnPlayIsHeardFromExactlyThePlayPositionToItsEnd) {
+  Play(kTrack2 - 30, 120);
+  Listen(3000);
+  Heard h = sound.heard();
+  EXPECT_EQ(h.bytes, Sectors(kTrack2 - 30, 120));  // the first sectors are not lost
+  EXPECT_TRUE(h.gaps.empty() || h.gaps.front() == h.bytes.size());
 }
 
-TEST_F(Feeding, PauseResumeStopReachTheOutputAtOnce) {
+TEST_F(Feeding, PauseResumeStopAndANewPlayReachTheSoundAtOnce) {
   Play(0, 7500);
-  output.calls.clear();
-  Send({0x4B, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // pause
-  EXPECT_EQ(feeder.Fill(block.data(), 8, 0), 0u);  // nothing new while paused
-  Send({0x4B, 0, 0, 0, 0, 0, 0, 0, 1, 0});  // resume
-  EXPECT_EQ(feeder.Fill(block.data(), 8, 0), 8u);
-  Send({0x1B, 0, 0, 0, 0, 0});  // stop
-  EXPECT_EQ(output.calls, (std::vector<std::string>{"pause", "resume", "reset"}));
-  EXPECT_EQ(feeder.Fill(block.data(), 8, 0), 0u);
-}
-
-TEST_F(Feeding, SeekingPlayRestartsFromTheNewPlace) {
-  Play(0, 7500);
-  feeder.Fill(block.data(), 8, 0);
-  output.calls.clear();
+  Listen(1000);
+  Pause(true);
+  Listen(2000);
+  EXPECT_EQ(sound.heard().bytes.size(), std::size_t{75} * kSectorBytes);
+  Pause(false);
+  Listen(1000);
+  EXPECT_EQ(sound.heard().bytes, Sectors(0, 150));
   Play(kTrack3, 300);
-  ASSERT_GE(output.calls.size(), 2u);
-  EXPECT_EQ(output.calls.back(), "start");
-  EXPECT_EQ(output.calls[output.calls.size() - 2], "reset");
-  EXPECT_EQ(feeder.NextLba(), kTrack3);
+  Listen(1000);
+  EXPECT_EQ(sound.heard().bytes, Join(Sectors(0, 150), Sectors(kTrack3, 75)));
+  Send({0x1B, 0, 0, 0, 0, 0});  // stop
+  Listen(1000);
+  EXPECT_EQ(sound.heard().bytes.size(), std::size_t{225} * kSectorBytes);
 }
 
-TEST_F(Feeding, FollowsTheDriveClockWhenItDrifts) {
+TEST_F(Feeding, TheDriveKeepsQuietWhileThePlayerHoldsTheSoundDevice) {
+  MutingOutput playerSound(sound, {&feeder});
   Play(0, 7500);
-  ASSERT_EQ(feeder.Fill(block.data(), 8, 0), 8u);
-  // The sound device stalled for two seconds (150 sectors) while the drive moved on.
-  clock.Advance(2000);
-  ASSERT_EQ(feeder.Fill(block.data(), 8, 0), 8u);
-  EXPECT_TRUE(std::equal(block.begin(), block.begin() + kSectorBytes, SectorBytes(150).begin()));
-  // Small differences are left alone: no audible jumps.
-  clock.Advance(200);  // 15 sectors
-  feeder.Fill(block.data(), 8, 0);
-  EXPECT_EQ(feeder.NextLba(), 166u);
+  Listen(400);
+  ThreadEvent played;
+  std::unique_ptr<PcmDevice> digital = playerSound.OpenPcm(played);
+  ASSERT_NE(digital, nullptr);
+  const std::size_t heard = sound.heard().bytes.size();
+  Play(kTrack2, 300);  // the player's fallback would be the drive's own play
+  Listen(1000);
+  EXPECT_EQ(sound.heard().bytes.size(), heard);
+  digital.reset();
+  Play(kTrack3, 300);
+  Listen(1000);
+  EXPECT_EQ(sound.heard().bytes.size(), heard + std::size_t{75} * kSectorBytes);
 }
 
 TEST_F(Feeding, SilentWithoutSinkKeepsPositionFromClock) {
@@ -100,7 +102,7 @@ TEST_F(Feeding, SilentWithoutSinkKeepsPositionFromClock) {
   Play(0, 7500);
   clock.Advance(1000);
   EXPECT_EQ(cd.drive.HeadLba(), 75u);
-  EXPECT_TRUE(output.calls.empty());
+  EXPECT_TRUE(sound.heard().bytes.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // places where it ran dry while playing. Over any system: the rest passes through.
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -36,12 +37,12 @@ class SoundRecorder : public ForwardingSystem {
   // What was heard so far (the clock as it is now).
   Heard heard() {
     Lock g(state_->m);
-    if (state_->device) state_->device->SyncLocked();
+    for (Device* d : state_->devices) d->SyncLocked();
     return state_->heard;
   }
   bool paused() {
     Lock g(state_->m);
-    return state_->device && state_->device->paused_;
+    return !state_->devices.empty() && state_->devices.front()->paused_;
   }
 
  private:
@@ -49,18 +50,18 @@ class SoundRecorder : public ForwardingSystem {
   struct State {
     Mutex m;
     Heard heard;
-    Device* device = nullptr;
+    std::vector<Device*> devices;  // open now, the first opened first
   };
 
   class Device : public PcmDevice {
    public:
     Device(std::shared_ptr<State> s, emu::Clock& clock, ThreadEvent& played)
         : s_(std::move(s)), clock_(clock), played_(played), last_(clock.NowMs()) {
-      s_->device = this;
+      s_->devices.push_back(this);
     }
     ~Device() override {
       Lock g(s_->m);
-      s_->device = nullptr;
+      std::erase(s_->devices, this);
     }
     bool Queue(const std::uint8_t* data, std::uint32_t bytes) override {
       Lock g(s_->m);

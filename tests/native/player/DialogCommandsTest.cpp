@@ -39,7 +39,7 @@ struct DialogCommands : ::testing::Test {
   DialogCommands() {
     sys.SetModulePath("C:\\DECKPLAY\\DECKPLAY.EXE");
     sys.PutFile("C:\\DECKPLAY\\DECKPLAY.EXE", std::string());
-    settings = std::make_unique<Settings>(sys);
+    settings = std::make_unique<Settings>(sys, WindowsPlaysDigitally(sys.Version()));
     titles = std::make_unique<DatabaseTitleStore>(sys);
     engine = std::make_unique<CdEngine>(sys, *titles);
     m = std::make_unique<PlayerModel>(sys, *settings, *engine, view);
@@ -122,7 +122,8 @@ TEST_F(DialogCommands, TitlesAreStoredButNotReloadedWithoutAPlayListPosition) {
 
 TEST_F(DialogCommands, OptionsGoToTheStoreAtOnceWithTheTopmostState) {
   shell.options = [](OptionValues& v) {
-    EXPECT_EQ(v, OptionValues{});  // a first run's options
+    // A first run's options; the machine is a Windows 2000 one, so digital playback is on.
+    EXPECT_EQ(v, OptionValues{.digitalPlayback = true});
     v = OptionValues{.alwaysOnTop = true, .restorePosition = true, .autoPlay = true, .stopOnExit = false, .introTime = 25};
     return true;
   };
@@ -130,6 +131,8 @@ TEST_F(DialogCommands, OptionsGoToTheStoreAtOnceWithTheTopmostState) {
   const Settings reread(sys);
   EXPECT_EQ(reread.IntroTime(), 25);
   EXPECT_EQ(reread.values().flagData, FlagAlwaysOnTop | FlagRestorePosition | FlagAutoPlay);
+  EXPECT_FALSE(reread.DigitalPlayback());
+  EXPECT_EQ(reread.values().digitalPlay, 0);
   EXPECT_EQ(shell.topmost, std::vector<bool>{true});
   // The loaded copy stays what was found at start, so the end of the program still
   // compares against it.

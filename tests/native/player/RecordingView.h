@@ -54,6 +54,7 @@ class RecordingView : public PlayerView {
       case IDS_DRIVE_LETTER_LINE: return "DRIVE %c\x81\x46";  // "DRIVE %c：" in code page 932
       case IDS_DRIVE_NUMBER_LINE: return "DRIVE No.%d";
       case IDS_NO_AUDIO_TRACKS: return "no audio";
+      case IDS_NO_SOUND_DEVICE: return "no sound device";
       case IDS_NOT_READY: return "NOT READY";
       case IDS_CAPTION: return "Corvane CD PLAYER";
       case IDS_DRIVE_MENU_LETTER: return "drive %c";

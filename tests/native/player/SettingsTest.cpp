@@ -207,5 +207,39 @@ TEST(Settings, ReadOffsetAndSecureReadingAreReadOnly) {
   for (const std::string& w : sys.writes) EXPECT_TRUE(w.find("ReadOffset") == std::string::npos && w.find("SecureRip") == std::string::npos) << w;
 }
 
+// Digital playback follows the system until the user chooses; the choice is stored beside
+// the other values and only then.
+TEST(Settings, DigitalPlaybackDefaultsBySystemAndIsStoredOnlyOnceChosen) {
+  const struct {
+    const char* label;
+    VersionInfo version;
+    bool on;
+  } cases[] = {
+      {"Windows 95", {4, 0, 950, win::kPlatformWindows}, false},
+      {"Windows 98", {4, 10, 2222, win::kPlatformWindows}, false},
+      {"Windows Me", {4, 90, 3000, win::kPlatformWindows}, false},
+      {"NT 4.0", {4, 0, 1381, win::kPlatformNt}, false},
+      {"Windows 2000", {5, 0, 2195, win::kPlatformNt}, true},
+      {"Windows 10", {10, 0, 19045, win::kPlatformNt}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowsPlaysDigitally(c.version), c.on) << c.label;
+    RegistrySystem sys;
+    {
+      Settings s(sys, c.on);
+      EXPECT_EQ(s.DigitalPlayback(), c.on) << c.label;
+      s.SetRepeatMode(2);
+    }
+    EXPECT_FALSE(sys.Get(HKLM, kSettingsKey, "DIGITALPLAY")) << c.label << ": left to the system";
+    {
+      Settings s(sys, c.on);
+      s.SetDigitalPlayback(!c.on);
+    }
+    EXPECT_EQ(sys.writes.back(), K("DIGITALPLAY")) << c.label;
+    EXPECT_EQ(sys.GetDword(HKLM, kSettingsKey, "DIGITALPLAY"), c.on ? 0u : 1u) << c.label;
+    EXPECT_EQ(Settings(sys, c.on).DigitalPlayback(), !c.on) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace deck

@@ -24,7 +24,7 @@ TEST(OptionsDialog, ShowsTheTemplateAndTheValuesItWasGiven) {
     EXPECT_EQ(d.Caption(), L"ｵﾌﾟｼｮﾝ設定");
     RECT client{};
     ::GetClientRect(d.hwnd(), &client);
-    RECT size{0, 0, 246, 165};
+    RECT size{0, 0, 246, 178};
     ::MapDialogRect(d.hwnd(), &size);
     EXPECT_EQ(client.right, size.right);
     EXPECT_EQ(client.bottom, size.bottom);
@@ -32,6 +32,8 @@ TEST(OptionsDialog, ShowsTheTemplateAndTheValuesItWasGiven) {
     EXPECT_FALSE(d.Checked(IDC_OPT_RESTORE_POSITION));
     EXPECT_TRUE(d.Checked(IDC_OPT_AUTO_PLAY));
     EXPECT_FALSE(d.Checked(IDC_OPT_STOP_ON_EXIT));
+    EXPECT_FALSE(d.Checked(IDC_OPT_DIGITAL));
+    EXPECT_EQ(d.Text(IDC_OPT_DIGITAL), L"サウンドデバイスでデジタル再生する(&W)");
     EXPECT_EQ(d.SliderPos(IDC_OPT_INTRO_SLIDER), 25);
     EXPECT_EQ(d.Text(IDC_OPT_INTRO_VALUE), L"25秒");
     EXPECT_EQ(d.Text(IDC_OPT_INTRO_MIN), L"5秒");
@@ -76,10 +78,12 @@ TEST(OptionsDialog, KeysMoveTheSliderAndTheLabelFollows) {
 }
 
 TEST(OptionsDialog, ResetBringsBackTheFirstRunOptionsAtOnce) {
-  OptionValues in{.alwaysOnTop = true, .restorePosition = true, .autoPlay = true, .stopOnExit = false, .introTime = 3};
+  OptionValues in{.alwaysOnTop = true, .restorePosition = true, .autoPlay = true, .stopOnExit = false, .introTime = 3,
+                  .digitalPlayback = true};
   bool ok = false;
   OptionValues out = RunWith(in, [](test::DialogDriver& d) {
     d.Mnemonic(L'd');  // 基本値に戻す(&D)
+    EXPECT_TRUE(d.Checked(IDC_OPT_DIGITAL));  // its default is the system's, not a fixed one
     EXPECT_FALSE(d.Checked(IDC_OPT_TOPMOST));
     EXPECT_FALSE(d.Checked(IDC_OPT_RESTORE_POSITION));
     EXPECT_FALSE(d.Checked(IDC_OPT_AUTO_PLAY));
@@ -89,7 +93,7 @@ TEST(OptionsDialog, ResetBringsBackTheFirstRunOptionsAtOnce) {
     d.Click(IDOK);
   }, &ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(out, OptionValues{});
+  EXPECT_EQ(out, OptionValues{.digitalPlayback = true});
 }
 
 TEST(OptionsDialog, CancelAndEscapeChangeNothing) {
@@ -111,7 +115,8 @@ TEST(OptionsDialog, MnemonicsAndTabOrder) {
     EXPECT_EQ(d.FocusId(), IDC_OPT_TOPMOST);  // the first control with a tab stop
     // Tab visits each box, the slider, the buttons, and comes round again.
     EXPECT_EQ(d.TabOrder(), (std::vector<int>{IDC_OPT_RESTORE_POSITION, IDC_OPT_AUTO_PLAY, IDC_OPT_STOP_ON_EXIT,
-                                               IDC_OPT_INTRO_SLIDER, IDC_OPT_RESET, IDOK, IDCANCEL, IDC_OPT_TOPMOST}));
+                                               IDC_OPT_DIGITAL, IDC_OPT_INTRO_SLIDER, IDC_OPT_RESET, IDOK, IDCANCEL,
+                                               IDC_OPT_TOPMOST}));
     d.ShiftTab();
     EXPECT_EQ(d.FocusId(), IDCANCEL);
     // Alt+letter toggles a check box; the group's letter moves to the slider.
@@ -123,13 +128,15 @@ TEST(OptionsDialog, MnemonicsAndTabOrder) {
     EXPECT_FALSE(d.Checked(IDC_OPT_STOP_ON_EXIT));
     d.Mnemonic(L'b');
     EXPECT_TRUE(d.Checked(IDC_OPT_RESTORE_POSITION));
+    d.Mnemonic(L'w');
+    EXPECT_TRUE(d.Checked(IDC_OPT_DIGITAL));
     d.Mnemonic(L'i');
     EXPECT_EQ(d.FocusId(), IDC_OPT_INTRO_SLIDER);
     d.Key(VK_HOME);
     d.Enter();
   });
   EXPECT_EQ(out, (OptionValues{.alwaysOnTop = true, .restorePosition = true, .autoPlay = true, .stopOnExit = false,
-                               .introTime = 5}));
+                               .introTime = 5, .digitalPlayback = true}));
 }
 
 }  // namespace

@@ -237,5 +237,29 @@ TEST_F(PlayerDialogs, OptionsFromAStoredIntroTimeOf3AreWrittenAtOnce) {
   EXPECT_FALSE(::GetWindowLongW(player->hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+TEST_F(PlayerDialogs, DigitalPlaybackBoxIsStoredAndReadBack) {
+  Start();
+  ASSERT_TRUE(player->settings().DigitalPlayback());  // Windows 2000
+  harness.On(IDD_OPTIONS, [](test::DialogDriver& d) {
+    EXPECT_TRUE(d.Checked(IDC_OPT_DIGITAL));
+    d.Mnemonic(L'w');
+    d.Enter();
+  });
+  Command(cmd::Options);
+  EXPECT_FALSE(Settings(*sys).DigitalPlayback());
+  EXPECT_EQ(Settings(*sys).values().digitalPlay, 0);
+  EXPECT_FALSE(player->engine().DigitalPlayback());
+
+  harness.On(IDD_OPTIONS, [](test::DialogDriver& d) {
+    EXPECT_FALSE(d.Checked(IDC_OPT_DIGITAL));
+    d.Mnemonic(L'w');
+    d.Enter();
+  });
+  Command(cmd::Options);
+  EXPECT_TRUE(Settings(*sys).DigitalPlayback());
+  // The emulated machine has no sound device: the drive goes on playing by itself.
+  EXPECT_FALSE(player->engine().DigitalPlayback());
+}
+
 }  // namespace
 }  // namespace deck

@@ -1,0 +1,169 @@
+// The player in digital playback over an emulated machine: the poll, the play orders and
+// the faults as the sound device hears them, on a controlled clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "discinfo/TitleStore.h"
+#include "imagedrive/DiscImage.h"
+#include "imagedrive/VirtualDrive.h"
+#include "native/platform/SoundRecorder.h"
+#include "native/player/RecordingView.h"
+#include "platform/PcmStreamer.h"
+#include "player/PlayerModel.h"
+#include "testmachine/EmulatedSystem.h"
+
+namespace deck {
+namespace {
+
+using test::Heard;
+using test::SoundRecorder;
+
+// Tracks of 20, 30 and 25 seconds from LBA 0; drive D: on Windows 2000 (the class driver
+// gives the TOC, so addresses are LBA + 150).
+constexpr std::uint32_t kTrack2 = 1500, kTrack3 = 3750, kLeadOut = 5625;
+
+std::vector<std::uint8_t> DiscBytes(std::uint32_t lba, std::uint32_t count) {
+  std::vector<std::uint8_t> v(std::size_t{count} * kPcmSectorBytes);
+  for (std::uint32_t i = 0; i < count; ++i) emu::FillPatternSector(lba + i, v.data() + std::size_t{i} * kPcmSectorBytes);
+  return v;
+}
+std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& v, std::size_t fromSector, std::size_t sectors) {
+  const std::size_t a = fromSector * kPcmSectorBytes, b = std::min(v.size(), a + sectors * kPcmSectorBytes);
+  return a < b ? std::vector<std::uint8_t>(v.begin() + a, v.begin() + b) : std::vector<std::uint8_t>{};
+}
+
+struct DigitalPlayer {
+  emu::ManualClock clock;
+  emu::VirtualDrive d{emu::DriveModelOrDie("mmc"), clock};
+  std::unique_ptr<emu::EmulatedSystem> machine;
+  std::unique_ptr<SoundRecorder> sys;
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<DatabaseTitleStore> titles;
+  std::unique_ptr<CdEngine> engine;
+  test::RecordingView view;
+  std::unique_ptr<PlayerModel> model;
+
+  explicit DigitalPlayer(bool sound = true) {
+    d.LoadAtPowerOn(std::make_shared<emu::DiscImage>(emu::GeneratedDisc({kTrack2, kTrack3 - kTrack2, kLeadOut - kTrack3})));
+    machine = std::make_unique<emu::EmulatedSystem>(clock, emu::MachineBuilder().Nt().ScsiPort(0).Target(0, d).Letter('D').Build());
+    sys = std::make_unique<SoundRecorder>(*machine, clock, sound);
+    settings = std::make_unique<Settings>(*sys, WindowsPlaysDigitally(sys->Version()));  // Windows 2000: on
+    titles = std::make_unique<DatabaseTitleStore>(*sys);
+    engine = std::make_unique<CdEngine>(*sys, *titles);
+    model = std::make_unique<PlayerModel>(*sys, *settings, *engine, view);
+    EXPECT_EQ(model->BuildDriveList(), 1u);
+    model->ChooseInitialDrive();
+    model->Poll();
+  }
+  // The 200 ms poll, with the streamer caught up before each tick.
+  void Run(std::uint32_t ms) {
+    for (std::uint32_t t = 0; t < ms; t += 200) {
+      if (PcmStreamer* s = engine->Streamer()) s->Settle();
+      clock.Advance(200);
+      if (PcmStreamer* s = engine->Streamer()) s->Settle();
+      model->Poll();
+    }
+  }
+  Heard heard() { return sys->heard(); }
+};
+
+TEST(DigitalPlayer, NormalOrderPlaysTheDiscBytesWithoutAGapAndTheTimeFollowsWhatWasHeard) {
+  DigitalPlayer p;
+  ASSERT_NE(p.engine->Digital(), nullptr);
+  p.model->Play();
+  p.Run(5000);
+  EXPECT_EQ(p.view.status, "StatusPlay");
+  EXPECT_EQ(p.view.minutes, 0);
+  EXPECT_EQ(p.view.seconds, 5);
+  EXPECT_EQ(p.d.PeekAudioStatus(), emu::AudioStatus::NoStatus);  // the drive does not play itself
+
+  p.Run(18000);  // on into track 2, through the poll's move to the next entry
+  EXPECT_EQ(p.view.trackNumber, 2);
+  EXPECT_EQ(p.model->playListPosition, 1);
+  Heard h = p.heard();
+  const std::size_t sectors = h.bytes.size() / kPcmSectorBytes;
+  EXPECT_GT(sectors, kTrack2 + 150u);
+  EXPECT_EQ(Slice(h.bytes, 0, sectors), DiscBytes(0, static_cast<std::uint32_t>(sectors)));
+  EXPECT_TRUE(h.gaps.empty());
+  EXPECT_EQ(h.resets.size(), 1u);  // the start only: the next track went on from the samples
+  EXPECT_EQ(p.view.seconds, 3);
+}
+
+TEST(DigitalPlayer, PauseResumeAndSeekWhilePlayingAreHeardAsTheyShouldBe) {
+  DigitalPlayer p;
+  p.model->Play();
+  p.Run(2000);
+  p.model->Pause();
+  p.Run(3000);
+  EXPECT_EQ(p.view.status, "StatusPause");
+  EXPECT_EQ(p.heard().bytes.size(), std::size_t{150} * kPcmSectorBytes);
+  p.model->Pause();
+  p.Run(1000);
+  EXPECT_EQ(p.heard().bytes, DiscBytes(0, 225));  // nothing lost or doubled
+  p.model->PositionBarDrag(0, 0);
+  p.model->PositionBarDrag(2, 750);  // 10 s into track 1
+  p.Run(1000);
+  Heard h = p.heard();
+  EXPECT_EQ(Slice(h.bytes, 225, 75), DiscBytes(750, 75));
+  EXPECT_EQ(p.view.seconds, 11);
+}
+
+TEST(DigitalPlayer, IntroModeAndProgramOrderStartEachEntryAtItsFirstSample) {
+  DigitalPlayer p;
+  p.settings->SetIntroTime(2);
+  p.model->SetIntroMode(IntroModeOn);
+  p.model->disc.programOrder = {2, 0};
+  p.model->SetPlayOrder(PlayOrderProgram);
+  p.model->StopAndCue();
+  p.model->Play();
+  p.Run(8000);
+  Heard h = p.heard();
+  ASSERT_GE(h.resets.size(), 2u);  // track 3, track 1
+  const std::size_t third = h.resets[0] / kPcmSectorBytes, first = h.resets[1] / kPcmSectorBytes;
+  // Track 3 until its elapsed time reads past 2 s, then track 1 from its start.
+  EXPECT_EQ(Slice(h.bytes, third, first - third), DiscBytes(kTrack3, static_cast<std::uint32_t>(first - third)));
+  EXPECT_GE(first - third, 225u);
+  EXPECT_LE(first - third, 240u);
+  EXPECT_EQ(Slice(h.bytes, first, 75), DiscBytes(0, 75));
+}
+
+TEST(DigitalPlayer, EjectDuringPlayStopsItAndTheDiscIsForgotten) {
+  DigitalPlayer p;
+  p.model->Play();
+  p.Run(1000);
+  p.d.OpenTray();
+  p.Run(4000);
+  EXPECT_EQ(p.view.status, "StatusNotReady");
+  EXPECT_TRUE(p.model->disc.tracks.empty());
+  const std::size_t heard = p.heard().bytes.size();
+  p.Run(2000);
+  EXPECT_EQ(p.heard().bytes.size(), heard);
+}
+
+TEST(DigitalPlayer, WithoutASoundDeviceTheDrivePlaysAndTheUserIsToldOnce) {
+  DigitalPlayer p(/*sound=*/false);
+  EXPECT_EQ(p.engine->Digital(), nullptr);
+  p.model->Play();
+  EXPECT_EQ(p.view.lines[2], "no sound device");
+  EXPECT_EQ(p.d.PeekAudioStatus(), emu::AudioStatus::Playing);
+  p.model->Next();
+  p.model->Play();
+  EXPECT_NE(p.view.lines[2], "no sound device");
+}
+
+TEST(DigitalPlayer, TurningItOffInTheOptionsGoesOnPlayingThroughTheDrive) {
+  DigitalPlayer p;
+  p.model->Play();
+  p.Run(2000);
+  p.model->SwitchSound(false);
+  EXPECT_EQ(p.d.PeekAudioStatus(), emu::AudioStatus::Playing);
+  EXPECT_EQ(p.d.HeadLba(), 150u);
+  p.model->SwitchSound(true);
+  p.Run(1000);
+  EXPECT_EQ(p.d.PeekAudioStatus(), emu::AudioStatus::NoStatus);
+  EXPECT_EQ(p.view.status, "StatusPlay");
+}
+
+}  // namespace
+}  // namespace deck
