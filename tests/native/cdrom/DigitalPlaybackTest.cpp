@@ -16,11 +16,6 @@ namespace {
 // SmallDisc: tracks of 3000, 4500 and 2250 audio sectors from LBA 0, then a data track.
 constexpr std::uint32_t kTrack2 = 3000, kTrack3 = 7500, kDataTrack = 9750;
 
-std::vector<std::uint8_t> DiscBytes(std::uint32_t lba, std::uint32_t count) {
-  std::vector<std::uint8_t> v(std::size_t{count} * kPcmSectorBytes);
-  for (std::uint32_t i = 0; i < count; ++i) emu::FillPatternSector(lba + i, v.data() + std::size_t{i} * kPcmSectorBytes);
-  return v;
-}
 
 struct Digital {
   Rig rig;
@@ -60,7 +55,7 @@ TEST(DigitalPlayback, HandsTheDeviceTheDiscBytesFromThePlayPositionAcrossTrackBo
     ASSERT_EQ(d.Play(kTrack2 - 150), CdSuccess);
     d.Listen(4000);  // 300 sectors: two seconds of track 1, two of track 2
     Heard h = d.heard();
-    EXPECT_EQ(h.bytes, DiscBytes(kTrack2 - 150, 300));
+    EXPECT_EQ(h.bytes, DiscSectors(kTrack2 - 150, 300));
     EXPECT_TRUE(h.gaps.empty());
     // The drive itself does not play: the sound is the engine's.
     EXPECT_NE(d.rig.drive.PeekAudioStatus(), emu::AudioStatus::Playing);
@@ -91,7 +86,7 @@ TEST(DigitalPlayback, PositionIsWhatWasHeardInTheEnginesAddressUnits) {
     ASSERT_EQ(d.engine().Pause(0), CdSuccess);
     d.Listen(1000);
     EXPECT_EQ(d.Status().absolute, static_cast<std::int32_t>(d.base + kTrack2 + 150));
-    EXPECT_EQ(d.heard().bytes, DiscBytes(kTrack2 - 75, 225));  // nothing lost or doubled by the pause
+    EXPECT_EQ(d.heard().bytes, DiscSectors(kTrack2 - 75, 225));  // nothing lost or doubled by the pause
   }
 }
 
@@ -102,7 +97,7 @@ TEST(DigitalPlayback, NextTrackStartedNearTheEndGoesOnWithoutAGapAndAJumpStartsA
   ASSERT_EQ(d.Play(kTrack2), CdSuccess);
   d.Listen(2000);
   Heard h = d.heard();
-  EXPECT_EQ(h.bytes, DiscBytes(kTrack2 - 300, 447));
+  EXPECT_EQ(h.bytes, DiscSectors(kTrack2 - 300, 447));
   EXPECT_EQ(h.resets.size(), 1u);  // only the first play's
   EXPECT_TRUE(h.gaps.empty());
 
@@ -112,7 +107,7 @@ TEST(DigitalPlayback, NextTrackStartedNearTheEndGoesOnWithoutAGapAndAJumpStartsA
   EXPECT_EQ(d.Status().absolute, static_cast<std::int32_t>(d.base + kTrack3 + 1000));
   d.Listen(1000);
   h = d.heard();
-  EXPECT_EQ(std::vector<std::uint8_t>(h.bytes.begin() + before, h.bytes.end()), DiscBytes(kTrack3 + 1000, 75));
+  EXPECT_EQ(std::vector<std::uint8_t>(h.bytes.begin() + before, h.bytes.end()), DiscSectors(kTrack3 + 1000, 75));
 }
 
 TEST(DigitalPlayback, AnUnreadableSectorIsSilenceOfExactlyItsLength) {
@@ -120,7 +115,7 @@ TEST(DigitalPlayback, AnUnreadableSectorIsSilenceOfExactlyItsLength) {
   d.rig.drive.AddReadFault({.firstLba = 500, .count = 1, .times = 1000});
   d.Play(450);
   d.Listen(2000);
-  std::vector<std::uint8_t> want = DiscBytes(450, 150);
+  std::vector<std::uint8_t> want = DiscSectors(450, 150);
   std::fill(want.begin() + 50 * kPcmSectorBytes, want.begin() + 51 * kPcmSectorBytes, 0);
   EXPECT_EQ(d.heard().bytes, want);
   EXPECT_EQ(d.engine().Digital()->source().UnreadableSectors(), 1u);
@@ -132,7 +127,7 @@ TEST(DigitalPlayback, PlayEndsBeforeTheDataTrackAndThenReadsAsStopped) {
   d.Play(kDataTrack - 75);
   d.Listen(3000);
   Heard h = d.heard();
-  EXPECT_EQ(h.bytes, DiscBytes(kDataTrack - 75, 75));
+  EXPECT_EQ(h.bytes, DiscSectors(kDataTrack - 75, 75));
   DriveStatus s = d.Status();
   EXPECT_EQ(s.state, StateStopped);
   EXPECT_EQ(s.absolute, static_cast<std::int32_t>(d.base + kDataTrack));

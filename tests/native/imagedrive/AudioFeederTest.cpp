@@ -11,14 +11,10 @@
 namespace deck::emu::test {
 namespace {
 
+using deck::test::DiscSectors;
 using deck::test::Heard;
 using deck::test::SoundRecorder;
 
-std::vector<std::uint8_t> Sectors(std::uint32_t lba, std::uint32_t count) {
-  std::vector<std::uint8_t> v(std::size_t{count} * kSectorBytes);
-  for (std::uint32_t i = 0; i < count; ++i) FillPatternSector(lba + i, v.data() + std::size_t{i} * kSectorBytes);
-  return v;
-}
 std::vector<std::uint8_t> Join(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -59,7 +55,7 @@ TEST_F(Feeding, TheDrivesOwnPlayIsHeardFromExactlyThePlayPositionToItsEnd) {
   Play(kTrack2 - 30, 120);
   Listen(3000);
   Heard h = sound.heard();
-  EXPECT_EQ(h.bytes, Sectors(kTrack2 - 30, 120));  // the first sectors are not lost
+  EXPECT_EQ(h.bytes, DiscSectors(kTrack2 - 30, 120));  // the first sectors are not lost
   EXPECT_TRUE(h.gaps.empty() || h.gaps.front() == h.bytes.size());
 }
 
@@ -71,10 +67,10 @@ TEST_F(Feeding, PauseResumeStopAndANewPlayReachTheSoundAtOnce) {
   EXPECT_EQ(sound.heard().bytes.size(), std::size_t{75} * kSectorBytes);
   Pause(false);
   Listen(1000);
-  EXPECT_EQ(sound.heard().bytes, Sectors(0, 150));
+  EXPECT_EQ(sound.heard().bytes, DiscSectors(0, 150));
   Play(kTrack3, 300);
   Listen(1000);
-  EXPECT_EQ(sound.heard().bytes, Join(Sectors(0, 150), Sectors(kTrack3, 75)));
+  EXPECT_EQ(sound.heard().bytes, Join(DiscSectors(0, 150), DiscSectors(kTrack3, 75)));
   Send({0x1B, 0, 0, 0, 0, 0});  // stop
   Listen(1000);
   EXPECT_EQ(sound.heard().bytes.size(), std::size_t{225} * kSectorBytes);

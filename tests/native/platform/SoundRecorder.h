@@ -9,11 +9,19 @@
 #include <memory>
 #include <vector>
 
+#include "imagedrive/DiscImage.h"
 #include "imagedrive/ScsiTarget.h"
 #include "platform/ForwardingSystem.h"
 #include "platform/PcmStreamer.h"
 
 namespace deck::test {
+
+// What should be heard of a generated disc: count sectors from lba.
+inline std::vector<std::uint8_t> DiscSectors(std::uint32_t lba, std::uint32_t count) {
+  std::vector<std::uint8_t> v(std::size_t{count} * kPcmSectorBytes);
+  for (std::uint32_t i = 0; i < count; ++i) emu::FillPatternSector(lba + i, v.data() + std::size_t{i} * kPcmSectorBytes);
+  return v;
+}
 
 struct Heard {
   std::vector<std::uint8_t> bytes;

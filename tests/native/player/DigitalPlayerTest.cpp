@@ -16,6 +16,7 @@
 namespace deck {
 namespace {
 
+using test::DiscSectors;
 using test::Heard;
 using test::SoundRecorder;
 
@@ -23,11 +24,6 @@ using test::SoundRecorder;
 // gives the TOC, so addresses are LBA + 150).
 constexpr std::uint32_t kTrack2 = 1500, kTrack3 = 3750, kLeadOut = 5625;
 
-std::vector<std::uint8_t> DiscBytes(std::uint32_t lba, std::uint32_t count) {
-  std::vector<std::uint8_t> v(std::size_t{count} * kPcmSectorBytes);
-  for (std::uint32_t i = 0; i < count; ++i) emu::FillPatternSector(lba + i, v.data() + std::size_t{i} * kPcmSectorBytes);
-  return v;
-}
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& v, std::size_t fromSector, std::size_t sectors) {
   const std::size_t a = fromSector * kPcmSectorBytes, b = std::min(v.size(), a + sectors * kPcmSectorBytes);
   return a < b ? std::vector<std::uint8_t>(v.begin() + a, v.begin() + b) : std::vector<std::uint8_t>{};
@@ -84,7 +80,7 @@ TEST(DigitalPlayer, NormalOrderPlaysTheDiscBytesWithoutAGapAndTheTimeFollowsWhat
   Heard h = p.heard();
   const std::size_t sectors = h.bytes.size() / kPcmSectorBytes;
   EXPECT_GT(sectors, kTrack2 + 150u);
-  EXPECT_EQ(Slice(h.bytes, 0, sectors), DiscBytes(0, static_cast<std::uint32_t>(sectors)));
+  EXPECT_EQ(Slice(h.bytes, 0, sectors), DiscSectors(0, static_cast<std::uint32_t>(sectors)));
   EXPECT_TRUE(h.gaps.empty());
   EXPECT_EQ(h.resets.size(), 1u);  // the start only: the next track went on from the samples
   EXPECT_EQ(p.view.seconds, 3);
@@ -100,12 +96,12 @@ TEST(DigitalPlayer, PauseResumeAndSeekWhilePlayingAreHeardAsTheyShouldBe) {
   EXPECT_EQ(p.heard().bytes.size(), std::size_t{150} * kPcmSectorBytes);
   p.model->Pause();
   p.Run(1000);
-  EXPECT_EQ(p.heard().bytes, DiscBytes(0, 225));  // nothing lost or doubled
+  EXPECT_EQ(p.heard().bytes, DiscSectors(0, 225));  // nothing lost or doubled
   p.model->PositionBarDrag(0, 0);
   p.model->PositionBarDrag(2, 750);  // 10 s into track 1
   p.Run(1000);
   Heard h = p.heard();
-  EXPECT_EQ(Slice(h.bytes, 225, 75), DiscBytes(750, 75));
+  EXPECT_EQ(Slice(h.bytes, 225, 75), DiscSectors(750, 75));
   EXPECT_EQ(p.view.seconds, 11);
 }
 
@@ -122,10 +118,10 @@ TEST(DigitalPlayer, IntroModeAndProgramOrderStartEachEntryAtItsFirstSample) {
   ASSERT_GE(h.resets.size(), 2u);  // track 3, track 1
   const std::size_t third = h.resets[0] / kPcmSectorBytes, first = h.resets[1] / kPcmSectorBytes;
   // Track 3 until its elapsed time reads past 2 s, then track 1 from its start.
-  EXPECT_EQ(Slice(h.bytes, third, first - third), DiscBytes(kTrack3, static_cast<std::uint32_t>(first - third)));
+  EXPECT_EQ(Slice(h.bytes, third, first - third), DiscSectors(kTrack3, static_cast<std::uint32_t>(first - third)));
   EXPECT_GE(first - third, 225u);
   EXPECT_LE(first - third, 240u);
-  EXPECT_EQ(Slice(h.bytes, first, 75), DiscBytes(0, 75));
+  EXPECT_EQ(Slice(h.bytes, first, 75), DiscSectors(0, 75));
 }
 
 TEST(DigitalPlayer, EjectDuringPlayStopsItAndTheDiscIsForgotten) {
