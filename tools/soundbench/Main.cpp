@@ -20,6 +20,7 @@
 
 #include "cdrom/CdEngine.h"
 #include "cdrom/DriveDiscovery.h"
+#include "discinfo/TitleStore.h"
 #include "imagedrive/win32/ProductSystem.h"
 #include "platform/PcmStreamer.h"
 
@@ -109,7 +110,8 @@ int Engine(const char* cue, int seconds, bool digital) {
   options.images = {cue};
   options.sound = false;  // the image drive's own sound is not what is measured
   std::unique_ptr<deck::System> sys = deck::emu::MakeProductSystem(options);
-  deck::CdEngine engine(*sys);
+  deck::DatabaseTitleStore titles(*sys);
+  deck::CdEngine engine(*sys, titles);
   deck::DriveDiscovery discovery(*sys, nullptr);
   discovery.SelectByClass(deck::FilterCdRom);
   std::vector<deck::CdDevice> devices = deck::MakeCdDevices(discovery.entries(), discovery.family());
