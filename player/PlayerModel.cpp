@@ -132,11 +132,6 @@ void PlayerModel::SwitchSound(bool digital) {
   view_.StartPollTimer();
 }
 
-// Told once, in line 2 where the track's title shows, when play begins without the
-// sound device that was asked for.
-void PlayerModel::ShowNoSoundNotice() {
-  if (engine_.TakeNoSoundNotice()) view_.SetTextLine(2, view_.LoadText(IDS_NO_SOUND_DEVICE), kYellow);
-}
 
 bool PlayerModel::RunCommand(int id) {
   for (const CommandRow& row : kCommands) {
@@ -263,6 +258,12 @@ namespace {
 std::u16string Shown(std::u32string_view text) { return Utf16FromCodePoints(text); }
 std::u16string Shown(std::string_view cp932) { return Utf16FromCodePoints(DecodeCp932(cp932)); }
 }  // namespace
+
+// Told once, in line 2 where the track's title shows, when play begins without the
+// sound device that was asked for.
+void PlayerModel::ShowNoSoundNotice() {
+  if (engine_.TakeNoSoundNotice()) view_.SetTextLine(2, Shown(view_.LoadText(IDS_NO_SOUND_DEVICE)), kYellow);
+}
 
 void PlayerModel::RefreshAlbumLines() {
   std::u32string title = ShownAlbumTitle(disc);
