@@ -161,5 +161,29 @@ TEST(DigitalPlayer, TurningItOffInTheOptionsGoesOnPlayingThroughTheDrive) {
   EXPECT_EQ(p.view.status, "StatusPlay");
 }
 
+// Fast forward stays the jumps of the drive's own play; digitally each jump is heard as a
+// short piece from its new place.
+TEST(DigitalPlayer, FastForwardIsHeardAsShortPiecesFromEachNewPlace) {
+  DigitalPlayer p;
+  p.model->Play();
+  p.Run(1000);
+  p.model->ScanButton(+1, 1);
+  std::vector<std::uint32_t> starts;
+  for (int i = 0; i < 3; ++i) {
+    p.Run(200);
+    starts.push_back(p.engine->Streamer()->Where().start);
+  }
+  p.model->ScanButton(+1, 2);
+  p.Run(200);
+  Heard h = p.heard();
+  ASSERT_EQ(h.resets.size(), 4u);  // the play and three jumps
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(starts[i], (i == 0 ? 90u : starts[i - 1] + 15u) + 150u) << i;  // 2 s on from where it was
+    const std::size_t at = h.resets[i + 1] / kPcmSectorBytes, next = h.resets.size() > std::size_t(i) + 2 ? h.resets[i + 2] / kPcmSectorBytes : at + 15;
+    EXPECT_EQ(Slice(h.bytes, at, next - at), DiscSectors(starts[i], static_cast<std::uint32_t>(next - at))) << i;
+    EXPECT_GE(next - at, 10u) << i;  // a piece of about one poll
+  }
+}
+
 }  // namespace
 }  // namespace deck
