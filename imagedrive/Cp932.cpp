@@ -10,13 +10,6 @@ namespace deck::emu {
 
 namespace {
 
-// Windows-1252 in 80h..9Fh; 0 where it has no character.
-constexpr std::uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
 bool IsLatinLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
@@ -49,7 +42,7 @@ std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   for (char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    const char32_t cp = c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c;
+    const char32_t cp = Cp1252Char(c);
     AppendUtf8(out, cp ? cp : kReplacementCharacter);
   }
   return out;
@@ -63,7 +56,7 @@ std::string Cp1252ToLatin1(std::string_view text) {
       out.push_back(ch);
       continue;
     }
-    switch (kCp1252High[c - 0x80]) {
+    switch (Cp1252Char(c)) {
       case 0x2018: case 0x2019: case 0x201A: out.push_back('\''); break;
       case 0x201C: case 0x201D: case 0x201E: out.push_back('"'); break;
       case 0x2013: case 0x2014: out.push_back('-'); break;

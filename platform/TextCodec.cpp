@@ -189,6 +189,31 @@ std::string Cp932PlainFromCodePoints(std::u32string_view text) {
   return out;
 }
 
+namespace {
+// Windows-1252 in 80h..9Fh; 0 where it has no character.
+constexpr std::uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+}  // namespace
+
+char32_t Cp1252Char(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte; }
+
+bool AppendCp1252(std::string& out, char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+    out += static_cast<char>(c);
+    return true;
+  }
+  for (unsigned i = 0; i < 32; ++i) {
+    if (kCp1252High[i] != 0 && kCp1252High[i] == c) {
+      out += static_cast<char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsCp932Pair(unsigned char lead, unsigned char trail) { return PairValue(lead, trail) != 0; }
 
 }  // namespace deck

@@ -1,5 +1,5 @@
 #pragma once
-// The one text codec of the tree: UTF-8, UTF-16 and code page 932 to and from Unicode
+// The one text codec of the tree: UTF-8, UTF-16, code page 932 and 1252 to and from Unicode
 // code points. Portable and table driven (the code page 932 tables are generated from one
 // codec at build time), so every build of every tool converts the same way.
 
@@ -38,6 +38,11 @@ std::string Cp932FromCodePoints(std::u32string_view text);
 // Characters code page 932 lacks become their nearest plain form ("e" for "é", "ss" for
 // "ß", "-" for a dash) where there is one, else '?'.
 std::string Cp932PlainFromCodePoints(std::u32string_view text);
+// Windows-1252 (Latin-1 with punctuation in 80h..9Fh): the character of a byte, 0 for the
+// five bytes it leaves unassigned; and a character's byte, false when it lacks it.
+char32_t Cp1252Char(unsigned char byte);
+bool AppendCp1252(std::string& out, char32_t c);
+
 // Whether a lead and trail byte are an assigned double-byte character.
 bool IsCp932Pair(unsigned char lead, unsigned char trail);
 

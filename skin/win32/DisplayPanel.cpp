@@ -1,6 +1,7 @@
 #include "skin/win32/DisplayPanel.h"
 
-#include "platform/win32/Text.h"
+#include "platform/TextCodec.h"
+#include "ui/win32/ShownText.h"
 
 namespace deck::skin {
 
@@ -66,11 +67,10 @@ bool DisplayPanel::Create(int x, int y, HBITMAP background, HWND parent, int id)
 }
 
 std::optional<Size> DisplayPanel::MeasureText(const std::string& text, uintptr_t font) {
-  std::wstring w = WideFromUtf8(text);
   HDC dc = GetDC(hwnd());
   HGDIOBJ old = font ? SelectObject(dc, reinterpret_cast<HFONT>(font)) : nullptr;
   SIZE s{};
-  BOOL ok = GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &s);
+  const BOOL ok = ui::MeasureShown(dc, Utf16FromCodePoints(DecodeUtf8(text)), s);
   if (old) SelectObject(dc, old);
   ReleaseDC(hwnd(), dc);
   if (!ok) return std::nullopt;
@@ -90,11 +90,9 @@ void DisplayPanel::Erase(const Rect& r) {
 }
 
 void DisplayPanel::DrawText(const std::string& text, uintptr_t font, uint32_t color, int x, int y) {
-  // The wide calls, which Windows 95 implements too.
-  std::wstring w = WideFromUtf8(text);
   HGDIOBJ oldFont = font ? SelectObject(composeDc, reinterpret_cast<HFONT>(font)) : nullptr;
   COLORREF oldColor = SetTextColor(composeDc, color);
-  TextOutW(composeDc, x, y, w.c_str(), static_cast<int>(w.size()));
+  ui::DrawShown(composeDc, x, y, Utf16FromCodePoints(DecodeUtf8(text)));
   SetTextColor(composeDc, oldColor);
   if (oldFont) SelectObject(composeDc, oldFont);
 }

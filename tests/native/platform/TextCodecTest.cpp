@@ -2,6 +2,7 @@
 // 932 tables agree with each other and with bytes written by hand.
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -98,6 +99,28 @@ TEST(TextCodec, Cp932TablesAgreeBothWays) {
     const std::string one(1, static_cast<char>(b));
     EXPECT_EQ(Cp932FromCodePoints(DecodeCp932(one)), one);
   }
+}
+
+TEST(TextCodec, Cp1252AgreesWithTheCLibraryBothWays) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP1252");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b), out[8] = {};
+    char *inp = &in, *outp = out;
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    const bool assigned = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<std::size_t>(-1);
+    const char32_t want = assigned ? static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8 : 0;
+    EXPECT_EQ(Cp1252Char(static_cast<unsigned char>(b)), want) << std::hex << b;
+    if (!assigned) continue;
+    std::string back;
+    EXPECT_TRUE(AppendCp1252(back, want)) << std::hex << b;
+    EXPECT_EQ(back, std::string(1, in)) << std::hex << b;
+  }
+  iconv_close(cd);
+  std::string none;
+  for (char32_t c : {char32_t{0x81}, char32_t{0x9F}, char32_t{0x3042}, char32_t{0x100}})
+    EXPECT_FALSE(AppendCp1252(none, c)) << std::hex << static_cast<unsigned>(c);
+  EXPECT_TRUE(none.empty());
 }
 
 }  // namespace

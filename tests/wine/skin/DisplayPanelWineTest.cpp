@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/win32/SystemTextForm.h"
 #include "skin/win32/DisplayPanel.h"
 #include "skin/win32/SpriteLabel.h"
 #include "tests/wine/skin/SkinFixture.h"
@@ -76,6 +77,59 @@ TEST_F(PanelTest, AnAccentedLetterIsOneCharacterWithItsAccent) {
   const Rect accented = panel.item(i)->rect;
   EXPECT_EQ(accented.width(), plain.width());
   EXPECT_GT(InkIn(panel, accented), plainInk);
+}
+
+// On 95/98 the Japanese font's code page has no "é": a Latin-1 line is drawn through a font
+// of the Western character set made like the line's, and measured in it. The reference is
+// drawn here with such a font directly; Wine's Japanese font has an "é" of its own, so a
+// line drawn in it would differ.
+TEST_F(PanelTest, OnTheAnsiFormALatinLineIsDrawnInAWesternFont) {
+  deck::ScopedTextForm ansi(deck::TextForm::Ansi);
+  const std::wstring text = L"Caf\u00E9 del Mar";
+  const int i = AddLine("Caf\u00E9 del Mar");
+  panel.MoveItem(i, 0, 0);
+  const Rect r = panel.item(i)->rect;
+
+  LOGFONTW western{};
+  ASSERT_EQ(GetObjectW(font.get(), sizeof western, &western), static_cast<int>(sizeof western));
+  ASSERT_EQ(western.lfCharSet, SHIFTJIS_CHARSET);
+  western.lfCharSet = ANSI_CHARSET;
+  GdiHandle<HFONT> reference{CreateFontIndirectW(&western)};
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, r.width(), r.height());
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, reference.get());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  EXPECT_EQ(r.width(), size.cx);
+  RECT all{0, 0, r.width(), r.height()};
+  SetBkColor(dc, kBack);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  TextOutW(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+  int differ = 0, ink = 0;
+  for (int y = 0; y < r.height(); ++y)
+    for (int x = 0; x < r.width(); ++x) {
+      const COLORREF want = GetPixel(dc, x, y);
+      ink += want != kBack;
+      differ += GetPixel(panel.composed(), r.left + x, r.top + y) != want;
+    }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  EXPECT_GT(ink, 50);
+  EXPECT_EQ(differ, 0);
+
+  // A Japanese line stays in the line's own font, as on the NT family.
+  ASSERT_TRUE(panel.SetItemText(i, "日本語"));
+  const int japaneseWidth = panel.item(i)->rect.width();
+  deck::ScopedTextForm wide(deck::TextForm::Wide);
+  ASSERT_TRUE(panel.SetItemText(i, "日本語"));
+  EXPECT_EQ(panel.item(i)->rect.width(), japaneseWidth);
 }
 
 TEST_F(PanelTest, ImagesAreExchangedInPlace) {
