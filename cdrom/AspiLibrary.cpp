@@ -15,20 +15,20 @@ alignas(16) std::uint8_t g_inquiryBlock[64];
 alignas(16) std::uint8_t g_deviceTypeBlock[16];
 }  // namespace
 
-AspiLibrary::AspiLibrary(System& sys) : sys_(sys) {
-  lib_ = sys_.OpenLibrary(kAspiLibraryName);
+AspiLibrary::AspiLibrary(Uses sys) : sys_(sys) {
+  lib_ = sys_.libraries.OpenLibrary(kAspiLibraryName);
   if (lib_ == 0) return;
-  send_ = sys_.FindExport(lib_, "SendASPI32Command");
-  support_ = sys_.FindExport(lib_, "GetASPI32SupportInfo");
+  send_ = sys_.libraries.FindExport(lib_, "SendASPI32Command");
+  support_ = sys_.libraries.FindExport(lib_, "GetASPI32SupportInfo");
 }
 
 AspiLibrary::~AspiLibrary() {
-  if (lib_ != 0) sys_.CloseLibrary(lib_);
+  if (lib_ != 0) sys_.libraries.CloseLibrary(lib_);
 }
 
 std::uint32_t AspiLibrary::SupportInfo() {
   if (support_ == 0) return 0;
-  return sys_.CallExport(support_, CallConv::Cdecl, nullptr, 0);
+  return sys_.libraries.CallExport(support_, CallConv::Cdecl, nullptr, 0);
 }
 
 std::uint8_t AspiLibrary::HostAdapterCount() {
@@ -39,7 +39,7 @@ std::uint8_t AspiLibrary::HostAdapterCount() {
 
 std::uint32_t AspiLibrary::Send(std::uint8_t* block) {
   std::uintptr_t arg = reinterpret_cast<std::uintptr_t>(block);
-  return sys_.CallExport(send_, CallConv::Cdecl, &arg, 1);
+  return sys_.libraries.CallExport(send_, CallConv::Cdecl, &arg, 1);
 }
 
 std::uint8_t AspiLibrary::HostAdapterInquiry(std::uint8_t hostAdapter, HostAdapterInfo& out) {
@@ -74,7 +74,7 @@ ScsiStatus AspiLibrary::ExecuteScsi(const AspiAddress& address, const ScsiReques
                                     ScsiOutcome& out) {
   out = ScsiOutcome{};
   if (send_ == 0) return ScsiNoEntryPoint;
-  Handle event = sys_.NewEvent(false, false);
+  Handle event = sys_.events.NewEvent(false, false);
   if (event == 0 || event == kInvalidHandle) return ScsiTransportFailure;
 
   std::uint8_t* b = g_execBlock;
@@ -97,9 +97,9 @@ ScsiStatus AspiLibrary::ExecuteScsi(const AspiAddress& address, const ScsiReques
 
   Send(b);
   if (b[aspi::kStatus] == kAspiPending) {
-    if (sys_.WaitEvent(event, kAspiWaitMs) == win::kWaitObject0) sys_.ClearEvent(event);
+    if (sys_.events.WaitEvent(event, kAspiWaitMs) == win::kWaitObject0) sys_.events.ClearEvent(event);
   }
-  sys_.Close(event);
+  sys_.files.Close(event);
 
   out.completionStatus = b[aspi::kStatus];
   out.adapterStatus = b[aspi::kAdapterStatus];

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cdrom/ScsiRequest.h"
-#include "platform/System.h"
+#include "platform/Roles.h"
 
 namespace deck {
 
@@ -35,7 +35,9 @@ struct AspiAddress {
 
 class AspiLibrary {
  public:
-  explicit AspiLibrary(System& sys);  // loads the library and looks up both entry points
+  // Events are closed through the files.
+  using Uses = Roles<Files, Events, Libraries>;
+  explicit AspiLibrary(Uses sys);  // loads the library and looks up both entry points
   ~AspiLibrary();
   AspiLibrary(const AspiLibrary&) = delete;
   AspiLibrary& operator=(const AspiLibrary&) = delete;
@@ -60,7 +62,7 @@ class AspiLibrary {
   ScsiStatus ExecuteScsi(const AspiAddress& address, const ScsiRequest& request, ScsiOutcome& out);
 
  private:
-  System& sys_;
+  Uses sys_;
   Handle lib_ = 0;
   ProcAddress send_ = 0;
   ProcAddress support_ = 0;

@@ -64,10 +64,10 @@ constexpr std::size_t kMaxOrderedTracks = 99;
 
 }  // namespace
 
-CdEngine::CdEngine(System& sys, TitleStore& titles)
+CdEngine::CdEngine(Uses sys, TitleStore& titles)
     : sys_(sys),
       titles_(titles),
-      family_(FamilyOf(sys.Version())),
+      family_(FamilyOf(sys.process.Version())),
       t_(std::make_unique<DriveObjects>()) {
   if (family_ == SystemFamily::Win9x) t_->aspi = std::make_unique<AspiLibrary>(sys_);
 }
@@ -95,8 +95,8 @@ Handle CdEngine::OpenDevice(const CdDevice& device) {
       break;
     default: return kInvalidHandle;
   }
-  OpenResult h = sys_.OpenFile(path, access, win::kFileShareRead, win::kOpenExisting, 0);
-  if (!h.ok()) h = sys_.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+  OpenResult h = sys_.files.OpenFile(path, access, win::kFileShareRead, win::kOpenExisting, 0);
+  if (!h.ok()) h = sys_.files.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
   return h.handle;
 }
 
@@ -109,7 +109,7 @@ std::uint32_t CdEngine::SelectDrive(const CdDevice& device) {
   if (device.transports & TransportScsi) {
     if (family_ == SystemFamily::Nt) {
       t.handle = OpenDevice(device);
-      t.scsi = std::make_unique<ScsiDevice>(sys_, t.handle);
+      t.scsi = std::make_unique<ScsiDevice>(sys_.devices, t.handle);
     } else if (t.aspi) {
       t.scsi = std::make_unique<ScsiDevice>(
           *t.aspi, AspiAddress{.hostAdapter = device.hostAdapter(), .targetId = device.targetId(), .lun = device.lun()});
@@ -123,7 +123,7 @@ std::uint32_t CdEngine::SelectDrive(const CdDevice& device) {
 
   if (family_ == SystemFamily::Win9x && (device.transports & TransportVendor)) {
     // Unloaded again unless the library knows the drive.
-    auto vendor = std::make_unique<VendorDrive>(sys_);
+    auto vendor = std::make_unique<VendorDrive>(sys_.libraries);
     if (vendor->usable()) {
       vendor->SetDrive(device.driveLetter);
       if (vendor->ChkDrvMscdex() == 1) {
@@ -134,7 +134,7 @@ std::uint32_t CdEngine::SelectDrive(const CdDevice& device) {
   }
 
   if (family_ == SystemFamily::Nt && (device.transports & TransportClass) && t.handle != kInvalidHandle) {
-    t.classDevice = MakeClassTransport(std::make_unique<CdClassDevice>(sys_, t.handle));
+    t.classDevice = MakeClassTransport(std::make_unique<CdClassDevice>(sys_.devices, t.handle));
     up |= TransportClass;
   }
 
@@ -162,7 +162,7 @@ bool CdEngine::SetDigitalPlayback(bool on) {
   if (t_->digital) t_->digital.reset();  // waits until the streamer has let go of the drive
   streamer_.reset();
   if (on) {
-    streamer_ = std::make_unique<PcmStreamer>(sys_);
+    streamer_ = std::make_unique<PcmStreamer>(sys_.sound);
     if (!streamer_->HasDevice()) {
       streamer_.reset();
       noSoundNotice_ = true;
@@ -191,7 +191,7 @@ void CdEngine::CloseDrive() {
   t.scsiTransport.reset();
   t.scsi.reset();
   if (t.handle != kInvalidHandle) {
-    sys_.Close(t.handle);
+    sys_.files.Close(t.handle);
     t.handle = kInvalidHandle;
   }
   t.vendor.reset();
@@ -426,7 +426,7 @@ CdResult CdEngine::SaveTitles(const DiscInfo& info) {
 void CdEngine::Shuffle(DiscInfo& info) {
   // The C runtime's generator (0..32767), seeded from the millisecond clock, so two
   // shuffles in the same millisecond agree on every platform.
-  std::uint32_t state = sys_.TickCount();
+  std::uint32_t state = sys_.timing.TickCount();
   auto draw = [&state] {
     state = state * 214013u + 2531011u;
     return static_cast<int>((state >> 16) & 0x7FFF);

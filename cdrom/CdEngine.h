@@ -14,7 +14,7 @@
 #include "cdrom/Toc.h"
 #include "discinfo/DiscInfo.h"
 #include "discinfo/TitleStore.h"
-#include "platform/System.h"
+#include "platform/Roles.h"
 #include "platform/Thread.h"
 
 namespace deck {
@@ -27,7 +27,8 @@ struct ScsiOutcome;
 class CdEngine {
  public:
   // Disc titles are loaded from and saved to the given store, which must outlive the engine.
-  CdEngine(System& sys, TitleStore& titles);
+  using Uses = Roles<Files, Devices, Process, Timing, Events, Libraries, SoundOutput>;
+  CdEngine(Uses sys, TitleStore& titles);
   ~CdEngine();
   CdEngine(const CdEngine&) = delete;
   CdEngine& operator=(const CdEngine&) = delete;
@@ -92,7 +93,7 @@ class CdEngine {
   // The tracks and CD-TEXT over SCSI, and the number of sessions on the disc.
   CdResult ReadScsiDiscInfo(DiscInfo& info, int& sessions);
 
-  System& sys_;
+  Uses sys_;
   TitleStore& titles_;
   SystemFamily family_ = SystemFamily::Other;
   bool opened_ = false;

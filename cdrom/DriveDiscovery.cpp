@@ -87,7 +87,7 @@ std::uint32_t CanEject(Vwin32& vwin32, std::uint8_t index) {
 }
 
 // Extended free space (int 21h 7303h): also right for drives over 2 GB.
-bool ExtendedFreeSpace(System& sys, int letter, DiskFreeSpace& out) {
+bool ExtendedFreeSpace(Roles<Files, Devices> sys, int letter, DiskFreeSpace& out) {
   Vwin32 vwin32(sys);
   if (!vwin32.IsOpen()) return false;
   char root[4] = {static_cast<char>('A' + letter), ':', '\\', 0};
@@ -106,16 +106,16 @@ bool ExtendedFreeSpace(System& sys, int letter, DiskFreeSpace& out) {
 
 }  // namespace
 
-std::vector<DriveLetterInfo> DriveLetterList(System& sys, SystemFamily family) {
+std::vector<DriveLetterInfo> DriveLetterList(Roles<Files, Devices> sys, SystemFamily family) {
   std::vector<DriveLetterInfo> out;
-  std::uint32_t present = sys.LogicalDrives() & 0x03FFFFFFu;
+  std::uint32_t present = sys.devices.LogicalDrives() & 0x03FFFFFFu;
   std::unique_ptr<Vwin32> vwin32;
   for (std::uint8_t i = 0; i < 26; ++i) {
     if (!(present & (1u << i))) continue;
     DriveLetterInfo d;
     d.index = i;
     d.letter = static_cast<char>('A' + i);
-    d.driveType = sys.DriveType(std::string(1, d.letter) + ":\\");
+    d.driveType = sys.devices.DriveType(std::string(1, d.letter) + ":\\");
     if (d.driveType <= win::kDriveNoRootDir) continue;
     if (family == SystemFamily::Win9x &&
         (d.driveType == win::kDriveRemovable || d.driveType == win::kDriveCdrom)) {
@@ -127,16 +127,16 @@ std::vector<DriveLetterInfo> DriveLetterList(System& sys, SystemFamily family) {
   return out;
 }
 
-bool DiskSpace::Query(System& sys, int letter) {
+bool DiskSpace::Query(Roles<Files, Devices, Process> sys, int letter) {
   valid = false;
   if (letter < 0 || letter > 26) return false;
   DiskFreeSpace f;
-  VersionInfo v = sys.Version();
+  VersionInfo v = sys.process.Version();
   bool ok;
   if (v.platformId == win::kPlatformWindows && (v.build & 0xFFFF) > 1080) {
     ok = ExtendedFreeSpace(sys, letter, f);
   } else {
-    ok = sys.DiskFree(std::string(1, static_cast<char>('A' + letter)) + ":\\", f);
+    ok = sys.devices.DiskFree(std::string(1, static_cast<char>('A' + letter)) + ":\\", f);
   }
   if (!ok) return false;
   sectorsPerCluster = f.sectorsPerCluster;
@@ -180,12 +180,12 @@ std::vector<CdDevice> MakeCdDevices(const std::vector<DeviceEntry>& entries, Sys
 
 // --- Discovery ----------------------------------------------------------------------------
 
-DriveDiscovery::DriveDiscovery(System& sys, AspiLibrary* aspi, int familyOverride, bool direct)
+DriveDiscovery::DriveDiscovery(Uses sys, AspiLibrary* aspi, int familyOverride, bool direct)
     : sys_(sys), aspi_(aspi) {
   if (familyOverride == 1 || familyOverride == 2) {
     family_ = static_cast<SystemFamily>(familyOverride);
   } else {
-    VersionInfo v = sys.Version();
+    VersionInfo v = sys.process.Version();
     family_ = v.platformId == win::kPlatformWindows ? SystemFamily::Win9x
               : v.platformId == win::kPlatformNt    ? SystemFamily::Nt
                                                     : SystemFamily::Other;
@@ -260,11 +260,11 @@ std::vector<ScsiRecord> DriveDiscovery::ScanScsiPorts() {
   for (int port = 0; port < 256; ++port) {
     char path[24];
     std::snprintf(path, sizeof path, "\\\\.\\Scsi%d:", port);
-    OpenResult h = sys_.OpenFile(path, 0, win::kFileShareRead, win::kOpenExisting, 0);
+    OpenResult h = sys_.files.OpenFile(path, 0, win::kFileShareRead, win::kOpenExisting, 0);
     if (!h.ok()) break;
     std::fill(buf.begin(), buf.end(), 0);
-    SysResult r = sys_.IoControl(h.handle, ioctl::kScsiGetInquiryData, nullptr, 0, buf.data(), kBufferSize);
-    sys_.Close(h.handle);
+    SysResult r = sys_.devices.IoControl(h.handle, ioctl::kScsiGetInquiryData, nullptr, 0, buf.data(), kBufferSize);
+    sys_.files.Close(h.handle);
     if (!r) continue;
     for (const ScsiRecord& s : ParseInquiryData(buf, r.bytes, static_cast<std::uint8_t>(port))) records.push_back(s);
   }
@@ -278,11 +278,11 @@ struct NtAddress {
   bool valid() const { return port >= 0; }
 };
 
-NtAddress GetScsiAddress(System& sys, Handle h) {
+NtAddress GetScsiAddress(Devices& devices, Handle h) {
   // SCSI_ADDRESS: length, port, path id, target id, LUN.
   std::uint8_t a[8] = {};
   NtAddress out;
-  SysResult r = sys.IoControl(h, ioctl::kScsiGetAddress, nullptr, 0, a, sizeof a);
+  SysResult r = devices.IoControl(h, ioctl::kScsiGetAddress, nullptr, 0, a, sizeof a);
   if (r) out = NtAddress{a[4], a[6], a[7]};
   return out;
 }
@@ -322,7 +322,7 @@ std::optional<unsigned> NumberAfter(std::string_view prefix, const std::string& 
 // Devices the system names, matched to the port scan by their SCSI address.
 void DriveDiscovery::AddNamedDevices(const std::vector<ScsiRecord>& records) {
   std::vector<std::string> names;
-  sys_.DosDeviceNames(names);
+  sys_.devices.DosDeviceNames(names);
   struct Prefix {
     std::string_view text;
     std::uint32_t kind;
@@ -331,10 +331,10 @@ void DriveDiscovery::AddNamedDevices(const std::vector<ScsiRecord>& records) {
     for (const std::string& name : names) {
       const std::optional<unsigned> number = NumberAfter(prefix.text, name);
       if (!number) continue;
-      OpenResult h = sys_.OpenFile("\\\\.\\" + name, 0, win::kFileShareRead, win::kOpenExisting, 0);
+      OpenResult h = sys_.files.OpenFile("\\\\.\\" + name, 0, win::kFileShareRead, win::kOpenExisting, 0);
       if (!h.ok()) continue;
-      NtAddress a = GetScsiAddress(sys_, h.handle);
-      sys_.Close(h.handle);
+      NtAddress a = GetScsiAddress(sys_.devices, h.handle);
+      sys_.files.Close(h.handle);
       if (!a.valid()) continue;
       for (const ScsiRecord& r : records) {
         if (r.port != a.port || r.targetId != a.targetId || r.lun != a.lun) continue;
@@ -360,21 +360,21 @@ void DriveDiscovery::AddNamedDevices(const std::vector<ScsiRecord>& records) {
 std::vector<LetterEntry> DriveDiscovery::NtLetterPool() {
   std::vector<LetterEntry> pool;
   for (const DriveLetterInfo& d : deck::DriveLetterList(sys_, family_)) {
-    OpenResult h = sys_.OpenFile(LetterPath(d.index), 0, win::kFileShareRead, win::kOpenExisting, 0);
+    OpenResult h = sys_.files.OpenFile(LetterPath(d.index), 0, win::kFileShareRead, win::kOpenExisting, 0);
     if (!h.ok()) continue;
     LetterEntry l;
     l.letter = d.index;
-    NtAddress a = GetScsiAddress(sys_, h.handle);
+    NtAddress a = GetScsiAddress(sys_.devices, h.handle);
     l.port = a.port;
     l.targetId = a.targetId;
     l.lun = a.lun;
     // PARTITION_INFORMATION: starting offset at 0, partition type at 24.
     std::uint8_t p[32] = {};
-    if (sys_.IoControl(h.handle, ioctl::kDiskGetPartitionInfo, nullptr, 0, p, sizeof p)) {
+    if (sys_.devices.IoControl(h.handle, ioctl::kDiskGetPartitionInfo, nullptr, 0, p, sizeof p)) {
       l.startingOffset = GetLe32(p);
       l.partitionType = p[24];
     }
-    sys_.Close(h.handle);
+    sys_.files.Close(h.handle);
     pool.push_back(l);
   }
   return pool;
@@ -396,9 +396,9 @@ void DriveDiscovery::GiveLettersToDevices(std::vector<LetterEntry>& pool) {
 
 void DriveDiscovery::AddLetterOnlyDrive(const LetterEntry& l) {
   std::string path = LetterPath(l.letter);
-  OpenResult h = sys_.OpenFile(path, win::kGenericRead | win::kGenericWrite, win::kFileShareRead,
+  OpenResult h = sys_.files.OpenFile(path, win::kGenericRead | win::kGenericWrite, win::kFileShareRead,
                                win::kOpenExisting, 0);
-  if (!h.ok()) h = sys_.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+  if (!h.ok()) h = sys_.files.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
   if (!h.ok()) return;
   DeviceEntry e;
   e.scanOnly = 0;
@@ -407,7 +407,7 @@ void DriveDiscovery::AddLetterOnlyDrive(const LetterEntry& l) {
   e.deviceNumber = l.letter;
   e.letters.push_back(l);
   const bool keep = l.port >= 0 ? DescribeAddressedLetter(h.handle, l, e) : DescribeLetterByType(h.handle, l, e);
-  sys_.Close(h.handle);
+  sys_.files.Close(h.handle);
   if (keep) entries_.push_back(std::move(e));
 }
 
@@ -418,7 +418,7 @@ bool DriveDiscovery::DescribeAddressedLetter(Handle h, const LetterEntry& l, Dev
   e.address[1] = static_cast<std::uint8_t>(l.targetId);
   e.address[2] = static_cast<std::uint8_t>(l.lun);
   std::array<std::uint8_t, 44> inquiry{};
-  if (!PassThroughInquiry(sys_, h, inquiry.data(), 44)) return false;
+  if (!PassThroughInquiry(sys_.devices, h, inquiry.data(), 44)) return false;
   TakeInquiry(e, inquiry.data());
   e.peripheralType = inquiry[0];  // the whole byte here, qualifier bits included
   Classify(e);
@@ -428,12 +428,12 @@ bool DriveDiscovery::DescribeAddressedLetter(Handle h, const LetterEntry& l, Dev
 // A letter without a SCSI address: a CD-ROM drive by the system's word, or a floppy drive
 // by its media types.
 bool DriveDiscovery::DescribeLetterByType(Handle h, const LetterEntry& l, DeviceEntry& e) {
-  std::uint32_t type = sys_.DriveType(std::string(1, static_cast<char>('A' + l.letter)) + ":\\");
+  std::uint32_t type = sys_.devices.DriveType(std::string(1, static_cast<char>('A' + l.letter)) + ":\\");
   if (type == win::kDriveCdrom) {
     e.scsiReachable = 1;
     e.address[0] = e.address[1] = e.address[2] = 255;
     std::array<std::uint8_t, 44> inquiry{};
-    if (PassThroughInquiry(sys_, h, inquiry.data(), 44)) {
+    if (PassThroughInquiry(sys_.devices, h, inquiry.data(), 44)) {
       TakeInquiry(e, inquiry.data());
       e.peripheralType = inquiry[0];
       e.deviceClass = ClassCdRom;
@@ -443,7 +443,7 @@ bool DriveDiscovery::DescribeLetterByType(Handle h, const LetterEntry& l, Device
   if (type != win::kDriveRemovable) return false;
   // DISK_GEOMETRY entries of 24 bytes; the media type of the first at offset 8.
   std::array<std::uint8_t, 480> media{};
-  SysResult r = sys_.IoControl(h, ioctl::kDiskGetMediaTypes, nullptr, 0, media.data(),
+  SysResult r = sys_.devices.IoControl(h, ioctl::kDiskGetMediaTypes, nullptr, 0, media.data(),
                                static_cast<std::uint32_t>(media.size()));
   std::uint32_t first = GetLe32(&media[8]);
   if (!(r.ok || r.error == win::kErrorMoreData) || first < 1 || first > 10) return false;

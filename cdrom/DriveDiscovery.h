@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cdrom/CdTypes.h"
-#include "platform/System.h"
+#include "platform/Roles.h"
 
 namespace deck {
 
@@ -83,7 +83,7 @@ struct DriveLetterInfo {
 
 // Every present letter whose drive type is above 1, from A upward. The can-eject flag
 // comes from "\\.\vwin32" on the 95/98 family and is 0 elsewhere.
-std::vector<DriveLetterInfo> DriveLetterList(System& sys, SystemFamily family);
+std::vector<DriveLetterInfo> DriveLetterList(Roles<Files, Devices> sys, SystemFamily family);
 
 // Free space of one drive. Query fills it; HasRoom compares in 64 bits.
 struct DiskSpace {
@@ -92,7 +92,7 @@ struct DiskSpace {
   std::uint32_t bytesPerCluster = 0;
 
   // letter 0..26; anything else fails and leaves the record invalid.
-  bool Query(System& sys, int letter);
+  bool Query(Roles<Files, Devices, Process> sys, int letter);
   int HasRoom(std::uint64_t bytes) const;
 };
 
@@ -126,7 +126,8 @@ class DriveDiscovery {
  public:
   // Runs the whole discovery. aspi may be null (no ASPI library); familyOverride 0 takes
   // the system's family; direct makes every SCSI record a scan-only entry.
-  DriveDiscovery(System& sys, AspiLibrary* aspi, int familyOverride = 0, bool direct = false);
+  using Uses = Roles<Files, Devices, Process>;
+  DriveDiscovery(Uses sys, AspiLibrary* aspi, int familyOverride = 0, bool direct = false);
 
   const std::vector<DeviceEntry>& entries() const { return entries_; }
   SystemFamily family() const { return family_; }
@@ -177,7 +178,7 @@ class DriveDiscovery {
   void Classify(DeviceEntry& e);
   bool PdCdTest(const DeviceEntry& e);
 
-  System& sys_;
+  Uses sys_;
   AspiLibrary* aspi_;
   SystemFamily family_;
   std::vector<DeviceEntry> entries_;

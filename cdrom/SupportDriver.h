@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/System.h"
+#include "platform/Roles.h"
 
 namespace deck {
 
@@ -16,7 +16,8 @@ inline constexpr std::uint32_t kSupportGetVersion = 5;
 class SupportDriver {
  public:
   // Opens it with the program's folder as current directory, restoring the previous one.
-  explicit SupportDriver(System& sys);
+  using Uses = Roles<Files, Devices, Process>;
+  explicit SupportDriver(Uses sys);
   ~SupportDriver();
   SupportDriver(const SupportDriver&) = delete;
   SupportDriver& operator=(const SupportDriver&) = delete;
@@ -29,7 +30,7 @@ class SupportDriver {
   std::uint32_t Version();
 
  private:
-  System& sys_;
+  Uses sys_;
   Handle handle_ = kInvalidHandle;
 };
 

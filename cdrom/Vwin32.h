@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/System.h"
+#include "platform/Roles.h"
 
 namespace deck {
 
@@ -18,7 +18,8 @@ struct Vwin32Registers {
 
 class Vwin32 {
  public:
-  explicit Vwin32(System& sys);
+  using Uses = Roles<Files, Devices>;
+  explicit Vwin32(Uses sys);
   ~Vwin32();
   Vwin32(const Vwin32&) = delete;
   Vwin32& operator=(const Vwin32&) = delete;
@@ -29,7 +30,7 @@ class Vwin32 {
   bool Call(std::uint32_t code, Vwin32Registers& regs);
 
  private:
-  System& sys_;
+  Uses sys_;
   Handle handle_ = kInvalidHandle;
 };
 

@@ -3,7 +3,7 @@
 // the disc's key. The engine never sees how they are kept.
 
 #include "discinfo/DiscInfo.h"
-#include "platform/System.h"
+#include "platform/Roles.h"
 
 namespace deck {
 
@@ -20,12 +20,12 @@ class TitleStore {
 // other program finds it locked between a load and a save.
 class DatabaseTitleStore final : public TitleStore {
  public:
-  explicit DatabaseTitleStore(System& sys) : sys_(sys) {}
+  explicit DatabaseTitleStore(Roles<Files, Process> sys) : sys_(sys) {}
   void Load(DiscInfo& info) override;
   bool Save(const DiscInfo& info) override;
 
  private:
-  System& sys_;
+  Roles<Files, Process> sys_;
 };
 
 }  // namespace deck

@@ -95,7 +95,7 @@ namespace {
 
 constexpr std::uint64_t kMaxDamageBytes = 1u << 20;
 
-bool ReadText(System& files, const std::string& path, std::string& text) {
+bool ReadText(Files& files, const std::string& path, std::string& text) {
   OpenResult f = files.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
   if (!f.ok()) return false;
   std::uint64_t size = 0;
@@ -113,7 +113,7 @@ bool ReadText(System& files, const std::string& path, std::string& text) {
 
 }  // namespace
 
-ImageDriveLoad LoadImageDrive(System& files, Clock& clock, std::string_view entryText) {
+ImageDriveLoad LoadImageDrive(Files& files, Clock& clock, std::string_view entryText) {
   ImageDriveLoad out;
   ImageEntry entry;
   if (!ParseImageEntry(entryText, entry, out.error)) return out;

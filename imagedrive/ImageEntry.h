@@ -59,6 +59,6 @@ struct ImageDriveLoad {
 };
 // The drive an entry describes, with its disc inserted when the sheet and the damage file
 // load; files are read through `files`, which must outlive the disc.
-ImageDriveLoad LoadImageDrive(System& files, Clock& clock, std::string_view entryText);
+ImageDriveLoad LoadImageDrive(Files& files, Clock& clock, std::string_view entryText);
 
 }  // namespace deck::emu

@@ -114,7 +114,7 @@ int DisplayModeCommand(int v) { return CommandOf(kDisplayModes, v); }
 int RepeatModeCommand(int v) { return CommandOf(kRepeatModes, v); }
 int IntroModeCommand(int v) { return CommandOf(kIntroModes, v); }
 
-PlayerModel::PlayerModel(System& sys, Settings& settings, CdEngine& engine, PlayerView& view)
+PlayerModel::PlayerModel(Uses sys, Settings& settings, CdEngine& engine, PlayerView& view)
     : sys_(sys), settings_(settings), engine_(engine), view_(view) {
   engine_.SetDigitalPlayback(settings_.DigitalPlayback());
 }
@@ -648,7 +648,7 @@ void PlayerModel::AdvanceWhilePlaying(DriveStatus& status) {
     // Blocks the poll until about 3 frames before the end, so the next entry starts
     // without a gap the drive would fill with the following track.
     const std::int32_t remaining = end - status.absolute;
-    if (remaining > 3) sys_.SleepMs(static_cast<std::uint32_t>(13 * remaining - 39));
+    if (remaining > 3) sys_.timing.SleepMs(static_cast<std::uint32_t>(13 * remaining - 39));
   }
   if (repeatMode != RepeatOneTrack) ++playListPosition;
   if (playListPosition >= static_cast<int>(ActivePlayList().size())) {

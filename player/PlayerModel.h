@@ -13,7 +13,7 @@
 #include "cdrom/CdTypes.h"
 #include "cdrom/DriveDiscovery.h"
 #include "discinfo/DiscInfo.h"
-#include "platform/System.h"
+#include "platform/Roles.h"
 #include "player/PlayerShell.h"
 #include "player/PlayerView.h"
 
@@ -45,7 +45,9 @@ struct MenuGroup {
 
 class PlayerModel {
  public:
-  PlayerModel(System& sys, Settings& settings, CdEngine& engine, PlayerView& view);
+  // What finding the drives and the wait at an entry's end use.
+  using Uses = Roles<Files, Devices, Process, Timing, Events, Libraries>;
+  PlayerModel(Uses sys, Settings& settings, CdEngine& engine, PlayerView& view);
 
   // The window's own part of the commands; until one is set they do nothing.
   void SetShell(PlayerShell* shell) { shell_ = shell ? shell : &noShell_; }
@@ -151,7 +153,7 @@ class PlayerModel {
   // to show for it (past the track or the disc, or a mode without a rule).
   bool TimeOf(std::int32_t relative, std::int32_t absolute, int& minutes, int& seconds) const;
 
-  System& sys_;
+  Uses sys_;
   Settings& settings_;
   CdEngine& engine_;
   PlayerView& view_;

@@ -161,7 +161,7 @@ std::vector<std::string> PathComponents(const std::string& path) {
   return out;
 }
 
-DestinationOutcome ConfirmDestination(System& sys, const DestinationInput& in, const Ask& ask) {
+DestinationOutcome ConfirmDestination(Roles<Files, Devices, Process> sys, const DestinationInput& in, const Ask& ask) {
   DestinationOutcome out;
   if (in.baseName.empty()) {
     Answer a = ask({IDS_RIP_NO_BASE_NAME, WithoutMnemonic(in.baseGroupText), {}, AskKind::RetryCancel});
@@ -169,8 +169,8 @@ DestinationOutcome ConfirmDestination(System& sys, const DestinationInput& in, c
     out.folder = in.folder;
     return out;
   }
-  out.folder = NormaliseFolder(in.folder, sys.CurrentDirectory(), in.driveLetter);
-  switch (KindOf(sys, out.folder)) {
+  out.folder = NormaliseFolder(in.folder, sys.process.CurrentDirectory(), in.driveLetter);
+  switch (KindOf(sys.files, out.folder)) {
     case PathKind::Folder: break;
     case PathKind::File: {
       Answer a = ask({IDS_DEST_INVALID, out.folder, WithoutMnemonic(in.folderGroupText), AskKind::OkCancel});
@@ -183,7 +183,7 @@ DestinationOutcome ConfirmDestination(System& sys, const DestinationInput& in, c
         out.verdict = Verdict::Stay;
         return out;
       }
-      if (!CreateFolderPath(sys, out.folder)) {
+      if (!CreateFolderPath(sys.files, out.folder)) {
         Answer a = ask({IDS_DEST_CREATE_FAILED, out.folder, {}, AskKind::OkCancel});
         out.verdict = a == Answer::First ? Verdict::Stay : Verdict::Cancel;
         return out;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/System.h"
+#include "platform/Roles.h"
 
 namespace deck::wav {
 
@@ -86,6 +86,6 @@ struct DestinationOutcome {
   std::string baseName;   // on Accept
   std::string extension;  // on Accept
 };
-DestinationOutcome ConfirmDestination(System& sys, const DestinationInput& in, const Ask& ask);
+DestinationOutcome ConfirmDestination(Roles<Files, Devices, Process> sys, const DestinationInput& in, const Ask& ask);
 
 }  // namespace deck::wav

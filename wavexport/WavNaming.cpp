@@ -36,7 +36,7 @@ const TrackInfo* TrackAt(const DiscInfo& disc, std::int32_t index) {
   return &disc.tracks[static_cast<std::size_t>(index)];
 }
 
-bool QueryDrive(System& sys, int drive, DiskSpace& space) {
+bool QueryDrive(Roles<Files, Devices, Process> sys, int drive, DiskSpace& space) {
   return drive >= 0 && space.Query(sys, drive) && space.bytesPerCluster != 0;
 }
 
@@ -94,7 +94,7 @@ bool OpenDestination(RipNaming& naming, std::uint64_t sectors, RipDestinationUi&
   return true;
 }
 
-bool ChooseTrackFile(System& sys, RipNaming& naming, std::string folder, std::string initialName,
+bool ChooseTrackFile(Roles<Files, Devices, Process> sys, RipNaming& naming, std::string folder, std::string initialName,
                      std::uint32_t lengthSectors, RipDestinationUi& ui, std::string& path) {
   for (;;) {
     std::string chosen;
@@ -112,7 +112,7 @@ bool ChooseTrackFile(System& sys, RipNaming& naming, std::string folder, std::st
   }
 }
 
-bool EditRowFileName(System& sys, RipNaming& naming, const DiscInfo& disc, RipRow& row, RipDestinationUi& ui) {
+bool EditRowFileName(Roles<Files, Devices, Process> sys, RipNaming& naming, const DiscInfo& disc, RipRow& row, RipDestinationUi& ui) {
   const TrackInfo* track = TrackAt(disc, row.trackIndex);
   if (!track) return false;
   std::string initial;
@@ -131,7 +131,7 @@ bool EditRowFileName(System& sys, RipNaming& naming, const DiscInfo& disc, RipRo
   return true;
 }
 
-bool BuildJobList(System& sys, RipNaming& naming, const DiscInfo& disc, std::vector<RipRow>& rows,
+bool BuildJobList(Roles<Files, Devices, Process> sys, RipNaming& naming, const DiscInfo& disc, std::vector<RipRow>& rows,
                   RipDestinationUi& ui, RipJobList& jobs) {
   jobs.clear();
   std::vector<std::size_t> unnamed;
@@ -177,7 +177,7 @@ int FindRefusedJob(Files& sys, const RipJobList& jobs) {
   return -1;
 }
 
-int FindJobWithoutRoom(System& sys, const RipJobList& jobs) {
+int FindJobWithoutRoom(Roles<Files, Devices, Process> sys, const RipJobList& jobs) {
   struct Drive {
     bool known = false;
     std::uint32_t bytesPerCluster = 0, freeClusters = 0;

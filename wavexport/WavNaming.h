@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "discinfo/DiscInfo.h"
-#include "platform/System.h"
+#include "platform/Roles.h"
 #include "wavexport/RipWorker.h"
 
 namespace deck {
@@ -63,7 +63,7 @@ bool OpenDestination(RipNaming& naming, std::uint64_t sectors, RipDestinationUi&
 // The save-file dialog for one track with the byte check of its drive. naming.folder
 // follows the chosen path (folder and initialName are copies: "choose again" starts over
 // from them). False when cancelled.
-bool ChooseTrackFile(System& sys, RipNaming& naming, std::string folder, std::string initialName,
+bool ChooseTrackFile(Roles<Files, Devices, Process> sys, RipNaming& naming, std::string folder, std::string initialName,
                      std::uint32_t lengthSectors, RipDestinationUi& ui, std::string& path);
 
 // One row of the track list, as far as naming goes.
@@ -75,12 +75,12 @@ struct RipRow {
 
 // Edits one row's file name: from its own path, or "TrackNN" in the current folder.
 // The check state is left alone. False when cancelled.
-bool EditRowFileName(System& sys, RipNaming& naming, const DiscInfo& disc, RipRow& row, RipDestinationUi& ui);
+bool EditRowFileName(Roles<Files, Devices, Process> sys, RipNaming& naming, const DiscInfo& disc, RipRow& row, RipDestinationUi& ui);
 
 // Builds the jobs of a run from the checked rows, asking for the paths still missing and
 // writing every job's path into its row. False (with no jobs) when a dialog was
 // cancelled or nothing is checked.
-bool BuildJobList(System& sys, RipNaming& naming, const DiscInfo& disc, std::vector<RipRow>& rows,
+bool BuildJobList(Roles<Files, Devices, Process> sys, RipNaming& naming, const DiscInfo& disc, std::vector<RipRow>& rows,
                   RipDestinationUi& ui, RipJobList& jobs);
 
 // The first job whose file may not be written (-1 when every one may): one of the files
@@ -91,6 +91,6 @@ int FindRefusedJob(Files& sys, const RipJobList& jobs);
 // The cluster check over all jobs, per drive. The index of the first job that does not
 // fit, or -1. Paths without a drive letter and drives whose free space cannot be read are
 // not checked: the run reports a full disk if it meets one.
-int FindJobWithoutRoom(System& sys, const RipJobList& jobs);
+int FindJobWithoutRoom(Roles<Files, Devices, Process> sys, const RipJobList& jobs);
 
 }  // namespace deck

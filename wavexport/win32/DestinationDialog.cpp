@@ -36,15 +36,15 @@ class WaitCursor {
 
 std::string WithBackslash(const std::string& p) { return EndsWithBackslash(p) ? p : p + "\\"; }
 
-bool IsSubFolder(const System::FindEntry& e) {
+bool IsSubFolder(const Files::FindEntry& e) {
   constexpr std::uint32_t kHidden = 0x2;
   return (e.attributes & win::kFileAttributeDirectory) && !(e.attributes & kHidden) && e.name != "." &&
          e.name != "..";
 }
 
-bool HasSubFolder(System& sys, const std::string& folder) {
-  std::vector<System::FindEntry> entries;
-  if (!sys.FindFiles(folder + "*", entries)) return false;
+bool HasSubFolder(Files& files, const std::string& folder) {
+  std::vector<Files::FindEntry> entries;
+  if (!files.FindFiles(folder + "*", entries)) return false;
   for (const auto& e : entries)
     if (IsSubFolder(e)) return true;
   return false;
@@ -110,7 +110,7 @@ bool NewFolderDialog::OnCommand(int id, int code, HWND control) {
 
 // --- Destination --------------------------------------------------------------------------
 
-DestinationDialog::DestinationDialog(System& sys, std::uint64_t requiredBytes, ShellServices& shell)
+DestinationDialog::DestinationDialog(Roles<Files, Devices, Process> sys, std::uint64_t requiredBytes, ShellServices& shell)
     : sys_(sys), shell_(shell), requiredBytes_(requiredBytes) {}
 
 INT_PTR DestinationDialog::Run(HWND parent) { return RunModal(parent, IDD_DESTINATION); }
@@ -136,11 +136,11 @@ bool DestinationDialog::OnInitDialog() {
 void DestinationDialog::FillDrives() {
   HWND box = Item(IDC_DEST_DRIVES);
   ui::Send(box, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_));
-  const std::uint32_t present = sys_.LogicalDrives();
+  const std::uint32_t present = sys_.devices.LogicalDrives();
   for (int i = 0; i < 26; ++i) {
     if (!(present & (1u << i))) continue;
     const char letter = static_cast<char>('A' + i);
-    std::uint32_t type = sys_.DriveType(std::string(1, letter) + ":\\");
+    std::uint32_t type = sys_.devices.DriveType(std::string(1, letter) + ":\\");
     if (type < win::kDriveRemovable || type > win::kDriveRamdisk) continue;
     std::string name;
     int icon = 0;
@@ -148,7 +148,7 @@ void DestinationDialog::FillDrives() {
     ui::AddComboExLine(box, name, icon, i);
   }
   ui::Send(box, CB_SETCURSEL, 0, 0);
-  const std::string current = sys_.CurrentDirectory();
+  const std::string current = sys_.process.CurrentDirectory();
   if (!current.empty()) SelectDriveEntry(UpperAscii(current.substr(0, 1))[0]);
 }
 
@@ -180,8 +180,8 @@ HTREEITEM DestinationDialog::AddItem(HTREEITEM parent, const std::string& text, 
 bool DestinationDialog::ListRoot(char letter) {
   TreeView_DeleteAllItems(Tree());
   const std::string root = std::string(1, letter) + ":\\";
-  std::vector<System::FindEntry> entries;
-  if (!sys_.FindFiles(root + "*", entries)) return false;
+  std::vector<Files::FindEntry> entries;
+  if (!sys_.files.FindFiles(root + "*", entries)) return false;
   HTREEITEM top = AddItem(nullptr, root, false);
   std::string name;
   int icon = 0;
@@ -189,7 +189,7 @@ bool DestinationDialog::ListRoot(char letter) {
     SetImage(top, icon);
   }
   for (const auto& e : entries)
-    if (IsSubFolder(e)) AddItem(top, e.name, HasSubFolder(sys_, root + e.name + "\\"));
+    if (IsSubFolder(e)) AddItem(top, e.name, HasSubFolder(sys_.files, root + e.name + "\\"));
   return true;
 }
 
@@ -229,10 +229,10 @@ void DestinationDialog::FillChildren(HTREEITEM item) {
   HWND tree = Tree();
   while (HTREEITEM child = TreeView_GetChild(tree, item)) TreeView_DeleteItem(tree, child);
   const std::string path = ItemPath(item);
-  std::vector<System::FindEntry> entries;
-  if (!sys_.FindFiles(path + "*", entries)) return;
+  std::vector<Files::FindEntry> entries;
+  if (!sys_.files.FindFiles(path + "*", entries)) return;
   for (const auto& e : entries)
-    if (IsSubFolder(e)) AddItem(item, e.name, HasSubFolder(sys_, path + e.name + "\\"));
+    if (IsSubFolder(e)) AddItem(item, e.name, HasSubFolder(sys_.files, path + e.name + "\\"));
 }
 
 void DestinationDialog::Expand(HTREEITEM item) {
@@ -289,14 +289,14 @@ void DestinationDialog::NewFolder() {
   HTREEITEM sel = TreeView_GetSelection(Tree());
   if (!sel) return;
   const std::string parent = ItemPath(sel);
-  std::string name = FreeFolderName(sys_, parent, LoadString932(IDS_NEW_FOLDER));
+  std::string name = FreeFolderName(sys_.files, parent, LoadString932(IDS_NEW_FOLDER));
   const bool automatic = !name.empty();
   if (!automatic) {
     NewFolderDialog ask;
     if (ask.RunModal(hwnd(), IDD_NEW_FOLDER) != IDOK) return;
     name = ask.name;
   }
-  SysResult made = sys_.MakeDirectory(parent + name);
+  SysResult made = sys_.files.MakeDirectory(parent + name);
   if (!made) {
     ShowOwnedMessage(hwnd(), SystemErrorText(made.error), MB_OK | MB_ICONEXCLAMATION);
     return;
@@ -326,7 +326,7 @@ void DestinationDialog::EndLabelEdit(HTREEITEM item, const std::string& after) {
   HTREEITEM parentItem = TreeView_GetParent(Tree(), item);
   if (!parentItem) return;
   const std::string parent = ItemPath(parentItem);
-  if (!sys_.RenameFile(parent + before, parent + after, false)) return;  // the old label stays
+  if (!sys_.files.RenameFile(parent + before, parent + after, false)) return;  // the old label stays
   // The tree is refilled once the edit has ended; the item being edited must live until then.
   previousRename_ = parent + after;
   ui::Post(hwnd(), kMsgSelectRenamed, 0, reinterpret_cast<LPARAM>(parentItem));

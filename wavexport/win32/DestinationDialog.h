@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/System.h"
+#include "platform/Roles.h"
 #include "ui/win32/Dialog.h"
 
 namespace deck::wav {
 
 // What the dialog takes from the shell: icons and display names, and two special folders.
-// Folders are listed and renamed through the System, so an emulated machine can stand in
+// Folders are listed and renamed through the seam, so an emulated machine can stand in
 // for the file system.
 class ShellServices {
  public:
@@ -41,7 +41,7 @@ class NewFolderDialog : public ui::Dialog {
 
 class DestinationDialog : public ui::Dialog {
  public:
-  DestinationDialog(System& sys, std::uint64_t requiredBytes, ShellServices& shell = RealShell());
+  DestinationDialog(Roles<Files, Devices, Process> sys, std::uint64_t requiredBytes, ShellServices& shell = RealShell());
   INT_PTR Run(HWND parent);
 
   std::string extension;
@@ -74,7 +74,7 @@ class DestinationDialog : public ui::Dialog {
   void OnOk();
   HWND Tree() const { return Item(1002); }
 
-  System& sys_;
+  Roles<Files, Devices, Process> sys_;
   ShellServices& shell_;
   std::uint64_t requiredBytes_;
   std::string previousFolder_;

@@ -47,11 +47,11 @@ HIMAGELIST CheckImages(int size) {
 
 }  // namespace
 
-RipDialog::RipDialog(System& files, CdEngine& engine, const DiscInfo& disc, ShellServices& shell)
-    : files_(files), engine_(engine), disc_(disc), shell_(shell) {
+RipDialog::RipDialog(Roles<Files, Devices, Process> sys, CdEngine& engine, const DiscInfo& disc, ShellServices& shell)
+    : sys_(sys), engine_(engine), disc_(disc), shell_(shell) {
   context_.jobs = &jobs_;
   context_.engine = &engine_;
-  context_.files = &files_;
+  context_.files = &sys_.files;
   context_.message = WM_RIP_NOTIFY;
   context_.cancel = &cancel_;
   context_.progress = &progress_;
@@ -165,7 +165,7 @@ void RipDialog::ClearAll() {
 void RipDialog::EditFileName() {
   const int row = CurrentRow();
   if (row < 0) return;
-  if (EditRowFileName(files_, naming_, disc_, rows_.rows()[row], *this)) ShowPath(row);
+  if (EditRowFileName(sys_, naming_, disc_, rows_.rows()[row], *this)) ShowPath(row);
 }
 
 void RipDialog::StartOrStop() {
@@ -174,11 +174,11 @@ void RipDialog::StartOrStop() {
     return;
   }
   maxSpeed_ = ::IsDlgButtonChecked(hwnd(), IDC_RIP_MAX_SPEED) == BST_CHECKED;
-  const bool built = BuildJobList(files_, naming_, disc_, rows_.rows(), *this, jobs_);
+  const bool built = BuildJobList(sys_, naming_, disc_, rows_.rows(), *this, jobs_);
   for (std::size_t i = 0; i < rows_.rows().size(); ++i) ShowPath(static_cast<int>(i));
   if (!built) return;
   // An image drive's own files and names that are not files are never written over.
-  if (const int refused = FindRefusedJob(files_, jobs_); refused >= 0) {
+  if (const int refused = FindRefusedJob(sys_.files, jobs_); refused >= 0) {
     const RipJob& job = jobs_[refused];
     const int pressed = ShowOwnedMessage(hwnd(), FormatText(LoadString932(IDS_RIP_JOB_REFUSED), job.path),
                                          MB_YESNO | MB_ICONEXCLAMATION);
@@ -188,7 +188,7 @@ void RipDialog::StartOrStop() {
     }
     return;
   }
-  const int full = FindJobWithoutRoom(files_, jobs_);
+  const int full = FindJobWithoutRoom(sys_, jobs_);
   if (full >= 0) {
     const RipJob& job = jobs_[full];
     const int pressed =
@@ -323,7 +323,7 @@ bool RipDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
 
 bool RipDialog::ChooseDestination(std::uint64_t requiredBytes, std::string& folder, std::string& baseName,
                                   std::string& extension) {
-  DestinationDialog d(files_, requiredBytes, shell_);
+  DestinationDialog d(sys_, requiredBytes, shell_);
   d.folder = folder;
   d.baseName = baseName;
   d.extension = extension;

@@ -12,7 +12,7 @@
 
 #include "cdrom/CdEngine.h"
 #include "discinfo/DiscInfo.h"
-#include "platform/System.h"
+#include "platform/Roles.h"
 #include "ui/win32/Dialog.h"
 #include "wavexport/RipRows.h"
 #include "wavexport/RipThread.h"
@@ -26,7 +26,7 @@ namespace deck::wav {
 class RipDialog : public ui::Dialog, private RipDestinationUi {
  public:
   // files is where the WAV files go; disc is the opener's copy of the disc.
-  RipDialog(System& files, CdEngine& engine, const DiscInfo& disc, ShellServices& shell = RealShell());
+  RipDialog(Roles<Files, Devices, Process> sys, CdEngine& engine, const DiscInfo& disc, ShellServices& shell = RealShell());
   ~RipDialog() override;
 
   INT_PTR Run(HWND parent);
@@ -72,7 +72,7 @@ class RipDialog : public ui::Dialog, private RipDestinationUi {
   HWND List() const { return Item(IDC_LIST); }
   static constexpr int IDC_LIST = 1009;
 
-  System& files_;
+  Roles<Files, Devices, Process> sys_;
   CdEngine& engine_;
   DiscInfo disc_;
   ShellServices& shell_;
