@@ -40,8 +40,7 @@ bool DeckPlayApp::InitInstance(int showCommand) {
     return false;
   }
   window_->onDestroyed = [] { ::PostQuitMessage(0); };
-  ::ShowWindow(window_->hwnd(), showCommand);
-  ::UpdateWindow(window_->hwnd());
+  window_->ShowAtStart(showCommand);
   return true;
 }
 

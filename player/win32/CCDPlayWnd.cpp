@@ -66,13 +66,15 @@ CCDPlayWnd::CCDPlayWnd(System& sys)
     model_.miniLayout = mini ? 1 : 0;
     settings_.SetFlag(FlagMiniLayout, mini);
   };
-  Create(ui::CreateParams{.className = kPlayerClassName,
-                          .title = caption.c_str(),
-                          .style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
-                          .x = CW_USEDEFAULT,
-                          .y = CW_USEDEFAULT,
-                          .width = size.cx,
-                          .height = size.cy});
+  laterTips_.Collect([&] {
+    Create(ui::CreateParams{.className = kPlayerClassName,
+                            .title = caption.c_str(),
+                            .style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+                            .x = CW_USEDEFAULT,
+                            .y = CW_USEDEFAULT,
+                            .width = size.cx,
+                            .height = size.cy});
+  });
 }
 
 CCDPlayWnd::~CCDPlayWnd() {
@@ -115,6 +117,16 @@ bool CCDPlayWnd::InitPlayer() {
   model_.AutoPlay();
   StartPollTimer();
   return true;
+}
+
+void CCDPlayWnd::ShowAtStart(int showCommand) {
+  HWND w = hwnd();
+  ::ShowWindow(w, showCommand);
+  ::UpdateWindow(w);
+  // Wine puts what was painted on the screen when the thread waits for messages; a wait
+  // that ends at once lets the face be seen before the tooltips are made.
+  ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+  laterTips_.Release();
 }
 
 void CCDPlayWnd::PlaceWindow() {

@@ -16,6 +16,7 @@
 #include "player/PlayerShell.h"
 #include "player/PlayerView.h"
 #include "player/win32/PlayerFace.h"
+#include "skin/win32/SkinToolTip.h"
 #include "ui/win32/Window.h"
 
 namespace deck {
@@ -35,6 +36,8 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
   // The rest of the start: menus, drive list (false when there is none, after telling
   // the user), placement, modes, the initial drive, auto play and the poll timer.
   bool InitPlayer();
+  // Shows and paints the window, then makes its controls' tooltips.
+  void ShowAtStart(int showCommand);
 
   PlayerModel& model() { return model_; }
   Settings& settings() { return settings_; }
@@ -108,6 +111,7 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
   std::unique_ptr<AutoPlayHandler> autoPlay_;
   PlayerModel model_;
   player::PlayerFace face_;
+  skin::ToolTipDeferral laterTips_;  // the controls' tooltips, made once the window is shown
   HICON icon_ = nullptr;
   HICON smallIcon_ = nullptr;
   HMENU modeMenu_ = nullptr;

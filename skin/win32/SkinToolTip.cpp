@@ -1,9 +1,9 @@
 #include "skin/win32/SkinToolTip.h"
 
+#include <algorithm>
+
 #include "ui/win32/Calls.h"
 #include "ui/win32/JapaneseFont.h"
-
-#include <commctrl.h>
 
 namespace deck::skin {
 
@@ -16,14 +16,27 @@ TTTOOLINFOW ToolInfo() {
   return ti;
 }
 
+ToolTipDeferral* openDeferral = nullptr;
+
 }  // namespace
 
 SkinToolTip::~SkinToolTip() {
+  if (deferredBy_) std::erase(deferredBy_->pending_, this);
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
 bool SkinToolTip::Create(HWND owner) {
-  if (hwnd_) return true;
+  if (hwnd_ || deferredBy_) return true;
+  if (openDeferral) {
+    deferredBy_ = openDeferral;
+    owner_ = owner;
+    openDeferral->pending_.push_back(this);
+    return true;
+  }
+  return MakeWindow(owner);
+}
+
+bool SkinToolTip::MakeWindow(HWND owner) {
   static const bool init = [] {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     return InitCommonControlsEx(&icc) != FALSE;
@@ -34,25 +47,61 @@ bool SkinToolTip::Create(HWND owner) {
   return hwnd_ != nullptr;
 }
 
-bool SkinToolTip::AddWindowTool(HWND control, const std::wstring& text) {
+bool SkinToolTip::Add(Tool tool) {
+  if (deferredBy_) {
+    tools_.push_back(std::move(tool));
+    return true;
+  }
   if (!hwnd_) return false;
+  tool.info.lpszText = const_cast<wchar_t*>(tool.text.c_str());
+  return ui::AddTool(hwnd_, tool.info);
+}
+
+bool SkinToolTip::AddWindowTool(HWND control, const std::wstring& text) {
   TTTOOLINFOW ti = ToolInfo();
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   ti.hwnd = GetParent(control);
   ti.uId = reinterpret_cast<UINT_PTR>(control);
-  ti.lpszText = const_cast<wchar_t*>(text.c_str());
-  return ui::AddTool(hwnd_, ti);
+  return Add({ti, text});
 }
 
 bool SkinToolTip::AddRectTool(HWND window, const std::wstring& text, const RECT& rect, UINT_PTR toolId) {
-  if (!hwnd_) return false;
   TTTOOLINFOW ti = ToolInfo();
   ti.uFlags = TTF_SUBCLASS;
   ti.hwnd = window;
   ti.uId = toolId;
   ti.rect = rect;
-  ti.lpszText = const_cast<wchar_t*>(text.c_str());
-  return ui::AddTool(hwnd_, ti);
+  return Add({ti, text});
+}
+
+ToolTipDeferral::~ToolTipDeferral() {
+  for (SkinToolTip* tip : pending_) {
+    tip->deferredBy_ = nullptr;
+    tip->tools_.clear();
+  }
+  if (openDeferral == this) openDeferral = nullptr;
+}
+
+bool ToolTipDeferral::Open() {
+  if (openDeferral) return false;
+  openDeferral = this;
+  return true;
+}
+
+void ToolTipDeferral::Close() {
+  if (openDeferral == this) openDeferral = nullptr;
+}
+
+void ToolTipDeferral::Release() {
+  std::vector<SkinToolTip*> tips;
+  tips.swap(pending_);
+  for (SkinToolTip* tip : tips) {
+    tip->deferredBy_ = nullptr;
+    std::vector<SkinToolTip::Tool> tools;
+    tools.swap(tip->tools_);
+    if (!tip->MakeWindow(tip->owner_)) continue;
+    for (SkinToolTip::Tool& t : tools) tip->Add(std::move(t));
+  }
 }
 
 }  // namespace deck::skin

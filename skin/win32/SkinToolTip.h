@@ -3,10 +3,14 @@
 // rectangles of a window as tools.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 namespace deck::skin {
+
+class ToolTipDeferral;
 
 class SkinToolTip {
  public:
@@ -15,6 +19,7 @@ class SkinToolTip {
   SkinToolTip& operator=(const SkinToolTip&) = delete;
   ~SkinToolTip();
 
+  // Inside a ToolTipDeferral's Collect these only note what to make; it makes it later.
   bool Create(HWND owner);
   // The whole control; the tool's owner is the control's parent.
   bool AddWindowTool(HWND control, const std::wstring& text);
@@ -25,7 +30,54 @@ class SkinToolTip {
   explicit operator bool() const { return hwnd_ != nullptr; }
 
  private:
+  friend class ToolTipDeferral;
+  struct Tool {
+    TTTOOLINFOW info;  // lpszText set from text when it is added
+    std::wstring text;
+  };
+  bool MakeWindow(HWND owner);
+  bool Add(Tool tool);
+
   HWND hwnd_ = nullptr;
+  ToolTipDeferral* deferredBy_ = nullptr;
+  HWND owner_ = nullptr;
+  std::vector<Tool> tools_;  // noted while deferred
+};
+
+// Every tooltip window is a top-level window, and under Wine each one costs an X window
+// of its own: a player window's thirty-odd tooltips took most of the time before it could
+// be shown. A window builds its controls inside Collect, shows itself, and then makes
+// their tooltips with Release; they can only matter once it is on the screen.
+// User-interface thread only.
+class ToolTipDeferral {
+ public:
+  ToolTipDeferral() = default;
+  ToolTipDeferral(const ToolTipDeferral&) = delete;
+  ToolTipDeferral& operator=(const ToolTipDeferral&) = delete;
+  // Tooltips still noted are dropped: their window was never shown.
+  ~ToolTipDeferral();
+
+  // Runs build; the tooltips it creates are only noted, with their tools. Inside
+  // another Collect, build's tooltips go to that one.
+  template <typename Build>
+  void Collect(Build&& build) {
+    struct Closer {
+      ToolTipDeferral* outer;
+      ~Closer() {
+        if (outer) outer->Close();
+      }
+    } closer{Open() ? this : nullptr};
+    build();
+  }
+  // Makes every tooltip noted so far, with its tools, in the order noted.
+  void Release();
+  std::size_t pending() const { return pending_.size(); }
+
+ private:
+  friend class SkinToolTip;
+  bool Open();
+  void Close();
+  std::vector<SkinToolTip*> pending_;
 };
 
 }  // namespace deck::skin

@@ -1,6 +1,7 @@
 // A whole start and close of the player over an emulated drive, with the real registry.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 #include "platform/win32/Text.h"
 #include "platform/win32/Win32System.h"
 #include "player/CommandIds.h"
+#include "player/Layout.h"
 #include "resources/resource.h"
 #include "ui/win32/MessageBox.h"
 #include "ui/win32/Screen.h"
@@ -379,6 +381,77 @@ TEST_F(RunningPlayer, StoredPlacementAndTopmostAreApplied) {
     Close(w);
   }
   deck::ui::SetMetricSource(nullptr);
+}
+
+// The tooltips are made once the window is on the screen and painted; every control of
+// both layouts still gets its own, with its text, also when the player starts in the mini
+// layout.
+struct ToolTipMade {
+  bool playerShown;
+  bool playerPainted;
+};
+std::vector<ToolTipMade>* madeTips = nullptr;
+
+LRESULT CALLBACK WatchToolTips(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_CREATEWND && madeTips) {
+    wchar_t cls[32] = {};
+    ::GetClassNameW(reinterpret_cast<HWND>(wp), cls, 32);
+    if (std::wstring(cls) == TOOLTIPS_CLASSW) {
+      HWND player = ::FindWindowW(kPlayerClassName, nullptr);
+      madeTips->push_back({::IsWindowVisible(player) != FALSE, !::GetUpdateRect(player, nullptr, FALSE)});
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+BOOL CALLBACK CollectToolTexts(HWND h, LPARAM p) {
+  auto* into = reinterpret_cast<std::pair<HWND, std::multiset<std::wstring>>*>(p);
+  wchar_t cls[32] = {};
+  ::GetClassNameW(h, cls, 32);
+  if (::GetWindow(h, GW_OWNER) != into->first || std::wstring(cls) != TOOLTIPS_CLASSW) return TRUE;
+  const int n = static_cast<int>(::SendMessageW(h, TTM_GETTOOLCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    wchar_t text[80] = {};
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.lpszText = text;
+    if (::SendMessageW(h, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&ti))) into->second.insert(text);
+  }
+  return TRUE;
+}
+
+TEST_F(RunningPlayer, TooltipsComeAfterTheWindowIsShownOnEveryControl) {
+  namespace L = player::layout;
+  std::multiset<std::wstring> expected;
+  for (auto buttons : {L::NormalButtons(), L::MiniButtons()})
+    for (const L::ButtonLayout& b : buttons) expected.insert(ui::LoadText(b.toolTip));
+  for (int id : {L::kPositionBar.toolTip, L::kDriveLabel.toolTip, L::kTitleImage.toolTip,
+                 L::kDisplayModeIndicator.toolTip, L::kRepeatIndicator.toolTip, L::kIntroIndicator.toolTip,
+                 L::kPlayOrderIndicator.toolTip})
+    expected.insert(ui::LoadText(id));
+
+  for (bool mini : {false, true}) {
+    SCOPED_TRACE(mini ? "mini layout" : "normal layout");
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kConfigKey);
+    SetConfig(L"FLAGDATA", mini ? FlagMiniLayout | FlagStopOnExit : FlagStopOnExit);
+    std::vector<ToolTipMade> made;
+    madeTips = &made;
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, &WatchToolTips, nullptr, ::GetCurrentThreadId());
+    // Only one start is shown: taking a shown window down waits for the X server.
+    HWND w = Start(mini ? SW_HIDE : SW_SHOWNORMAL);
+    ::UnhookWindowsHookEx(hook);
+    madeTips = nullptr;
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(made.size(), expected.size());
+    if (!mini) {
+      EXPECT_TRUE(made.front().playerShown);
+      EXPECT_TRUE(made.front().playerPainted);
+    }
+    std::pair<HWND, std::multiset<std::wstring>> texts{w, {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectToolTexts, reinterpret_cast<LPARAM>(&texts));
+    EXPECT_EQ(texts.second, expected);
+    Close(w);
+  }
 }
 
 BOOL CALLBACK CountOwned(HWND h, LPARAM p) {
