@@ -2,13 +2,18 @@
 # The player under Wine beside a bare window with the same 200 ms timer (tools/pollbench),
 # in one run: CPU seconds per minute of the program and of the Wine server together,
 # stopped on the demo disc and playing it, and the time from start to the window shown
-# on the display. Best of ROUNDS (3) for the start, one run of SECONDS (30) per figure.
-#   bench/player_poll_wine.sh [DECKPLAY.EXE]   (another build of the player, for before and after)
+# (mapped on the display) in ROUNDS (7) rounds of one start each, taken in turn, with the
+# median of each and of the per-round ratios; one run of SECONDS_PER_RUN (30) per CPU figure.
+#   bench/player_poll_wine.sh [DECKPLAY.EXE]   another build of the player instead of this one
+#   BEFORE=OLD.EXE                             also an older build, started in the same rounds
+#   PARTS=start (or cpu)                       only that half
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-7}
+parts=${PARTS:-cpu start}
 secs=${SECONDS_PER_RUN:-30}
 exe=$(realpath "${1:-$root/build/win32/deckplay.exe}")
+before=${BEFORE:+$(realpath "$BEFORE")}
 tool=$root/build/win32/pollbench.exe
 [ -f "$exe" ] && [ -f "$tool" ] || { echo "build first (scripts/build)"; exit 1; }
 
@@ -44,34 +49,30 @@ server_pid() {
 program_pid() { pgrep -n -x "$1"; }
 hz=$(getconf CLK_TCK)
 
-window_shown() {  # title: waits until a window of that name is on the display
-  for _ in $(seq 2000); do
-    xwininfo -root -tree 2>/dev/null | grep -q "\"$1\"" && return 0
-    sleep 0.005
+window_shown() {  # title: waits until a window of that name is mapped on the display
+  for _ in $(seq 4000); do
+    xwininfo -name "$1" 2>/dev/null | grep -q IsViewable && return 0
+    sleep 0.002
   done
   return 1
 }
 
-start_time() {  # label title command...: best seconds from start to the window shown
-  local label=$1 title=$2; shift 2
-  local b=""
-  for _ in $(seq "$rounds"); do
-    local s e t
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 &
-    local started=$!
-    window_shown "$title"
-    e=$(date +%s.%N)
-    wine "$root/build/win32/deckclose.exe" >/dev/null 2>&1 || true
-    wineserver -k 2>/dev/null || true  # the bare window has no close: the server takes it along
-    wait "$started" 2>/dev/null || true
-    wineserver -p &
-    wine cmd /c exit >/dev/null 2>&1
-    t=$(echo "$e - $s" | bc)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc)" = 1 ]; then b=$t; fi
-  done
-  printf '%s %s\n' "$label" "$b"
+start_once() {  # title command...: seconds from start to the window shown, then ends it
+  local title=$1 s e started; shift
+  s=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 &
+  started=$!
+  window_shown "$title" || echo "no window \"$title\"" >&2
+  e=$(date +%s.%N)
+  wine "$root/build/win32/deckclose.exe" >/dev/null 2>&1 || true
+  wineserver -k 2>/dev/null || true  # the bare window has no close: the server takes it along
+  wait "$started" 2>/dev/null || true
+  wineserver -p &
+  wine cmd /c exit >/dev/null 2>&1
+  echo "$e - $s" | bc
 }
+
+median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 cpu_per_minute() {  # pid: CPU seconds a minute of it and of the server over $secs seconds
   local p=$1 srv a0 s0 a1 s1
@@ -82,34 +83,52 @@ cpu_per_minute() {  # pid: CPU seconds a minute of it and of the server over $se
   echo "($a1 - $a0 + $s1 - $s0) * 60 / $secs / $hz" | bc -l
 }
 
-# Idle cost: the bare window, then the player stopped and playing.
-wine "$tool" bare $((secs + 8)) >/dev/null 2>&1 &
-started=$!
-sleep 5
-bare=$(cpu_per_minute "$(program_pid pollbench.exe)")
-wait "$started" || true
+if [[ " $parts " == *" cpu "* ]]; then
+  # Idle cost: the bare window, then the player stopped and playing.
+  wine "$tool" bare $((secs + 8)) >/dev/null 2>&1 &
+  started=$!
+  sleep 5
+  bare=$(cpu_per_minute "$(program_pid pollbench.exe)")
+  wait "$started" || true
 
-jp wine "$exe" >/dev/null 2>&1 &
-started=$!
-window_shown "Corvane CD PLAYER" || true
-sleep 5
-player=$(program_pid deckplay.exe)
-stopped=$(cpu_per_minute "$player")
-wine "$tool" play >/dev/null 2>&1
-sleep 2
-playing=$(cpu_per_minute "$player")
-wine "$root/build/win32/deckclose.exe" >/dev/null 2>&1 || true
-wait "$started" || true
+  jp wine "$exe" >/dev/null 2>&1 &
+  started=$!
+  window_shown "Corvane CD PLAYER" || true
+  sleep 5
+  player=$(program_pid deckplay.exe)
+  stopped=$(cpu_per_minute "$player")
+  wine "$tool" play >/dev/null 2>&1
+  sleep 2
+  playing=$(cpu_per_minute "$player")
+  wine "$root/build/win32/deckclose.exe" >/dev/null 2>&1 || true
+  wait "$started" || true
 
-start_time bare-start bare wine "$tool" bare 60 > start.txt
-start_time player-start "Corvane CD PLAYER" jp wine "$exe" >> start.txt
+  printf 'CPU seconds per minute (program + Wine server), %s s each:\n' "$secs"
+  printf '  bare window    %6.3f\n' "$bare"
+  printf '  player stopped %6.3f  %5.2f x bare\n' "$stopped" "$(echo "$stopped / $bare" | bc -l)"
+  printf '  player playing %6.3f  %5.2f x bare\n' "$playing" "$(echo "$playing / $bare" | bc -l)"
+fi
 
-printf 'CPU seconds per minute (program + Wine server), %s s each:\n' "$secs"
-printf '  bare window    %6.3f\n' "$bare"
-printf '  player stopped %6.3f  %5.2f x bare\n' "$stopped" "$(echo "$stopped / $bare" | bc -l)"
-printf '  player playing %6.3f  %5.2f x bare\n' "$playing" "$(echo "$playing / $bare" | bc -l)"
-b=$(awk '$1=="bare-start"{print $2}' start.txt)
-p=$(awk '$1=="player-start"{print $2}' start.txt)
-printf 'start to window shown, best of %s:\n  bare window    %6.3f s\n  player         %6.3f s  %5.2f x bare\n' \
-  "$rounds" "$b" "$p" "$(echo "$p / $b" | bc -l)"
-rm -f start.txt
+if [[ " $parts " == *" start "* ]]; then
+  # Each round starts the bare window and each player once, in turn, so a slow spell of
+  # the machine weighs on all of them alike; the ratios are taken round by round.
+  out=$(mktemp -d)
+  trap 'cleanup; rm -rf "$out"' EXIT
+  for _ in $(seq "$rounds"); do
+    b=$(start_once bare wine "$tool" bare 60)
+    p=$(start_once "Corvane CD PLAYER" jp wine "$exe")
+    echo "$b" >>"$out/bare"
+    echo "$p" >>"$out/player"
+    echo "$p / $b" | bc -l >>"$out/player-ratio"
+    if [ -n "$before" ]; then
+      o=$(start_once "Corvane CD PLAYER" jp wine "$before")
+      echo "$o" >>"$out/before"
+      echo "$o / $b" | bc -l >>"$out/before-ratio"
+    fi
+  done
+  printf 'start to window shown, medians of %s rounds:\n' "$rounds"
+  printf '  bare window    %6.3f s\n' "$(median <"$out/bare")"
+  printf '  player         %6.3f s  %5.2f x bare\n' "$(median <"$out/player")" "$(median <"$out/player-ratio")"
+  [ -n "$before" ] &&
+    printf '  before         %6.3f s  %5.2f x bare  (%s)\n' "$(median <"$out/before")" "$(median <"$out/before-ratio")" "$before"
+fi
