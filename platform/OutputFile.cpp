@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace deck {
 
@@ -81,7 +82,10 @@ std::string RefusalText(const OutputCheck& check) {
 }
 
 PartFile::~PartFile() {
-  if (IsOpen()) files_.Close(handle_);
+  if (!IsOpen()) return;
+  // Left unfinished, as it stands: the mark still in place.
+  Drain();
+  files_.Close(handle_);
 }
 
 bool PartFile::IsStalePart() {
@@ -120,9 +124,11 @@ OutputCheck PartFile::Create(const std::string& path) {
     return check_;
   }
   handle_ = f.handle;
-  SysResult r = files_.Write(handle_, kMark.data(), kMarkBytes);
-  if (r && r.bytes == kMarkBytes) r = files_.Seek(handle_, 0);
-  else if (r) r = SysResult{false, win::kErrorDiskFull, 0};
+  filePointer_ = 0;
+  pending_ = 0;
+  writeError_ = 0;
+  if (!buffer_) buffer_.reset(new (std::nothrow) std::uint8_t[kBufferBytes]);
+  const SysResult r = WriteAt(0, kMark.data(), kMarkBytes);
   if (!r) {
     lastError_ = r.error;
     Remove();
@@ -131,52 +137,83 @@ OutputCheck PartFile::Create(const std::string& path) {
   return check_;
 }
 
+SysResult PartFile::WriteAt(std::uint64_t offset, const std::uint8_t* data, std::uint32_t size) {
+  if (filePointer_ != offset) {
+    const SysResult r = files_.Seek(handle_, offset);
+    if (!r) return r;
+    filePointer_ = offset;
+  }
+  SysResult r = files_.Write(handle_, data, size);
+  filePointer_ += r.bytes;
+  if (r && r.bytes != size) r = SysResult{false, win::kErrorDiskFull, r.bytes};
+  return r;
+}
+
+SysResult PartFile::Drain() {
+  if (writeError_) return SysResult{false, lastError_ = writeError_, 0};
+  if (pending_ == 0) return SysResult{true, 0, 0};
+  const std::uint32_t n = pending_;
+  pending_ = 0;
+  const SysResult r = WriteAt(bufferAt_, buffer_.get(), n);
+  return r ? r : Failed(r);
+}
+
+SysResult PartFile::Failed(SysResult r) {
+  writeError_ = r.error ? r.error : win::kErrorIoDevice;
+  lastError_ = writeError_;
+  pending_ = 0;
+  return SysResult{false, writeError_, 0};
+}
+
 SysResult PartFile::Write(const void* data, std::uint32_t size) {
+  if (writeError_) return SysResult{false, lastError_ = writeError_, 0};
   const auto* p = static_cast<const std::uint8_t*>(data);
   std::uint32_t done = 0;
   // The first bytes are kept aside; the mark stays in their place until Close.
   if (position_ < kMarkBytes && size > 0) {
-    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, kMarkBytes - position_));
-    std::memcpy(head_.data() + position_, p, n);
-    done = n;
-    position_ += n;
+    done = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, kMarkBytes - position_));
+    std::memcpy(head_.data() + position_, p, done);
+    position_ += done;
     size_ = std::max(size_, position_);
-    if (done < size) {
-      const SysResult r = files_.Seek(handle_, position_);
-      if (!r) {
-        lastError_ = r.error;
-        return SysResult{false, r.error, done};
-      }
-    }
   }
-  SysResult r{true, 0, 0};
-  if (done < size) r = files_.Write(handle_, p + done, size - done);
-  position_ += r.bytes;
-  size_ = std::max(size_, position_);
-  lastError_ = r.ok ? 0 : r.error;
-  return SysResult{r.ok, r.error, done + r.bytes};
+  const std::uint32_t rest = size - done;
+  if (rest > 0) {
+    // Buffered bytes always end at position_: Seek drains them first.
+    if (pending_ > 0 && rest > kBufferBytes - pending_) {
+      if (const SysResult r = Drain(); !r) return r;
+    }
+    if (!buffer_ || rest >= kBufferBytes) {
+      if (const SysResult r = WriteAt(position_, p + done, rest); !r) return Failed(r);
+    } else {
+      if (pending_ == 0) bufferAt_ = position_;
+      std::memcpy(buffer_.get() + pending_, p + done, rest);
+      pending_ += rest;
+    }
+    position_ += rest;
+    size_ = std::max(size_, position_);
+  }
+  lastError_ = 0;
+  return SysResult{true, 0, size};
 }
 
 SysResult PartFile::Seek(std::uint64_t offset) {
-  // Within the mark nothing is written (Write moves the file's pointer past it itself).
-  const SysResult r = offset < kMarkBytes ? SysResult{true, 0, 0} : files_.Seek(handle_, offset);
-  if (r) position_ = offset;
-  lastError_ = r.ok ? 0 : r.error;
-  return r;
+  if (writeError_) return SysResult{false, lastError_ = writeError_, 0};
+  // The system's file pointer follows at the next write.
+  if (offset != position_) {
+    if (const SysResult r = Drain(); !r) return r;
+    position_ = offset;
+  }
+  lastError_ = 0;
+  return SysResult{true, 0, 0};
 }
 
 bool PartFile::Close() {
   if (!IsOpen()) return true;
+  SysResult r = Drain();
   const std::uint32_t head = static_cast<std::uint32_t>(std::min<std::uint64_t>(size_, kMarkBytes));
-  SysResult r = files_.Seek(handle_, 0);
-  if (r) r = files_.Write(handle_, head_.data(), head);
-  if (r && r.bytes != head) r = SysResult{false, win::kErrorDiskFull, 0};
-  // A file shorter than the mark ends where its own bytes end.
-  if (r && size_ < kMarkBytes) {
-    r = files_.Seek(handle_, size_);
-    if (r) r = files_.SetEnd(handle_);
-  }
-  if (r) r = files_.Flush(handle_);
+  if (r) r = WriteAt(0, head_.data(), head);
+  // A file shorter than the mark ends where its own bytes end (the pointer stands there).
+  if (r && size_ < kMarkBytes) r = files_.SetEnd(handle_);
   const bool closed = files_.Close(handle_);
   handle_ = kInvalidHandle;
   if (!r) {
@@ -190,6 +227,15 @@ bool PartFile::Close() {
   return true;
 }
 
+bool PartFile::FlushPart() {
+  const OpenResult f = files_.OpenFile(part_, win::kGenericWrite, win::kFileShareRead, win::kOpenExisting,
+                                       win::kFileAttributeNormal);
+  SysResult r = f.ok() ? files_.Flush(f.handle) : SysResult{false, f.error, 0};
+  if (f.ok() && !files_.Close(f.handle) && r) r = SysResult{false, win::kErrorIoDevice, 0};
+  if (!r) lastError_ = r.error ? r.error : win::kErrorIoDevice;
+  return r.ok;
+}
+
 bool PartFile::Replace() {
   if (IsOpen() && !Close()) return false;
   // The target may have become something else while the file was written.
@@ -198,7 +244,15 @@ bool PartFile::Replace() {
     lastError_ = win::kErrorAccessDenied;
     return false;
   }
-  const SysResult r = files_.RenameFile(part_, path_, true);
+  // An older file gives way only to one the disk holds; a new name has nothing to lose and
+  // is taken without a flush, unless a file appeared there meanwhile.
+  const bool replacing = check_.kind != FileKind::Missing;
+  if (replacing && !FlushPart()) return false;
+  SysResult r = files_.RenameFile(part_, path_, replacing);
+  if (!replacing && !r && (r.error == win::kErrorAlreadyExists || r.error == win::kErrorFileExists)) {
+    if (!FlushPart()) return false;
+    r = files_.RenameFile(part_, path_, true);
+  }
   if (!r) {
     lastError_ = r.error ? r.error : win::kErrorIoDevice;
     return false;
@@ -209,6 +263,7 @@ bool PartFile::Replace() {
 
 bool PartFile::Remove() {
   if (part_.empty()) return true;
+  pending_ = 0;
   if (IsOpen()) {
     files_.Close(handle_);
     handle_ = kInvalidHandle;

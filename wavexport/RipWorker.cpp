@@ -76,10 +76,10 @@ RipResult RipWorker::SaveTrack(const RipJob& job) {
     writer.Remove();
     return r;
   }
-  if (writer.Finish() != WavOk) {
+  if (const WavStatus finish = writer.Finish(); finish != WavOk) {
     if (failure_) failure_->systemError = writer.lastError();
     writer.Remove();
-    return RipFinishError;
+    return finish == WavWriteFailed ? RipWriteError : RipFinishError;
   }
   return RipDone;
 }

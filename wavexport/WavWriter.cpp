@@ -81,6 +81,12 @@ std::uint32_t RiffFile::WriteRaw(const void* bytes, std::uint32_t count, std::ui
   return lastError_;
 }
 
+bool RiffFile::Drain() {
+  const SysResult r = part_.Drain();
+  lastError_ = r.ok ? 0 : r.error;
+  return r.ok;
+}
+
 bool RiffFile::Close() {
   const bool ok = part_.Close();
   lastError_ = ok ? 0 : part_.lastError();
@@ -130,6 +136,9 @@ WavStatus WavWriter::Write(const void* bytes, std::uint32_t count) {
 
 WavStatus WavWriter::Finish() {
   if (!IsOpen()) return WavOk;
+  // Samples that never reached the file are a failed write, as they would be at once
+  // without the buffer.
+  if (!Drain()) return WavWriteFailed;
   if (!Ascend(sub_)) return WavChunkFailed;
   if (!Ascend(form_)) return WavChunkFailed;
   if (!Close()) return WavCloseFailed;

@@ -1,7 +1,7 @@
 #pragma once
 // One audio track as a RIFF/WAVE file of 16-bit stereo PCM at 44,100 Hz: the 44-byte
-// header, then the CD-DA sectors exactly as read. Files go through the seam, unbuffered:
-// every Write reaches the file at once. The file is written as NAME.part and replaces an
+// header, then the CD-DA sectors exactly as read. Files go through the seam in large
+// pieces: a Write's error may show at a later call, at the latest in Finish. The file is written as NAME.part and replaces an
 // existing NAME only when Finish has completed it, so a failed or stopped save never costs
 // the user the file that was there. The writer never deletes a file by itself; the reading
 // worker decides what is removed after a failure.
@@ -52,6 +52,8 @@ class RiffFile {
   bool Ascend(ChunkRecord& record);
   // Nonzero only when the platform reports a write error; a short count is not an error here.
   std::uint32_t WriteRaw(const void* bytes, std::uint32_t count, std::uint32_t& written);
+  // Writes out what the file keeps in memory.
+  bool Drain();
   bool Close();
   // After Close: the finished file takes the target's place.
   bool Replace();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -106,7 +107,13 @@ class PosixFiles : public System {
   }
   SysResult RemoveFile(const std::string& path) override { return Done(::unlink(path.c_str()) == 0); }
   SysResult RenameFile(const std::string& from, const std::string& to, bool replace) override {
-    if (!replace && ::access(to.c_str(), F_OK) == 0) return {false, win::kErrorAlreadyExists, 0};
+    if (!replace) {
+      // In one step where the file system can: a file appearing meanwhile is never replaced.
+      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {true, 0, 0};
+      if (errno == EEXIST) return {false, win::kErrorAlreadyExists, 0};
+      if (errno != EINVAL && errno != ENOSYS) return {false, ErrorOf(errno), 0};
+      if (::access(to.c_str(), F_OK) == 0) return {false, win::kErrorAlreadyExists, 0};
+    }
     return Done(::rename(from.c_str(), to.c_str()) == 0);
   }
   std::uint32_t FileAttributes(const std::string& path) override {

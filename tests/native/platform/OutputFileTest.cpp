@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "platform/ForwardingSystem.h"
 #include "platform/native/PosixFiles.h"
@@ -115,6 +118,84 @@ TEST_F(HostFolder, ATargetThatBecameAPipeMeanwhileIsNotReplaced) {
   EXPECT_EQ(sys->Examine(At("out")).kind, FileKind::Pipe);
   EXPECT_TRUE(part.Remove());
   EXPECT_EQ(sys->Examine(At("out.part")).kind, FileKind::Missing);
+}
+
+// The host's files with the calls that matter for what reaches the disk, in order.
+class CallLog : public ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  std::vector<std::string> calls;
+  std::uint32_t writes = 0;
+  std::function<void()> beforeRename;
+  SysResult Write(Handle h, const void* b, std::uint32_t n) override {
+    ++writes;
+    return inner().Write(h, b, n);
+  }
+  SysResult Flush(Handle h) override {
+    calls.push_back("flush");
+    return inner().Flush(h);
+  }
+  SysResult RenameFile(const std::string& f, const std::string& t, bool replace) override {
+    calls.push_back(replace ? "replace" : "rename");
+    if (beforeRename) std::exchange(beforeRename, nullptr)();
+    return inner().RenameFile(f, t, replace);
+  }
+};
+
+// Small writes reach the file in large pieces, with steps back into the mark, into bytes
+// already written and past the buffer's end all landing where they belong.
+TEST_F(HostFolder, SmallWritesGoOutInLargePieces) {
+  CallLog log(*sys);
+  PartFile part(log);
+  ASSERT_TRUE(part.Create(At("out")));
+  std::string expected;
+  const std::uint32_t block = 30576;
+  const std::uint32_t blocks = 3 * PartFile::kBufferBytes / block;
+  for (std::uint32_t i = 0; i < blocks; ++i) {
+    const std::string b(block, static_cast<char>('a' + i % 26));
+    ASSERT_TRUE(part.Write(b.data(), block).ok);
+    expected += b;
+  }
+  EXPECT_LE(log.writes, 1 + 3u);  // the mark, then a piece per buffer's worth
+  for (const std::uint64_t at : {std::uint64_t{2}, std::uint64_t{40}, std::uint64_t{PartFile::kBufferBytes + 5},
+                                 std::uint64_t{expected.size() - 3}}) {
+    ASSERT_TRUE(part.Seek(at).ok);
+    ASSERT_TRUE(part.Write("XYZ", 3).ok);
+    expected.replace(at, 3, "XYZ");
+  }
+  ASSERT_TRUE(part.Seek(expected.size()).ok);
+  ASSERT_TRUE(part.Write("end", 3).ok);
+  expected += "end";
+  ASSERT_TRUE(part.Replace());
+  EXPECT_EQ(Get("out"), expected);
+}
+
+// A new name is taken without a flush: there is nothing to lose. An existing file gives
+// way only to one that was flushed to disk first, also when it appeared while the new one
+// is about to be renamed, and also when the contents were printed into the part file by
+// other means.
+TEST_F(HostFolder, FlushedOnlyBeforeReplacingAnExistingFile) {
+  const struct {
+    const char* label;
+    bool before, meanwhile;
+    std::vector<std::string> calls;
+  } cases[] = {{"new name", false, false, {"rename"}},
+               {"existing file", true, false, {"flush", "replace"}},
+               {"appearing at the rename", false, true, {"rename", "flush", "replace"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ::unlink(At("out").c_str());
+    if (c.before) Put("out", "the older file");
+    CallLog log(*sys);
+    PartFile part(log);
+    ASSERT_TRUE(part.Create(At("out")));
+    ASSERT_TRUE(part.Close());
+    std::ofstream(At("out.part"), std::ios::binary) << "printed";
+    if (c.meanwhile) log.beforeRename = [&] { Put("out", "someone else's"); };
+    ASSERT_TRUE(part.Replace());
+    EXPECT_EQ(log.calls, c.calls);
+    EXPECT_EQ(Get("out"), "printed");
+  }
 }
 
 }  // namespace

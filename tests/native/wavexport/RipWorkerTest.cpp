@@ -167,21 +167,19 @@ TEST(RipWorker, StopDuringTheLastBlockOfAJob) {
   }
 }
 
-// A full disk at each write call of a two-block track: Create's four writes, the two
-// blocks, the two size fix-ups.
+// A full disk at each write call of a track of two megabytes and more. The file gets the
+// unfinished file's mark, then the samples a megabyte at a time, the rest when it is
+// finished, the data size, and the first bytes when it is closed.
 TEST(RipWorker, FullDiskAtEveryWrite) {
-  // Writes: the unfinished file's mark, the rest of the header (three), two blocks, the
-  // data size, the first bytes when the file is closed.
   struct Case {
     RipResult result;
     bool partStays;  // what a failed Create left
   };
-  const Case cases[] = {{RipCreateError, false}, {RipCreateError, true}, {RipCreateError, true},
-                        {RipCreateError, true},  {RipWriteError, false}, {RipWriteError, false},
-                        {RipFinishError, false}, {RipFinishError, false}};
+  const Case cases[] = {{RipCreateError, false}, {RipWriteError, false}, {RipWriteError, false},
+                        {RipWriteError, false},  {RipFinishError, false}, {RipFinishError, false}};
   for (std::uint32_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE("write " + std::to_string(i + 1));
-    RipRig rig(Family::Win98, Disc());
+    RipRig rig(Family::Win98, emu::GeneratedDisc({1000, 30}));
     RipJobList jobs = {rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1))};
     rig.sys->ArmFileFaults({.failWriteNumber = i + 1});
     EXPECT_EQ(rig.Run(jobs), cases[i].result);
@@ -189,6 +187,10 @@ TEST(RipWorker, FullDiskAtEveryWrite) {
     EXPECT_EQ(rig.sys->Exists(PathOf(0) + ".part"), cases[i].partStays);
     EXPECT_FALSE(rig.sys->Exists(PathOf(1)));
   }
+  RipRig rig(Family::Win98, emu::GeneratedDisc({1000, 30}));
+  rig.sys->ArmFileFaults({.failWriteNumber = 7});  // the second track's mark: the first is whole
+  EXPECT_EQ(rig.Run({rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1))}), RipCreateError);
+  ExpectWholeFile(*rig.sys, PathOf(0), 0, 1000);
 }
 
 // Files that were there before a run: the finished track's is replaced, the one of the
@@ -261,9 +263,9 @@ TEST(RipWorker, FailureSaysWhereAndWhy) {
     RipRig rig(Family::Win98, Disc());
     RipFailure failure;
     rig.context.failure = &failure;
-    rig.sys->ArmFileFaults({.failWriteNumber = 5});
+    rig.sys->ArmFileFaults({.failWriteNumber = 2});  // the samples, as the file is finished
     EXPECT_EQ(rig.Run({rig.Job(0, PathOf(0))}), RipWriteError);
-    EXPECT_NE(failure.systemError, 0u);
+    EXPECT_EQ(failure.systemError, win::kErrorDiskFull);
   }
 }
 

@@ -112,27 +112,24 @@ TEST_F(WriterTest, MissingFolderFailsTheOpenAndLeavesNothing) {
   EXPECT_EQ(sys.OpenHandleCount(), 0u);
 }
 
-// A full disk at each write call in turn: Create's four writes, three sector blocks, the
-// two size fix-ups of Finish.
+// A full disk at each write call in turn. The writes are gathered a megabyte at a time,
+// so three pieces of 600,000 bytes reach the file as: the unfinished file's mark (Create),
+// the header with the first piece (at the second), the second piece (at the third), the
+// last piece and the data size (Finish), the first bytes when the file is closed.
 TEST_F(WriterTest, FullDiskAtEveryWrite) {
   struct Case {
     const char* label;
     WavStatus create, write, finish;
   };
-  // The file's first 16 bytes (RIFF header, size, the start of "fmt ") wait in memory
-  // behind the unfinished file's mark and are written when it is closed.
   const Case cases[] = {
       {"unfinished mark", WavOpenFailed, WavOk, WavOk},
-      {"fmt header", WavChunkFailed, WavOk, WavOk},
-      {"format fields", WavWriteFailed, WavOk, WavOk},
-      {"data header", WavChunkFailed, WavOk, WavOk},
-      {"first block", WavOk, WavWriteFailed, WavOk},
-      {"second block", WavOk, WavWriteFailed, WavOk},
-      {"third block", WavOk, WavWriteFailed, WavOk},
+      {"header and first piece", WavOk, WavWriteFailed, WavWriteFailed},
+      {"second piece", WavOk, WavWriteFailed, WavWriteFailed},
+      {"last piece", WavOk, WavOk, WavWriteFailed},
       {"data size", WavOk, WavOk, WavChunkFailed},
       {"first bytes at close", WavOk, WavOk, WavCloseFailed},
   };
-  std::vector<std::uint8_t> s = Sector(1);
+  const std::vector<std::uint8_t> piece(600000, 0x5A);
   for (std::uint32_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.label);
@@ -146,8 +143,10 @@ TEST_F(WriterTest, FullDiskAtEveryWrite) {
       };
       WavStatus create = note(w.Create("C:\\WAV\\T.WAV")), write = WavOk, finish = WavOk;
       if (create == WavOk) {
+        // After a failed write every later one fails too: a file that lost bytes is never
+        // finished.
         for (int b = 0; b < 3; ++b) {
-          if (WavStatus r = note(w.Write(s.data(), 2352)); r != WavOk) write = r;
+          if (WavStatus r = note(w.Write(piece.data(), static_cast<std::uint32_t>(piece.size()))); r != WavOk) write = r;
         }
         finish = note(w.Finish());
       }
@@ -158,8 +157,7 @@ TEST_F(WriterTest, FullDiskAtEveryWrite) {
     }
     sys.ClearFileFaults();
     EXPECT_EQ(sys.OpenHandleCount(), 0u);
-    // A file takes the name only when Finish succeeds (the worker removes one whose
-    // blocks failed); the writer deletes nothing it wrote on.
+    // A file takes the name only when Finish succeeds; the writer deletes nothing it wrote on.
     const bool finished = c.create == WavOk && c.finish == WavOk;
     EXPECT_EQ(sys.Exists("C:\\WAV\\T.WAV"), finished);
     EXPECT_EQ(sys.Exists("C:\\WAV\\T.WAV.part"), i > 0 && !finished);
@@ -168,16 +166,28 @@ TEST_F(WriterTest, FullDiskAtEveryWrite) {
   }
 }
 
-// A disk that fills up part-way: WriteFile refuses the block that no longer fits.
-TEST_F(WriterTest, DiskFillingUpEndsInWriteFailed) {
-  sys.SetFreeSpace('C', 3 * 4096);
-  WavWriter w(sys);
-  ASSERT_EQ(w.Create("C:\\WAV\\T.WAV"), WavOk);
-  std::vector<std::uint8_t> block(30576);
-  EXPECT_EQ(w.Write(block.data(), 30576), WavWriteFailed);
-  EXPECT_EQ(w.lastError(), win::kErrorDiskFull);
-  EXPECT_EQ(w.Finish(), WavOk);
-  EXPECT_EQ(sys.FileBytes("C:\\WAV\\T.WAV")->size(), 44u);
+// A disk that fills up part-way: a block held in memory fails when the file is finished,
+// one as large as the buffer at once; neither file takes the name.
+TEST_F(WriterTest, DiskFillingUpFailsTheFile) {
+  const struct {
+    std::uint32_t bytes;
+    WavStatus write, finish;
+  } cases[] = {{30576, WavOk, WavWriteFailed}, {PartFile::kBufferBytes, WavWriteFailed, WavWriteFailed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    sys.SetFreeSpace('C', 3 * 4096);
+    {
+      WavWriter w(sys);
+      ASSERT_EQ(w.Create("C:\\WAV\\T.WAV"), WavOk);
+      std::vector<std::uint8_t> block(c.bytes);
+      EXPECT_EQ(w.Write(block.data(), c.bytes), c.write);
+      EXPECT_EQ(w.Finish(), c.finish);
+      EXPECT_EQ(w.lastError(), win::kErrorDiskFull);
+      EXPECT_TRUE(w.Remove());
+    }
+    EXPECT_FALSE(sys.Exists("C:\\WAV\\T.WAV"));
+    EXPECT_FALSE(sys.Exists("C:\\WAV\\T.WAV.part"));
+  }
 }
 
 }  // namespace
