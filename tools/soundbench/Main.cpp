@@ -7,7 +7,9 @@
 //                                        the same poll: the poll's share
 // Each prints CPU milliseconds per minute of playing and the working set over the run;
 // digital also the time from Play to the first sample handed to the device, and how long
-// pause, resume and a seek take to be heard.
+// pause, resume and a seek take to be heard. A fourth argument EVERY prints a line every
+// EVERY seconds (position, working set, private bytes, handles), so a whole disc's run
+// shows whether memory stays flat.
 #include <windows.h>
 #include <mmsystem.h>
 #include <psapi.h>
@@ -40,33 +42,55 @@ double CpuMs() {
   return ms(kernel) + ms(user);
 }
 
-std::size_t WorkingSetKb() {
-  PROCESS_MEMORY_COUNTERS c{};
+struct Memory {
+  std::size_t workingSetKb = 0, privateKb = 0;
+  DWORD handles = 0;
+};
+
+Memory MemoryNow() {
+  PROCESS_MEMORY_COUNTERS_EX c{};
   c.cb = sizeof c;
-  ::GetProcessMemoryInfo(::GetCurrentProcess(), &c, sizeof c);
-  return c.WorkingSetSize / 1024;
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&c), sizeof c);
+  // Wine leaves PrivateUsage empty; the commit charge is the same figure on Windows.
+  Memory m{c.WorkingSetSize / 1024, (c.PrivateUsage ? c.PrivateUsage : c.PagefileUsage) / 1024, 0};
+  ::GetProcessHandleCount(::GetCurrentProcess(), &m.handles);
+  return m;
 }
 
 struct Run {
   double cpuStart = CpuMs(), wallStart = Now();
-  std::size_t memFirst = 0, memLast = 0, memPeak = 0;
-  void Sample() {
-    const std::size_t kb = WorkingSetKb();
-    if (!memFirst) memFirst = kb;
-    memLast = kb;
-    if (kb > memPeak) memPeak = kb;
+  int every = 0;  // seconds between printed samples; 0: none
+  double nextLine = 0;
+  Memory first{}, last{}, peak{};
+  void Sample(long position = -1) {
+    const Memory m = MemoryNow();
+    if (!first.workingSetKb) first = m;
+    last = m;
+    if (m.workingSetKb > peak.workingSetKb) peak.workingSetKb = m.workingSetKb;
+    if (m.privateKb > peak.privateKb) peak.privateKb = m.privateKb;
+    if (m.handles > peak.handles) peak.handles = m.handles;
+    const double t = (Now() - wallStart) / 1000.0;
+    if (every > 0 && t >= nextLine) {
+      nextLine = t + every;
+      std::printf("sample %6.0f s  position %7ld  working set %6zu KB  private %6zu KB  handles %4lu\n", t, position,
+                  m.workingSetKb, m.privateKb, static_cast<unsigned long>(m.handles));
+      std::fflush(stdout);
+    }
   }
   void Report(const char* mode) {
     const double minutes = (Now() - wallStart) / 60000.0;
     std::printf("%s: %.0f ms CPU per minute of playing; working set %zu KB after the start, %zu KB at the end, "
-                "%zu KB at most\n",
-                mode, (CpuMs() - cpuStart) / minutes, memFirst, memLast, memPeak);
+                "%zu KB at most; private bytes %zu / %zu / %zu KB; handles %lu / %lu / %lu\n",
+                mode, (CpuMs() - cpuStart) / minutes, first.workingSetKb, last.workingSetKb, peak.workingSetKb,
+                first.privateKb, last.privateKb, peak.privateKb, static_cast<unsigned long>(first.handles),
+                static_cast<unsigned long>(last.handles), static_cast<unsigned long>(peak.handles));
+    std::fflush(stdout);
   }
 };
 
 // The plain program: the bytes of the file through waveOut, four 27-sector buffers, an
 // event wakes it when one has played.
-int Plain(const char* path, int seconds) {
+int Plain(const char* path, int seconds, int every) {
   FILE* f = std::fopen(path, "rb");
   if (!f) return 2;
   HANDLE done = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -87,6 +111,7 @@ int Plain(const char* path, int seconds) {
     h[i].dwFlags |= WHDR_DONE;
   }
   Run run;
+  run.every = every;
   const double end = Now() + seconds * 1000.0;
   while (Now() < end) {
     for (WAVEHDR& b : h) {
@@ -105,7 +130,7 @@ int Plain(const char* path, int seconds) {
   return 0;
 }
 
-int Engine(const char* cue, int seconds, bool digital) {
+int Engine(const char* cue, int seconds, bool digital, int every) {
   deck::emu::ProductOptions options;
   options.images = {cue};
   options.sound = false;  // the image drive's own sound is not what is measured
@@ -166,12 +191,13 @@ int Engine(const char* cue, int seconds, bool digital) {
   }
   engine.Play(start, endOfDisc - start);
   Run run;
+  run.every = every;
   const double end = Now() + seconds * 1000.0;
   while (Now() < end) {
     ::Sleep(200);  // the poll
     deck::DriveStatus s;
     engine.GetStatus(s);
-    run.Sample();
+    run.Sample(s.absolute);
   }
   run.Report(digital ? "digital playback" : "drive's own play (the poll only)");
   engine.Stop();
@@ -182,12 +208,13 @@ int Engine(const char* cue, int seconds, bool digital) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::printf("usage: soundbench plain|digital|analogue FILE SECONDS\n");
+    std::printf("usage: soundbench plain|digital|analogue FILE SECONDS [EVERY]\n");
     return 2;
   }
   const std::string mode = argv[1];
   const int seconds = std::atoi(argv[3]);
-  if (mode == "plain") return Plain(argv[2], seconds);
-  if (mode == "digital" || mode == "analogue") return Engine(argv[2], seconds, mode == "digital");
+  const int every = argc > 4 ? std::atoi(argv[4]) : 0;
+  if (mode == "plain") return Plain(argv[2], seconds, every);
+  if (mode == "digital" || mode == "analogue") return Engine(argv[2], seconds, mode == "digital", every);
   return 2;
 }

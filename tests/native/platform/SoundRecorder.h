@@ -3,9 +3,10 @@
 // bytes a second, none while paused) and keeps every byte it played, in order, with the
 // places where it ran dry while playing. Over any system: the rest passes through.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,11 +25,16 @@ inline std::vector<std::uint8_t> DiscSectors(std::uint32_t lba, std::uint32_t co
 }
 
 struct Heard {
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> bytes;  // empty while the bytes go to a listener instead
+  std::size_t total = 0;            // bytes played, kept or not
   std::vector<std::size_t> gaps;    // offsets in bytes where the queue was empty while playing
   std::vector<std::size_t> resets;  // offsets where the queue was dropped
   int opens = 0;
+  std::uint32_t mostQueued = 0;  // blocks queued at once, at most
 };
+
+// Takes the bytes as they are played, in place of keeping them (a whole disc's worth).
+using PlayedListener = std::function<void(const std::uint8_t* bytes, std::size_t count)>;
 
 class SoundRecorder : public ForwardingSystem {
  public:
@@ -38,8 +44,23 @@ class SoundRecorder : public ForwardingSystem {
   std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override {
     if (!hasDevice_) return nullptr;
     Lock g(state_->m);
+    if (state_->devices.size() >= state_->limit) return nullptr;
     ++state_->heard.opens;
     return std::make_unique<Device>(state_, clock_, played);
+  }
+
+  // A machine that cannot mix: an open while n devices are open fails.
+  void LimitDevices(std::size_t n) {
+    Lock g(state_->m);
+    state_->limit = n;
+  }
+  std::size_t openNow() {
+    Lock g(state_->m);
+    return state_->devices.size();
+  }
+  void SetListener(PlayedListener listener) {
+    Lock g(state_->m);
+    state_->listener = std::move(listener);
   }
 
   // What was heard so far (the clock as it is now).
@@ -59,6 +80,8 @@ class SoundRecorder : public ForwardingSystem {
     Mutex m;
     Heard heard;
     std::vector<Device*> devices;  // open now, the first opened first
+    std::size_t limit = SIZE_MAX;
+    PlayedListener listener;
   };
 
   class Device : public PcmDevice {
@@ -76,6 +99,7 @@ class SoundRecorder : public ForwardingSystem {
       SyncLocked();
       if (blocks_.size() >= kPcmBlocks || bytes > kPcmBlockBytes || bytes % 4) return false;
       blocks_.emplace_back(data, data + bytes);
+      s_->heard.mostQueued = std::max(s_->heard.mostQueued, static_cast<std::uint32_t>(blocks_.size()));
       return true;
     }
     std::uint32_t QueuedBlocks() override {
@@ -100,7 +124,7 @@ class SoundRecorder : public ForwardingSystem {
       offset_ = 0;
       played_bytes_ = 0;
       paused_ = false;
-      s_->heard.resets.push_back(s_->heard.bytes.size());
+      s_->heard.resets.push_back(s_->heard.total);
     }
     std::uint64_t PlayedBytes() override {
       Lock g(s_->m);
@@ -121,7 +145,11 @@ class SoundRecorder : public ForwardingSystem {
       while (bytes && !blocks_.empty()) {
         std::vector<std::uint8_t>& b = blocks_.front();
         const std::size_t n = std::min<std::uint64_t>(bytes, b.size() - offset_);
-        s_->heard.bytes.insert(s_->heard.bytes.end(), b.begin() + offset_, b.begin() + offset_ + n);
+        if (s_->listener)
+          s_->listener(b.data() + offset_, n);
+        else
+          s_->heard.bytes.insert(s_->heard.bytes.end(), b.begin() + offset_, b.begin() + offset_ + n);
+        s_->heard.total += n;
         offset_ += n;
         played_bytes_ += n;
         bytes -= n;
@@ -134,8 +162,7 @@ class SoundRecorder : public ForwardingSystem {
       if (bytes) {
         // Time with nothing queued is not made up later.
         std::vector<std::size_t>& gaps = s_->heard.gaps;
-        if (played_bytes_ > 0 && (gaps.empty() || gaps.back() != s_->heard.bytes.size()))
-          gaps.push_back(s_->heard.bytes.size());
+        if (played_bytes_ > 0 && (gaps.empty() || gaps.back() != s_->heard.total)) gaps.push_back(s_->heard.total);
         owed_ = 0;
       }
       if (completed) played_.Set();
