@@ -1,15 +1,19 @@
 #pragma once
 // Makes a virtual drive audible: an AudioSink that plays the drive's sectors through the
 // sound device with the same streaming as the player's digital playback, from exactly
-// the play position, read ahead so that a busy machine loses nothing. Pause, resume, stop
-// and a new play reach the sound at once.
+// the play position, read ahead so that a busy machine loses nothing; the drive's position
+// follows what has been heard. Pause, resume, stop and a new play reach the sound at once.
+// The device is opened for a play and closed when play stops or ends, so an idle drive
+// holds none.
 //
 // While the player plays digitally its own sound stands for the drive's: the feeders are
-// muted for as long as the player holds a sound device opened through the machine
-// (MutingOutput), so nothing is heard twice.
+// muted, their devices closed, for as long as the player holds a sound device opened
+// through the machine (MutingOutput), so nothing is heard twice and a machine that cannot
+// mix two devices gives the player the one it has.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "imagedrive/VirtualDrive.h"
@@ -23,16 +27,17 @@ class AudioFeeder : public AudioSink {
   explicit AudioFeeder(SoundOutput& sound);
   ~AudioFeeder() override;
 
-  bool HasDevice() const { return streamer_.HasDevice(); }
-
   void OnPlay(AudioSource& source, std::uint32_t startLba, std::uint32_t endLba) override;
   void OnPause() override;
   void OnResume() override;
   void OnStop() override;
+  std::optional<std::uint32_t> Heard(std::uint32_t startLba, std::uint32_t endLba) override;
 
-  // Muting stops the sound; a play while muted is not heard.
+  // Muting stops the sound and closes the device; a play while muted is not heard. Counted:
+  // each true is undone by one false.
   void SetMuted(bool muted);
-  PcmStreamer& streamer() { return streamer_; }
+  // The streamer of the play under way, null while none is (for tests).
+  PcmStreamer* streamer();
 
  private:
   // The drive's sectors; one it cannot read sounds as silence and play goes on (the drive
@@ -41,11 +46,16 @@ class AudioFeeder : public AudioSink {
     AudioSource* drive = nullptr;
     bool ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) override;
   };
+  // Ends the play and closes the device, outside streamerLock_: its thread may be asking
+  // Heard through the drive meanwhile.
+  void Close();
 
-  Mutex lock_;
+  SoundOutput& sound_;
+  Mutex lock_;          // one command at a time
+  Mutex streamerLock_;  // streamer_ itself, never held while waiting
   DriveSectors sectors_;
-  bool muted_ = false;
-  PcmStreamer streamer_;  // last: its thread goes first
+  int mutes_ = 0;  // devices of the player's open now
+  std::unique_ptr<PcmStreamer> streamer_;
 };
 
 // The sound device as the machine hands it to the player: the real one, with the given

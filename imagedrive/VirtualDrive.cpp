@@ -131,6 +131,7 @@ struct VirtualDrive::State {
   std::uint32_t mediaChanges = 0;
 
   PlayState play = PlayState::Idle;
+  std::uint32_t playStart = 0;  // LBA the PLAY command named
   std::uint32_t playFrom = 0;   // LBA at which the current stretch of play began
   std::uint32_t playEnd = 0;    // one past the last sector to play
   std::uint32_t playSinceMs = 0;
@@ -165,10 +166,13 @@ VirtualDrive::~VirtualDrive() = default;
 
 class VirtualDrive::Session {
  public:
-  Session(VirtualDrive& d) : d_(d), s_(*d.state_), lock_(d.mutex_), now_(d.clock_.NowMs()) {
+  // deliver: false leaves the sink's calls to the next session (for the sink's own reads).
+  explicit Session(VirtualDrive& d, bool deliver = true)
+      : d_(d), s_(*d.state_), lock_(d.mutex_), now_(d.clock_.NowMs()), deliver_(deliver) {
     Advance();
   }
   ~Session() {
+    if (!deliver_) return;
     auto events = std::move(s_.sinkEvents);
     s_.sinkEvents.clear();
     lock_.Release();
@@ -179,16 +183,26 @@ class VirtualDrive::Session {
     }
   }
 
-  // Brings the play position up to the clock. Play that ran past its end becomes
-  // "completed"; the head rests on the last sector played.
+  // Brings the play position up to what the sink has sounded, or without one up to the
+  // clock. Play that ran past its end becomes "completed"; the head rests on the last
+  // sector played.
   void Advance() {
     if (s_.play != PlayState::Playing) return;
-    std::uint64_t elapsed = static_cast<std::uint32_t>(now_ - s_.playSinceMs);
-    std::uint64_t pos = s_.playFrom + elapsed * 75 / 1000;
+    std::uint64_t pos;
+    if (std::optional<std::uint32_t> heard = d_.HeardLocked(s_.playStart, s_.playEnd)) {
+      // The clock goes on from here should the sink stop sounding (muted mid-play).
+      pos = std::max(*heard, s_.playStart);
+      s_.playFrom = static_cast<std::uint32_t>(pos);
+      s_.playSinceMs = now_;
+    } else {
+      std::uint64_t elapsed = static_cast<std::uint32_t>(now_ - s_.playSinceMs);
+      pos = s_.playFrom + elapsed * 75 / 1000;
+    }
     if (pos >= s_.playEnd) {
       s_.play = PlayState::Idle;
       s_.head = s_.playEnd > s_.playFrom ? s_.playEnd - 1 : s_.playFrom;
       s_.completed = true;
+      s_.sinkEvents.push_back([](AudioSink& k) { k.OnStop(); });  // lets it close its device
     } else {
       s_.head = static_cast<std::uint32_t>(pos);
       CheckHead();
@@ -271,6 +285,7 @@ class VirtualDrive::Session {
   State& s_;
   Lock lock_;
   std::uint32_t now_;
+  bool deliver_;
 
  private:
   TargetReply Fail(const Sense& sense);
@@ -738,6 +753,7 @@ TargetReply VirtualDrive::Session::PlayAudio(const std::uint8_t* cdb) {
     if (leadOut > start && leadOut < end) end = leadOut;
   }
   s_.play = PlayState::Playing;
+  s_.playStart = start;
   s_.playFrom = start;
   s_.playEnd = end;
   s_.playSinceMs = now_;
@@ -1066,7 +1082,7 @@ TargetReply VirtualDrive::Execute(const std::uint8_t* cdb, std::size_t cdbLength
 bool VirtualDrive::ReadAudio(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
   std::shared_ptr<const DiscImage> disc;
   {
-    Session s(*this);
+    Session s(*this, /*deliver=*/false);
     if (!s.Ready()) return false;
     disc = state_->disc;
   }
@@ -1164,7 +1180,13 @@ std::uint32_t VirtualDrive::MediumReads() const {
 
 void VirtualDrive::SetAudioSink(AudioSink* sink) {
   Lock delivering(sinkMutex_);
+  Lock asking(heardMutex_);
   sink_ = sink;
+}
+
+std::optional<std::uint32_t> VirtualDrive::HeardLocked(std::uint32_t start, std::uint32_t end) {
+  Lock asking(heardMutex_);
+  return sink_ ? sink_->Heard(start, end) : std::nullopt;
 }
 
 AudioStatus VirtualDrive::PeekAudioStatus() const {

@@ -5,8 +5,10 @@
 // ManualClock makes every position exact.
 //
 // Thread safety: Execute, the tray calls and ReadAudio may come from different threads
-// (UI, reading worker, sound output); one lock serialises them. AudioSink calls are made
-// after the lock is released, so a sink may call straight back into ReadAudio.
+// (UI, reading worker, sound output); one lock serialises them. AudioSink calls other
+// than Heard are made after the lock is released, so a sink may call straight back into
+// ReadAudio; those that a ReadAudio call gives rise to wait for the next other call, as
+// the sink's own reading thread must not be the one that stops it.
 
 #include <cstdint>
 #include <memory>
@@ -77,6 +79,16 @@ class AudioSink {
   virtual void OnPause() = 0;
   virtual void OnResume() = 0;
   virtual void OnStop() = 0;
+  // The sector being heard of the play [startLba, endLba) the sink was given (endLba once
+  // all of it was heard); nothing when the sink sounds none of it (no device, muted,
+  // stopped). The drive's position follows it, so that it reports what is heard even when
+  // the sound trails the clock on a loaded machine. Called with the drive's lock held: it
+  // must neither wait nor call the drive.
+  virtual std::optional<std::uint32_t> Heard(std::uint32_t startLba, std::uint32_t endLba) {
+    (void)startLba;
+    (void)endLba;
+    return std::nullopt;
+  }
 };
 
 enum class FaultKind {
@@ -161,6 +173,7 @@ class VirtualDrive : public ScsiTarget, public AudioSource {
  private:
   struct State;
   class Session;
+  std::optional<std::uint32_t> HeardLocked(std::uint32_t start, std::uint32_t end);
   const DriveModel& model_;
   Clock& clock_;
   VirtualDriveOptions options_;
@@ -169,6 +182,9 @@ class VirtualDrive : public ScsiTarget, public AudioSource {
   // Held while a sink is being called, so SetAudioSink(nullptr) returns only once no
   // call into the old sink is under way.
   Mutex sinkMutex_;
+  // Guards sink_ for Heard, which is asked inside the drive's lock, where sinkMutex_ (held
+  // while a sink may wait for its own reads) cannot be taken.
+  Mutex heardMutex_;
   AudioSink* sink_ = nullptr;
 };
 

@@ -103,11 +103,9 @@ std::unique_ptr<System> MakeProductSystem(const ProductOptions& options) {
     Audible a;
     a.drive = drive;
     if (options.sound) {
+      // It opens the device only for its plays, so one that appears later is used too.
       a.feeder = std::make_unique<AudioFeeder>(*real);
-      if (a.feeder->HasDevice())
-        drive->SetAudioSink(a.feeder.get());
-      else
-        a.feeder.reset();
+      drive->SetAudioSink(a.feeder.get());
     }
     drives.push_back(MachineOverlay::ImageDrive{drive, path, load.files});
     audible.push_back(std::move(a));

@@ -8,6 +8,7 @@
 #include "Rig.h"
 #include "cdrom/DigitalPlayback.h"
 #include "cdrom/RawRead.h"
+#include "imagedrive/MachineAudio.h"
 #include "platform/PcmStreamer.h"
 
 namespace deck::test {
@@ -191,6 +192,61 @@ TEST(DigitalPlayback, TurningItOffStopsTheStreamAndTheDriveTakesOver) {
   EXPECT_EQ(d.Status().state, StateStopped);
   d.Play(0);
   EXPECT_EQ(d.rig.drive.PeekAudioStatus(), emu::AudioStatus::Playing);
+}
+
+// The program's machine: an image drive that sounds by itself, and the sound device the
+// player is given, which mutes the drive while the player holds it.
+struct ImageDriveMachine : ForwardingSystem {
+  ImageDriveMachine(SoundRecorder& sound, emu::AudioFeeder& feeder) : ForwardingSystem(sound), muting(sound, {&feeder}) {}
+  std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override { return muting.OpenPcm(played); }
+  emu::MutingOutput muting;
+};
+
+// A machine with one sound device that cannot mix two: the image drive that was heard by
+// itself gives the device up when digital playback is turned on, so the player is heard
+// instead of falling back to the drive with the no-sound notice, and gets it back after.
+TEST(DigitalPlayback, AnImageDriveGivesTheOneSoundDeviceToThePlayer) {
+  Rig rig(Profile::NtClassAndPassThrough);
+  rig.sound->LimitDevices(1);
+  emu::AudioFeeder feeder(*rig.sound);
+  rig.drive.SetAudioSink(&feeder);
+  ImageDriveMachine machine(*rig.sound, feeder);
+  CdEngine engine(machine, *rig.titles);
+  engine.SelectDrive(rig.device);
+  engine.IsUnitReady();
+  DiscInfo disc;
+  engine.ReadDiscInfo(disc, 0);
+  const std::uint32_t base = static_cast<std::uint32_t>(disc.tracks.at(0).start);
+  auto listen = [&](std::uint32_t ms) {
+    for (std::uint32_t t = 0; t < ms; t += 200) {
+      if (PcmStreamer* s = feeder.streamer()) s->Settle();
+      if (PcmStreamer* s = engine.Streamer()) s->Settle();
+      rig.clock.Advance(200);
+      DriveStatus st;
+      engine.GetStatus(st);
+    }
+  };
+
+  ASSERT_EQ(engine.Play(base, 3000), CdSuccess);  // the drive's own play, heard through its own device
+  listen(1000);
+  EXPECT_EQ(rig.sound->heard().bytes, DiscSectors(0, 75));
+  ASSERT_TRUE(engine.SetDigitalPlayback(true));
+  EXPECT_FALSE(engine.TakeNoSoundNotice());
+  ASSERT_EQ(engine.Play(base + kTrack2, 3000), CdSuccess);
+  listen(1000);
+  Heard h = rig.sound->heard();
+  ASSERT_GE(h.resets.size(), 1u);
+  EXPECT_EQ(std::vector<std::uint8_t>(h.bytes.begin() + h.resets.back(), h.bytes.end()), DiscSectors(kTrack2, 75));
+  EXPECT_EQ(rig.sound->openNow(), 1u);
+
+  ASSERT_TRUE(engine.SetDigitalPlayback(false));
+  const std::size_t before = rig.sound->heard().bytes.size();
+  ASSERT_EQ(engine.Play(base + kTrack3, 1000), CdSuccess);
+  listen(1000);
+  h = rig.sound->heard();
+  EXPECT_EQ(std::vector<std::uint8_t>(h.bytes.begin() + before, h.bytes.end()), DiscSectors(kTrack3, 75));
+  engine.Stop();
+  rig.drive.SetAudioSink(nullptr);
 }
 
 }  // namespace
