@@ -262,7 +262,15 @@ std::u16string Shown(std::string_view cp932) { return Utf16FromCodePoints(Decode
 // Told once, in line 2 where the track's title shows, when play begins without the
 // sound device that was asked for.
 void PlayerModel::ShowNoSoundNotice() {
+  // The mini layout has no text lines: the notice waits for the normal one.
+  if (miniLayout == 1) return;
   if (engine_.TakeNoSoundNotice()) view_.SetTextLine(2, Shown(view_.LoadText(IDS_NO_SOUND_DEVICE)), kYellow);
+}
+
+void PlayerModel::SetMiniLayout(bool mini) {
+  const bool fromMini = miniLayout == 1;
+  miniLayout = mini ? 1 : 0;
+  if (fromMini && !mini) ShowNoSoundNotice();
 }
 
 void PlayerModel::RefreshAlbumLines() {

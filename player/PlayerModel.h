@@ -63,6 +63,8 @@ class PlayerModel {
   // Digital playback on or off as the settings say; at start, and after the options.
   // What plays goes on from where it is in the other way.
   void SwitchSound(bool digital);
+  // The window's layout; a notice the mini layout could not show is shown on leaving it.
+  void SetMiniLayout(bool mini);
 
   // Runs drive discovery and rebuilds driveList; returns its size.
   std::size_t BuildDriveList();

@@ -63,7 +63,7 @@ CCDPlayWnd::CCDPlayWnd(System& sys)
   const SIZE size = FrameSize();
   const std::wstring caption = ui::LoadText(IDS_CAPTION);
   face_.onLayoutChanged = [this](bool mini) {
-    model_.miniLayout = mini ? 1 : 0;
+    model_.SetMiniLayout(mini);
     settings_.SetFlag(FlagMiniLayout, mini);
   };
   laterTips_.Collect([&] {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "cdrom/DigitalPlayback.h"
 #include "discinfo/TitleStore.h"
 #include "imagedrive/DiscImage.h"
 #include "imagedrive/VirtualDrive.h"
@@ -24,14 +25,23 @@ using test::SoundRecorder;
 // gives the TOC, so addresses are LBA + 150).
 constexpr std::uint32_t kTrack2 = 1500, kTrack3 = 3750, kLeadOut = 5625;
 
-std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& v, std::size_t fromSector, std::size_t sectors) {
-  const std::size_t a = fromSector * kPcmSectorBytes, b = std::min(v.size(), a + sectors * kPcmSectorBytes);
-  return a < b ? std::vector<std::uint8_t>(v.begin() + a, v.begin() + b) : std::vector<std::uint8_t>{};
+std::vector<std::uint8_t> Bytes(const std::vector<std::uint8_t>& v, std::size_t from, std::size_t count) {
+  const std::size_t a = std::min(v.size(), from), b = std::min(v.size(), from + count);
+  return std::vector<std::uint8_t>(v.begin() + a, v.begin() + b);
 }
+
+std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& v, std::size_t fromSector, std::size_t sectors) {
+  return Bytes(v, fromSector * kPcmSectorBytes, sectors * kPcmSectorBytes);
+}
+
+// The second drive's disc: one track of 40 s whose sectors differ from the first drive's.
+constexpr std::uint32_t kOtherPattern = 100000;
+void OtherSector(std::uint32_t lba, std::uint8_t* sector) { emu::FillPatternSector(lba + kOtherPattern, sector); }
 
 struct DigitalPlayer {
   emu::ManualClock clock;
   emu::VirtualDrive d{emu::DriveModelOrDie("mmc"), clock};
+  emu::VirtualDrive e{emu::DriveModelOrDie("mmc"), clock};  // E:, with twoDrives
   std::unique_ptr<emu::EmulatedSystem> machine;
   std::unique_ptr<SoundRecorder> sys;
   std::unique_ptr<Settings> settings;
@@ -40,15 +50,19 @@ struct DigitalPlayer {
   test::RecordingView view;
   std::unique_ptr<PlayerModel> model;
 
-  explicit DigitalPlayer(bool sound = true) {
+  explicit DigitalPlayer(bool sound = true, bool twoDrives = false) {
     d.LoadAtPowerOn(std::make_shared<emu::DiscImage>(emu::GeneratedDisc({kTrack2, kTrack3 - kTrack2, kLeadOut - kTrack3})));
-    machine = std::make_unique<emu::EmulatedSystem>(clock, emu::MachineBuilder().Nt().ScsiPort(0).Target(0, d).Letter('D').Build());
+    e.LoadAtPowerOn(std::make_shared<emu::DiscImage>(emu::GeneratedDisc({{.length = 3000}}, OtherSector)));
+    emu::MachineBuilder b;
+    b.Nt().ScsiPort(0).Target(0, d).Letter('D');
+    if (twoDrives) b.Target(1, e).Letter('E');
+    machine = std::make_unique<emu::EmulatedSystem>(clock, b.Build());
     sys = std::make_unique<SoundRecorder>(*machine, clock, sound);
     settings = std::make_unique<Settings>(*sys, WindowsPlaysDigitally(sys->Version()));  // Windows 2000: on
     titles = std::make_unique<DatabaseTitleStore>(*sys);
     engine = std::make_unique<CdEngine>(*sys, *titles);
     model = std::make_unique<PlayerModel>(*sys, *settings, *engine, view);
-    EXPECT_EQ(model->BuildDriveList(), 1u);
+    EXPECT_EQ(model->BuildDriveList(), twoDrives ? 2u : 1u);
     model->ChooseInitialDrive();
     model->Poll();
   }
@@ -146,6 +160,103 @@ TEST(DigitalPlayer, WithoutASoundDeviceTheDrivePlaysAndTheUserIsToldOnce) {
   p.model->Next();
   p.model->Play();
   EXPECT_NE(p.view.lines[2], "no sound device");
+}
+
+TEST(DigitalPlayer, InTheMiniLayoutTheNoSoundNoticeWaitsForTheNormalLayout) {
+  DigitalPlayer p(/*sound=*/false);
+  p.model->SetMiniLayout(true);
+  p.model->Play();
+  EXPECT_NE(p.view.lines[2], "no sound device");
+  EXPECT_EQ(p.d.PeekAudioStatus(), emu::AudioStatus::Playing);
+  p.model->SetMiniLayout(false);
+  EXPECT_EQ(p.view.lines[2], "no sound device");
+}
+
+// The last track's end: play stops, or goes on at the first sample of the track the
+// repeat mode names; Next on the way starts each track at its first sample.
+TEST(DigitalPlayer, TheEndOfTheLastTrackStopsOrRepeatsAsTheModeSays) {
+  const struct {
+    int repeat;
+    std::uint32_t then;  // where play goes on, or kLeadOut for a stop
+  } cases[] = {{RepeatOff, kLeadOut}, {RepeatWholeDisc, 0}, {RepeatOneTrack, kTrack3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.repeat);
+    DigitalPlayer p;
+    p.model->SetRepeatMode(c.repeat);
+    p.model->Play();
+    p.Run(1000);
+    p.model->Next();
+    p.Run(1000);
+    p.model->Next();
+    const std::size_t third = p.heard().bytes.size();  // bytes; the jump came at a poll
+    p.Run(1000 * (kLeadOut - kTrack3) / 75 + 2000);
+    Heard h = p.heard();
+    EXPECT_EQ(Slice(h.bytes, 75, 75), DiscSectors(kTrack2, 75));
+    // The poll starts the next entry about 3 frames before the end (as on the drive), at a
+    // time that need not fall on a sector's edge.
+    std::size_t again = h.bytes.size();
+    if (c.then != kLeadOut) {
+      ASSERT_GE(h.resets.size(), 4u);
+      again = h.resets[3];
+      EXPECT_EQ(Bytes(h.bytes, again, std::size_t{75} * kPcmSectorBytes), DiscSectors(c.then, 75));
+      EXPECT_EQ(p.view.status, "StatusPlay");
+    } else {
+      EXPECT_EQ(p.view.status, "StatusStop");
+      EXPECT_EQ(p.view.trackNumber, 1);  // cued
+    }
+    const std::size_t lastTrack = std::size_t{kLeadOut - kTrack3} * kPcmSectorBytes;
+    EXPECT_GE(again - third, lastTrack - 5 * kPcmSectorBytes);
+    EXPECT_LE(again - third, lastTrack);
+    EXPECT_EQ(Bytes(h.bytes, third, again - third), Bytes(DiscSectors(kTrack3, kLeadOut - kTrack3), 0, again - third));
+  }
+}
+
+// Another disc put in during play: the player reads it and plays by its tracks, which end
+// before its data track.
+TEST(DigitalPlayer, ADiscChangedDuringPlayPlaysByItsOwnTracks) {
+  DigitalPlayer p;
+  p.model->Play();
+  p.Run(1000);
+  p.d.OpenTray();
+  p.Run(1000);
+  EXPECT_EQ(p.view.status, "StatusNotReady");
+  p.d.InsertDisc(std::make_shared<emu::DiscImage>(emu::GeneratedDisc({{.length = 1000}, {.length = 2000, .control = 0x04}})));
+  p.Run(1000);
+  ASSERT_EQ(p.model->disc.tracks.size(), 2u);
+  const std::size_t before = p.heard().bytes.size();
+  p.model->Play();
+  p.Run(16000);
+  Heard h = p.heard();
+  const std::size_t n = (h.bytes.size() - before) / kPcmSectorBytes;
+  EXPECT_GE(n, 995u);
+  EXPECT_LE(n, 1000u);
+  EXPECT_EQ(Slice(h.bytes, before / kPcmSectorBytes, n), DiscSectors(0, static_cast<std::uint32_t>(n)));
+  EXPECT_EQ(p.view.status, "StatusStop");
+}
+
+// Choosing the other drive during play silences the first at once; the next play is heard
+// from the drive chosen, and the first is left alone meanwhile.
+TEST(DigitalPlayer, ChoosingAnotherDriveDuringPlayPlaysFromThatDrive) {
+  DigitalPlayer p(/*sound=*/true, /*twoDrives=*/true);
+  p.model->Play();
+  p.Run(1000);
+  p.model->ChooseDriveFromMenu(1);
+  const std::size_t before = p.heard().bytes.size();
+  p.Run(1000);
+  EXPECT_EQ(p.heard().bytes.size(), before);
+  EXPECT_EQ(p.view.driveLabel, "E");
+  const std::uint32_t firstDrive = p.d.CommandCount();
+  p.model->Play();
+  p.Run(2000);
+  Heard h = p.heard();
+  EXPECT_EQ(Slice(h.bytes, before / kPcmSectorBytes, 150), DiscSectors(kOtherPattern, 150));
+  EXPECT_EQ(p.d.CommandCount(), firstDrive);
+  EXPECT_EQ(p.e.ReadSpeed(), DiscAudioSource::kPlaySpeed);
+  p.model->ChooseDriveFromMenu(0);
+  p.model->Play();
+  p.Run(1000);
+  h = p.heard();
+  EXPECT_EQ(Slice(h.bytes, h.resets.back() / kPcmSectorBytes, 75), DiscSectors(0, 75));
 }
 
 TEST(DigitalPlayer, TurningItOffInTheOptionsGoesOnPlayingThroughTheDrive) {
