@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Digital playback of a whole 74-minute image disc under Wine in real time, through a
-# PulseAudio null sink of its own (its own socket, so no other Wine program finds it), with
+# PulseAudio null sink of its own (bench/wine_pulse.sh), with
 # the working set, private bytes and handle count printed every EVERY seconds (30 by
 # default): memory must stay flat from the first track to the end of the disc. Beside it,
 # host.log samples the Wine process from the host (resident and virtual size, threads, open
@@ -19,15 +19,9 @@ cd "$work"
 bench=$work/soundbench.exe
 [ -f disc74.bin ] || python3 "$root/bench/make_disc.py" disc74 333000
 
-pulse=$work/pulse
-mkdir -p "$pulse"
-export PULSE_RUNTIME_PATH=$pulse PULSE_SERVER=unix:$pulse/native
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  -L module-null-sink -L "module-native-protocol-unix socket=$pulse/native auth-anonymous=1" \
-  > "$work/pulse.log" 2>&1 &
-pulse_pid=$!
+source "$root/bench/wine_pulse.sh"
+start_pulse "$work/pulse"
 trap 'kill "$pulse_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -S "$pulse/native" ] && break; sleep 0.1; done
 
 export DECK_WINEPREFIX=${DECK_WINEPREFIX:-$root/build/wineprefix-sound}
 cue="Z:$work/disc74.cue"

@@ -5,6 +5,10 @@
 //                                        every 200 ms as the window does
 //   soundbench analogue FILE.cue SECONDS the engine with the drive's own (silent) play and
 //                                        the same poll: the poll's share
+//   soundbench image FILE.cue SECONDS LBA  the image drive's own sound: the drive plays from
+//                                        LBA by itself; prints the position shown at each
+//                                        poll, for a recording of the device to be held
+//                                        against the disc (bench/image_sound_wine.sh)
 // Each prints CPU milliseconds per minute of playing and the working set over the run;
 // digital also the time from Play to the first sample handed to the device, and how long
 // pause, resume and a seek take to be heard. A fourth argument EVERY prints a line every
@@ -130,6 +134,36 @@ int Plain(const char* path, int seconds, int every) {
   return 0;
 }
 
+// The image drive playing by itself from lba, polled as the window does: each line is the
+// time since Play and the position the drive reports.
+int ImageDrive(const char* cue, int seconds, std::uint32_t lba) {
+  deck::emu::ProductOptions options;
+  options.images = {cue};
+  std::unique_ptr<deck::System> sys = deck::emu::MakeProductSystem(options);
+  deck::DatabaseTitleStore titles(*sys);
+  deck::CdEngine engine(*sys, titles);
+  engine.SetDigitalPlayback(false);
+  deck::DriveDiscovery discovery(*sys, nullptr);
+  discovery.SelectByClass(deck::FilterCdRom);
+  std::vector<deck::CdDevice> devices = deck::MakeCdDevices(discovery.entries(), discovery.family());
+  if (devices.empty()) return 2;
+  engine.SelectDrive(devices.back());
+  deck::DiscInfo disc;
+  engine.ReadDiscInfo(disc, 0);
+  if (disc.tracks.empty()) return 2;
+  const std::uint32_t base = static_cast<std::uint32_t>(disc.tracks[0].start);  // the engine's address of LBA 0
+  const double t0 = Now();
+  engine.Play(base + lba, static_cast<std::uint32_t>(disc.endOfDisc) - base - lba);
+  while (Now() - t0 < seconds * 1000.0) {
+    deck::DriveStatus s;
+    engine.GetStatus(s);
+    std::printf("poll %8.1f ms  lba %7ld\n", Now() - t0, static_cast<long>(s.absolute) - static_cast<long>(base));
+    ::Sleep(200);
+  }
+  engine.Stop();
+  return 0;
+}
+
 int Engine(const char* cue, int seconds, bool digital, int every) {
   deck::emu::ProductOptions options;
   options.images = {cue};
@@ -208,13 +242,14 @@ int Engine(const char* cue, int seconds, bool digital, int every) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::printf("usage: soundbench plain|digital|analogue FILE SECONDS [EVERY]\n");
+    std::printf("usage: soundbench plain|digital|analogue FILE SECONDS [EVERY] | image FILE SECONDS LBA\n");
     return 2;
   }
   const std::string mode = argv[1];
   const int seconds = std::atoi(argv[3]);
   const int every = argc > 4 ? std::atoi(argv[4]) : 0;
   if (mode == "plain") return Plain(argv[2], seconds, every);
+  if (mode == "image") return ImageDrive(argv[2], seconds, static_cast<std::uint32_t>(every));
   if (mode == "digital" || mode == "analogue") return Engine(argv[2], seconds, mode == "digital", every);
   return 2;
 }
