@@ -104,6 +104,10 @@
 #define IDS_INTRO_SECONDS 186
 #define IDS_RIP_JOB_NO_SPACE 187
 #define IDS_RIP_JOB_REFUSED 195
+#define IDS_RIP_DONE_DAMAGED 196
+#define IDS_RIP_TRACK_GOOD 197
+#define IDS_RIP_TRACK_REPAIRED 198
+#define IDS_RIP_TRACK_DAMAGED 199
 #define IDS_NO_SOUND_DEVICE 188
 
 // Track saving dialog, destination dialogs.

@@ -96,4 +96,24 @@ RipResultMessage MessageForResult(std::uint32_t result) {
   }
 }
 
+RipResultMessage MessageForRun(std::uint32_t result, bool damageRemains) {
+  if (result == 0 && damageRemains) return {IDS_RIP_DONE_DAMAGED, false};
+  return MessageForResult(result);
+}
+
+std::string SecureResultText(const std::vector<SecureTrackLine>& tracks, const SecureLineFormats& formats) {
+  std::string text;
+  char line[256];
+  for (const SecureTrackLine& t : tracks) {
+    if (t.damaged) {
+      std::snprintf(line, sizeof line, formats.damaged.c_str(), t.number, static_cast<unsigned>(t.damaged));
+    } else {
+      std::snprintf(line, sizeof line, (t.repaired ? formats.repaired : formats.good).c_str(), t.number);
+    }
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
 }  // namespace deck::wav

@@ -81,5 +81,20 @@ struct RipResultMessage {
   bool information;
 };
 RipResultMessage MessageForResult(std::uint32_t result);
+// The same when secure reading left sectors wrong in a saved file: a run that saved
+// every file then did not succeed.
+RipResultMessage MessageForRun(std::uint32_t result, bool damageRemains);
+
+// A track saved with secure reading, and what the reading made of it.
+struct SecureTrackLine {
+  int number;
+  std::uint32_t repaired, damaged;  // drive sectors read again and put right; still wrong
+};
+// Format strings of a track's line: "%2d" the track, and for damage "%u" the sectors.
+struct SecureLineFormats {
+  std::string good, repaired, damaged;
+};
+// One line per track, in the run's order.
+std::string SecureResultText(const std::vector<SecureTrackLine>& tracks, const SecureLineFormats& formats);
 
 }  // namespace deck::wav

@@ -93,6 +93,28 @@ struct RipContext {
   RipFailure* failure = nullptr;         // optional
 };
 
+// What secure reading made of each job of a run: the drive sectors it read again and
+// repaired, and those still wrong. Filled on the worker thread (the job is the one the
+// progress record names), read once the run has ended.
+struct SecureTrackTally {
+  std::uint32_t repaired = 0, damaged = 0;
+};
+class SecureReadTally : public ReadPlanObserver {
+ public:
+  explicit SecureReadTally(const RipProgress& progress) : progress_(progress) {}
+  void Reset(std::size_t rows) { rows_.assign(rows, {}); }
+  const SecureTrackTally& Row(std::size_t row) const { return rows_.at(row); }
+  void OnSuspect(std::int64_t, bool repaired, std::uint32_t) override {
+    const auto row = static_cast<std::size_t>(progress_.row);
+    if (row < rows_.size()) ++(repaired ? rows_[row].repaired : rows_[row].damaged);
+  }
+  void OnEdgeSilence(std::uint32_t) override {}
+
+ private:
+  const RipProgress& progress_;
+  std::vector<SecureTrackTally> rows_;
+};
+
 inline constexpr std::uint32_t kRipBlockSectors = 13;
 inline constexpr std::uint32_t kRipMaxTries = 5;
 inline constexpr std::uint32_t kRipTransferArea = 32767;

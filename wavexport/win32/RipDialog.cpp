@@ -209,6 +209,8 @@ void RipDialog::StartRun() {
   engine_.SetReadSpeed(maxSpeed_ ? 0xFFFF : 0);
   plan_ = PlanForDisc(planOffset_, planSecure_, false, engine_, disc_);
   context_.plan = plan_.Plain() ? nullptr : &plan_;
+  tally_.Reset(rows_.rows().size());
+  context_.planObserver = plan_.secure ? &tally_ : nullptr;
   thread_.reset(new (std::nothrow) RipThread(context_));
   if (!thread_) {
     ShowOwnedMessage(hwnd(), LoadString932(IDS_RIP_NO_MEMORY), MB_OK | MB_ICONEXCLAMATION);
@@ -259,8 +261,27 @@ void RipDialog::OnEnd(std::uint32_t result) {
   notices_->ProgressSeen();
   EnterState(false);
   engine_.SetReadSpeed(0xFFFF);
-  const RipResultMessage m = MessageForResult(result);
-  ShowOwnedMessage(hwnd(), LoadString932(m.stringId), MB_OK | (m.information ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+  bool damageRemains = false;
+  const std::string lines = SecureResult(result, damageRemains);
+  const RipResultMessage m = MessageForRun(result, damageRemains);
+  std::string text = LoadString932(m.stringId);
+  if (!lines.empty()) text += "\n\n" + lines;
+  ShowOwnedMessage(hwnd(), text, MB_OK | (m.information ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+}
+
+// What secure reading made of each file the run saved: those before the job it ended in,
+// or all of them.
+std::string RipDialog::SecureResult(std::uint32_t result, bool& damageRemains) const {
+  if (!context_.planObserver) return {};
+  std::vector<SecureTrackLine> tracks;
+  for (const RipJob& job : jobs_) {
+    if (result != RipDone && job.row == progress_.row) break;
+    const SecureTrackTally& t = tally_.Row(static_cast<std::size_t>(job.row));
+    tracks.push_back({disc_.tracks[static_cast<std::size_t>(job.trackIndex)].number, t.repaired, t.damaged});
+    damageRemains = damageRemains || t.damaged != 0;
+  }
+  return SecureResultText(tracks, {LoadString932(IDS_RIP_TRACK_GOOD), LoadString932(IDS_RIP_TRACK_REPAIRED),
+                                   LoadString932(IDS_RIP_TRACK_DAMAGED)});
 }
 
 bool RipDialog::RefuseWhileRunning() {

@@ -68,6 +68,7 @@ class RipDialog : public ui::Dialog, private RipDestinationUi {
   void EnterState(bool running);
   void OnProgress();
   void OnEnd(std::uint32_t result);
+  std::string SecureResult(std::uint32_t result, bool& damageRemains) const;
   bool RefuseWhileRunning();
   HWND List() const { return Item(IDC_LIST); }
   static constexpr int IDC_LIST = 1009;
@@ -85,6 +86,7 @@ class RipDialog : public ui::Dialog, private RipDestinationUi {
   std::unique_ptr<RipThread> thread_;
   std::atomic<std::int32_t> cancel_{0};
   RipProgress progress_;
+  SecureReadTally tally_{progress_};
   std::unique_ptr<RipNoticeWindow> notices_;  // the worker's notices become messages of this dialog
   RipContext context_;
   std::int32_t planOffset_ = 0;

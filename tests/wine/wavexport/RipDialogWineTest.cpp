@@ -4,11 +4,13 @@
 // and the refusal to close while running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "ExportTestParts.h"
 #include "native/wavexport/RipRig.h"
+#include "imagedrive/ImageEntry.h"
 #include "platform/ForwardingSystem.h"
 #include "platform/win32/SystemTextForm.h"
 #include "resources/resource.h"
@@ -216,7 +218,11 @@ TEST_F(RipDialogTest, ARunWithOffsetAndSecureReadingSavesTheDiscsSamples) {
   });
   EXPECT_EQ(dialog.Run(nullptr), IDOK);
   ASSERT_EQ(harness.boxes.size(), 1u);
-  EXPECT_EQ(harness.boxes[0].text, L"正常に終了しました。");
+  EXPECT_EQ(harness.boxes[0].text, L"正常に終了しました。\n\n"
+                                   L"トラック  1：正常に読み込みました。\n"
+                                   L"トラック  2：読み直して修復しました。\n"
+                                   L"トラック  3：正常に読み込みました。");
+  EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
   for (int track = 1; track <= 3; ++track) {
     auto bytes = rig.sys->FileBytes(Path(track));
     ASSERT_TRUE(bytes.has_value()) << track;
@@ -224,6 +230,44 @@ TEST_F(RipDialogTest, ARunWithOffsetAndSecureReadingSavesTheDiscsSamples) {
     if (track == 3) std::fill(want.end() - 667 * 4, want.end(), 0);
     EXPECT_TRUE(*bytes == want) << track;
   }
+}
+
+// Damage secure reading cannot put right is not a success: the result names each track's
+// outcome, and the file that holds the damage is kept beside the good ones (it is the best
+// the drive gives) with only the damaged sectors differing from the disc.
+TEST_F(RipDialogTest, DamageThatRemainsIsReportedPerTrackAndFailsTheRun) {
+  std::vector<deck::emu::DamageRange> damage;
+  std::string error;
+  ASSERT_TRUE(deck::emu::ParseDamage("# a hole in track 2; a scratch in track 3 that reads wrong first\n"
+                                     "30 2 c2\n"
+                                     "71 3 unstable\n",
+                                     damage, error))
+      << error;
+  rig.drive.SetDamage(damage);
+  RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
+  dialog.SetReadPlan(0, true);
+  harness.On(IDD_RIP, [&](DialogDriver& d) {
+    SelectAll(d, "C:\\WAV");
+    Keys(d).Mnemonic(L's');
+    PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
+    Keys(d).Enter();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  ASSERT_EQ(harness.boxes.size(), 1u);
+  EXPECT_EQ(harness.boxes[0].text, L"読み込みは終了しましたが、読み直しても正しく読めなかった部分があります。\n\n"
+                                   L"トラック  1：正常に読み込みました。\n"
+                                   L"トラック  2：2 セクタを正しく読めませんでした。\n"
+                                   L"トラック  3：読み直して修復しました。");
+  EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  for (int track : {1, 3}) EXPECT_TRUE(rig.sys->FileBytes(Path(track)) == Expected(track)) << track;
+  auto second = rig.sys->FileBytes(Path(2));
+  ASSERT_TRUE(second.has_value());
+  const std::vector<std::uint8_t> want = Expected(2);
+  ASSERT_EQ(second->size(), want.size());
+  constexpr std::size_t kHeader = 44, kWrongFrom = kHeader + 4 * 2352, kWrongTo = kWrongFrom + 2 * 2352;
+  EXPECT_TRUE(std::equal(want.begin(), want.begin() + kWrongFrom, second->begin()));
+  EXPECT_FALSE(std::equal(want.begin() + kWrongFrom, want.begin() + kWrongTo, second->begin() + kWrongFrom));
+  EXPECT_TRUE(std::equal(want.begin() + kWrongTo, want.end(), second->begin() + kWrongTo));
 }
 
 TEST_F(RipDialogTest, StopDuringARunKeepsTheFilesBefore) {
