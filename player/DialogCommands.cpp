@@ -74,7 +74,10 @@ void PlayerModel::EditOptions() {
                       .autoPlay = settings_.Test(FlagAutoPlay),
                       .stopOnExit = settings_.Test(FlagStopOnExit),
                       .introTime = settings_.IntroTime(),
-                      .digitalPlayback = settings_.DigitalPlayback()};
+                      .digitalPlayback = settings_.DigitalPlayback(),
+                      .haveReadOffset = settings_.values().haveReadOffset,
+                      .readOffset = settings_.values().readOffset,
+                      .secureRip = settings_.values().secureRip != 0};
   if (!shell_->EditOptions(values)) return;
   if (values.digitalPlayback != settings_.DigitalPlayback()) {
     settings_.SetDigitalPlayback(values.digitalPlayback);
@@ -85,6 +88,8 @@ void PlayerModel::EditOptions() {
   settings_.SetFlag(FlagAutoPlay, values.autoPlay);
   settings_.SetFlag(FlagStopOnExit, values.stopOnExit);
   settings_.SetIntroTime(values.introTime);
+  settings_.SetReadOffset(values.haveReadOffset, values.readOffset);
+  settings_.SetSecureRip(values.secureRip);
   settings_.SaveSettings();
   shell_->SetTopmost(values.alwaysOnTop);
 }

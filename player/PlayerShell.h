@@ -29,6 +29,10 @@ struct OptionValues {
   bool stopOnExit = true;
   std::int32_t introTime = 10;
   bool digitalPlayback = false;
+  // Saving tracks: the read offset correction (none: the drive's known one) and secure reading.
+  bool haveReadOffset = false;
+  std::int32_t readOffset = 0;
+  bool secureRip = false;
   bool operator==(const OptionValues&) const = default;
 };
 

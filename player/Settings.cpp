@@ -11,8 +11,10 @@ constexpr const char* kModeData = "MODEDATA";
 constexpr const char* kFlagData = "FLAGDATA";
 constexpr const char* kIntroTime = "INTROTIME";
 constexpr const char* kWinPos = "WinPos";
-constexpr const char* kReadOffset = "ReadOffset";  // REG_DWORD, a signed sample count
-constexpr const char* kSecureRip = "SecureRip";    // REG_DWORD, non-zero: on
+// REG_DWORD, a signed sample count; anything else (the empty string the player leaves
+// when the user clears it) is none.
+constexpr const char* kReadOffset = "ReadOffset";
+constexpr const char* kSecureRip = "SecureRip";  // REG_DWORD, non-zero: on
 constexpr const char* kDigitalPlay = "DIGITALPLAY";
 
 // The stored type is not examined: whatever the store hands back in four bytes replaces
@@ -54,11 +56,14 @@ void Settings::LoadSettings() {
   Read32(registry_, key.handle, kIntroTime, values_.introTime);
   Read32(registry_, key.handle, kWinPos, values_.windowPosition);
   unsigned char offset[4];
-  if (registry_.RegQuery(key.handle, kReadOffset, type, offset, 4).ok && type == win::kRegDword) {
+  if (SysResult r = registry_.RegQuery(key.handle, kReadOffset, type, offset, 4);
+      r.ok && r.bytes == 4 && type == win::kRegDword) {
     std::memcpy(&values_.readOffset, offset, 4);
     values_.haveReadOffset = true;
   }
   Read32(registry_, key.handle, kSecureRip, values_.secureRip);
+  offsetStored_ = values_.haveReadOffset;
+  secureStored_ = values_.secureRip != 0;
   Read32(registry_, key.handle, kDigitalPlay, values_.digitalPlay);
   registry_.RegClose(key.handle);
   // Values a damaged store can hold that would make the player misbehave: an intro time
@@ -81,7 +86,17 @@ bool Settings::SaveSettings() {
       Write32(registry_, k, kWinPos, values_.windowPosition) &&
       // Left out until the user chose, so the default keeps following the system.
       (values_.digitalPlay == kDigitalPlayUnset ||
-       Write32(registry_, k, kDigitalPlay, static_cast<std::uint32_t>(values_.digitalPlay)));
+       Write32(registry_, k, kDigitalPlay, static_cast<std::uint32_t>(values_.digitalPlay))) &&
+      // The same for the reading: a key that never had them stays without them. The role
+      // has no delete, so an offset taken away becomes an empty string.
+      (!values_.haveReadOffset && !offsetStored_ ||
+       (values_.haveReadOffset ? Write32(registry_, k, kReadOffset, static_cast<std::uint32_t>(values_.readOffset))
+                               : registry_.RegSet(k, kReadOffset, win::kRegSz, "", 0).ok)) &&
+      (!values_.secureRip && !secureStored_ || Write32(registry_, k, kSecureRip, values_.secureRip ? 1u : 0u));
+  if (ok) {
+    offsetStored_ = values_.haveReadOffset;
+    secureStored_ = secureStored_ || values_.secureRip;
+  }
   registry_.RegClose(k);
   return ok;
 }

@@ -42,8 +42,8 @@ struct SettingsValues {
   std::uint32_t flagData = FlagStopOnExit;
   // Play order 1 (bits 0-3), display mode 1 (4-7), repeat 1 (8-11), intro 0 (12-15).
   std::uint32_t modeData = 0x0111;
-  // Set by hand in the key, never written by the player: the saving dialog's read offset
-  // correction in samples (without it the drive's known one) and secure reading.
+  // The saving dialog's read offset correction in samples (without it the drive's known
+  // one) and secure reading; written once the user has chosen, from the options or by hand.
   bool haveReadOffset = false;
   std::int32_t readOffset = 0;
   std::uint32_t secureRip = 0;
@@ -109,6 +109,12 @@ class Settings {
     return values_.digitalPlay == kDigitalPlayUnset ? digitalDefault_ : values_.digitalPlay != 0;
   }
   void SetDigitalPlayback(bool on) { values_.digitalPlay = on ? 1 : 0; }
+  // The saving dialog's reading: no offset leaves the drive's known correction in charge.
+  void SetReadOffset(bool have, std::int32_t samples) {
+    values_.haveReadOffset = have;
+    values_.readOffset = have ? samples : 0;
+  }
+  void SetSecureRip(bool on) { values_.secureRip = on ? 1 : 0; }
   const std::string& SavePath() const { return values_.savePath; }
   void SetSavePath(const std::string& path) { values_.savePath = path; }
 
@@ -123,6 +129,9 @@ class Settings {
 
   Registry& registry_;
   bool digitalDefault_ = false;
+  // The reading's values are in the store (the offset as a number), so a change back to
+  // none or off is written too.
+  bool offsetStored_ = false, secureStored_ = false;
   SettingsValues values_;
   SettingsValues loaded_;
 };

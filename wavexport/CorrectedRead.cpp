@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "cdrom/DriveOffsets.h"
 #include "cdrom/RawRead.h"
@@ -49,6 +50,34 @@ std::int32_t OffsetFor(const RipReadSettings& settings, const std::uint8_t* inqu
     return std::string_view(reinterpret_cast<const char*>(inquiry + at), size);
   };
   return KnownReadOffset(field(8, 8), field(16, 16)).value_or(0);
+}
+
+OffsetText ParseOffsetText(std::string_view text, std::int32_t& value) {
+  // Full-width forms are two bytes in code page 932: digits 82 4F-58, plus 81 7B, minus
+  // 81 7C, space 81 40; each is taken as its ASCII self.
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (b == 0x82 && next >= 0x4F && next <= 0x58) {
+      plain += static_cast<char>('0' + (next - 0x4F)), ++i;
+    } else if (b == 0x81 && (next == 0x7B || next == 0x7C || next == 0x40)) {
+      plain += next == 0x7B ? '+' : next == 0x7C ? '-' : ' ', ++i;
+    } else {
+      plain += static_cast<char>(b);
+    }
+  }
+  const std::size_t first = plain.find_first_not_of(' '), last = plain.find_last_not_of(' ');
+  if (first == std::string::npos) return OffsetText::Empty;
+  const std::string_view s = std::string_view(plain).substr(first, last - first + 1);
+  const std::size_t digitsAt = s[0] == '+' || s[0] == '-' ? 1 : 0;
+  if (s.size() == digitsAt || s.size() - digitsAt > 6 || s.find_first_not_of("0123456789", digitsAt) != std::string_view::npos)
+    return OffsetText::Invalid;
+  std::int32_t n = 0;
+  for (char c : s.substr(digitsAt)) n = n * 10 + (c - '0');
+  if (n > kMaxReadOffset) return OffsetText::Invalid;
+  value = s[0] == '-' ? -n : n;
+  return OffsetText::Number;
 }
 
 CorrectedReader::CorrectedReader(CdEngine& engine, const ReadPlan& plan, ReadPlanObserver* observer)

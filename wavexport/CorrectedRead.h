@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "cdrom/CdEngine.h"
@@ -52,6 +53,13 @@ struct RipReadSettings {
 };
 // The drive's own correction when the settings give none; inquiry: the drive's INQUIRY data.
 std::int32_t OffsetFor(const RipReadSettings& settings, const std::uint8_t* inquiry);
+
+// Corrections beyond a hundred sectors either way are no drive's: a typing mistake.
+inline constexpr std::int32_t kMaxReadOffset = 100 * 588;
+enum class OffsetText { Empty, Number, Invalid };
+// A correction as a user types it, in code page 932: "+667", "-1164", "30", with
+// full-width digits and signs too, spaces around it passed over. Number sets value.
+OffsetText ParseOffsetText(std::string_view text, std::int32_t& value);
 
 enum class PlannedRead { Done, Unsupported, Failed, Cancelled, Stopped };
 

@@ -2,10 +2,13 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/Text.h"
 #include "resources/resource.h"
 #include "ui/TextFormat.h"
 #include "ui/win32/Calls.h"
 #include "ui/win32/Controls.h"
+#include "ui/win32/MessageBox.h"
+#include "wavexport/CorrectedRead.h"
 
 namespace deck {
 
@@ -26,6 +29,8 @@ bool OptionsDialog::OnInitDialog() {
   ui::Send(slider, TBM_SETPAGESIZE, 0, 5);
   ui::Send(slider, TBM_SETPOS, TRUE, values_.introTime);
   TakeSliderPosition();
+  // Room for "-58800" and a space or two; the number itself is checked on OK.
+  ui::Send(Item(IDC_OPT_READ_OFFSET), EM_LIMITTEXT, 12, 0);
   return true;
 }
 
@@ -36,8 +41,25 @@ void OptionsDialog::ShowChecks(const OptionValues& v) {
   } boxes[] = {{IDC_OPT_TOPMOST, v.alwaysOnTop},
                {IDC_OPT_RESTORE_POSITION, v.restorePosition},
                {IDC_OPT_AUTO_PLAY, v.autoPlay},
-               {IDC_OPT_STOP_ON_EXIT, v.stopOnExit}};
+               {IDC_OPT_STOP_ON_EXIT, v.stopOnExit},
+               {IDC_OPT_SECURE, v.secureRip}};
   for (const auto& b : boxes) ::CheckDlgButton(hwnd(), b.id, b.on ? BST_CHECKED : BST_UNCHECKED);
+  ui::SetText(Item(IDC_OPT_READ_OFFSET), !v.haveReadOffset ? std::string()
+                                         : v.readOffset > 0 ? "+" + std::to_string(v.readOffset)
+                                                            : std::to_string(v.readOffset));
+}
+
+bool OptionsDialog::TakeReadOffset() {
+  std::int32_t offset = 0;
+  switch (ParseOffsetText(ui::GetText(Item(IDC_OPT_READ_OFFSET)), offset)) {
+    case OffsetText::Empty: values_.haveReadOffset = false, values_.readOffset = 0; return true;
+    case OffsetText::Number: values_.haveReadOffset = true, values_.readOffset = offset; return true;
+    case OffsetText::Invalid: break;
+  }
+  ui::ShowMessage(hwnd(), ui::LoadText(IDS_OPT_BAD_OFFSET), WideFrom932(ui::GetText(hwnd())), MB_OK | MB_ICONEXCLAMATION);
+  ::SetFocus(Item(IDC_OPT_READ_OFFSET));
+  ui::Send(Item(IDC_OPT_READ_OFFSET), EM_SETSEL, 0, -1);
+  return false;
 }
 
 void OptionsDialog::TakeSliderPosition() {
@@ -53,6 +75,9 @@ bool OptionsDialog::OnCommand(int id, int code, HWND control) {
       ShowChecks(kDefaults);
       return true;
     case IDOK:
+      // A correction that is no number keeps the dialog open with the box to mend.
+      if (!TakeReadOffset()) return true;
+      values_.secureRip = ::IsDlgButtonChecked(hwnd(), IDC_OPT_SECURE) == BST_CHECKED;
       values_.alwaysOnTop = ::IsDlgButtonChecked(hwnd(), IDC_OPT_TOPMOST) == BST_CHECKED;
       values_.restorePosition = ::IsDlgButtonChecked(hwnd(), IDC_OPT_RESTORE_POSITION) == BST_CHECKED;
       values_.autoPlay = ::IsDlgButtonChecked(hwnd(), IDC_OPT_AUTO_PLAY) == BST_CHECKED;

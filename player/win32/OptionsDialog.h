@@ -1,5 +1,6 @@
 #pragma once
-// The options dialog: four of the option bits, digital playback and the intro time.
+// The options dialog: four of the option bits, digital playback, the intro time and how
+// tracks are read for saving.
 
 #include <windows.h>
 
@@ -23,6 +24,8 @@ class OptionsDialog : public ui::Dialog {
   void ShowChecks(const OptionValues& v);
   // The intro value and its label follow the slider, which keeps it within 5 to 30.
   void TakeSliderPosition();
+  // The typed read offset into the values; false (after saying why) when it is no number.
+  bool TakeReadOffset();
 
   OptionValues& values_;
   std::int32_t intro_ = 10;

@@ -1,11 +1,11 @@
 #include "tools/deckinfo/AccurateRip.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 
 #include "cdrom/DriveOffsets.h"
 #include "tools/deckinfo/HostFiles.h"
+#include "wavexport/CorrectedRead.h"
 
 namespace deckinfo {
 
@@ -101,18 +101,13 @@ DriveIdentity IdentityOf(const deck::CdDevice& d) {
 
 std::int32_t ChosenOffset(const Options& o, const DriveIdentity& drive, std::string& source) {
   if (const std::string* v = o.Value("offset")) {
-    const std::string& s = *v;
-    const std::size_t digitsAt = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(s.c_str(), &end, 10);
-    if (s.size() == digitsAt || s.find_first_not_of("0123456789", digitsAt) != std::string::npos || errno != 0 ||
-        n < -100 * 588 || n > 100 * 588) {
+    std::int32_t n = 0;
+    if (deck::ParseOffsetText(*v, n) != deck::OffsetText::Number) {
       throw UsageError("--offset needs a sample offset such as +667 or -1164 (at most 100 sectors), not " +
-                       QuotedPath(s));
+                       QuotedPath(*v));
     }
     source = "given";
-    return static_cast<std::int32_t>(n);
+    return n;
   }
   if (auto known = deck::KnownReadOffset(drive.vendor, drive.product)) {
     source = "known drive model";

@@ -139,6 +139,30 @@ TEST_F(DialogCommands, OptionsGoToTheStoreAtOnceWithTheTopmostState) {
   EXPECT_EQ(settings->loaded().introTime, 10);
 }
 
+// The saving dialog's reading goes into the store and comes back into the next dialog.
+TEST_F(DialogCommands, TheReadingOptionsGoToTheStoreAndBack) {
+  shell.options = [](OptionValues& v) {
+    v.haveReadOffset = true;
+    v.readOffset = -1164;
+    v.secureRip = true;
+    return true;
+  };
+  m->RunCommand(cmd::Options);
+  const Settings reread(sys);
+  EXPECT_TRUE(reread.values().haveReadOffset);
+  EXPECT_EQ(reread.values().readOffset, -1164);
+  EXPECT_EQ(reread.values().secureRip, 1u);
+  OptionValues shown;
+  shell.options = [&](OptionValues& v) {
+    shown = v;
+    return false;
+  };
+  m->RunCommand(cmd::Options);
+  EXPECT_TRUE(shown.haveReadOffset);
+  EXPECT_EQ(shown.readOffset, -1164);
+  EXPECT_TRUE(shown.secureRip);
+}
+
 TEST_F(DialogCommands, TheViewerWorksOnThePlayersDiscAndTheTrackIsFoundAgain) {
   m->disc.hasCdText = 1;
   shell.cdText = [&](DiscInfo& disc) {

@@ -185,26 +185,40 @@ TEST(Settings, SaveAfterOptionsDoesNotRenewTheLoadedCopy) {
   EXPECT_EQ(s.loaded().introTime, 3);
 }
 
-// Set by hand for the saving dialog: a negative offset survives as signed, absent values
-// leave the drive's own correction in charge, and the player never writes them.
-TEST(Settings, ReadOffsetAndSecureReadingAreReadOnly) {
+// The saving dialog's reading, set by hand or in the options: a negative offset survives
+// as signed, a key that never had the values is not given them, and taking them away
+// again within one run reaches the store (the offset as an empty string, which is none).
+TEST(Settings, ReadOffsetAndSecureReadingAreStoredOnlyOnceChosen) {
   RegistrySystem sys;
   {
     Settings s(sys);
     EXPECT_FALSE(s.values().haveReadOffset);
     EXPECT_EQ(s.values().secureRip, 0u);
+    s.SetIntroTime(20);
   }
-  sys.PutDword(HKLM, kSettingsKey, "ReadOffset", static_cast<std::uint32_t>(-1164));
-  sys.PutDword(HKLM, kSettingsKey, "SecureRip", 1);
-  sys.writes.clear();
-  Settings s(sys);
-  EXPECT_TRUE(s.values().haveReadOffset);
-  EXPECT_EQ(s.values().readOffset, -1164);
-  EXPECT_EQ(s.values().secureRip, 1u);
-  s.SetIntroTime(20);
-  ASSERT_TRUE(s.SaveSettings());
   ASSERT_FALSE(sys.writes.empty());
   for (const std::string& w : sys.writes) EXPECT_TRUE(w.find("ReadOffset") == std::string::npos && w.find("SecureRip") == std::string::npos) << w;
+  sys.PutDword(HKLM, kSettingsKey, "ReadOffset", static_cast<std::uint32_t>(-1164));
+  sys.PutDword(HKLM, kSettingsKey, "SecureRip", 1);
+  {
+    Settings s(sys);
+    EXPECT_TRUE(s.values().haveReadOffset);
+    EXPECT_EQ(s.values().readOffset, -1164);
+    EXPECT_EQ(s.values().secureRip, 1u);
+    s.SetReadOffset(true, 30);
+    ASSERT_TRUE(s.SaveSettings());
+    EXPECT_EQ(sys.GetDword(HKLM, kSettingsKey, "ReadOffset"), 30u);
+    s.SetReadOffset(false, 0);
+    s.SetSecureRip(false);
+  }
+  EXPECT_EQ(sys.Get(HKLM, kSettingsKey, "ReadOffset")->type, win::kRegSz);
+  EXPECT_EQ(sys.GetDword(HKLM, kSettingsKey, "SecureRip"), 0u);
+  Settings again(sys);
+  EXPECT_FALSE(again.values().haveReadOffset);
+  EXPECT_EQ(again.values().secureRip, 0u);
+  // A number of another size is none either.
+  sys.keys[RegistrySystem::Path(HKLM, kSettingsKey)]["ReadOffset"] = {win::kRegDword, std::string("\x05\x00", 2)};
+  EXPECT_FALSE(Settings(sys).values().haveReadOffset);
 }
 
 // Digital playback follows the system until the user chooses; the choice is stored beside

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cdrom/DriveOffsets.h"
+#include "wavexport/CorrectedRead.h"
 #include "wavexport/RipChecksums.h"
 
 namespace deck {
@@ -52,6 +53,39 @@ TEST(DriveOffsets, KnownModelsByTheirInquiryFields) {
   EXPECT_EQ(KnownReadOffset("QSI", "CD-ROM SCR-242"), -1164);
   EXPECT_EQ(KnownReadOffset("PLEXTOR", "DVDR PX-716"), std::nullopt);
   EXPECT_EQ(KnownReadOffset("CORVEMU", "CD-ROM MMC"), std::nullopt);
+}
+
+// A correction as typed into the options or given to deckinfo: signs, full-width forms
+// (code page 932) and spaces around it; anything else, and beyond a hundred sectors, is
+// refused rather than read as far as it goes.
+TEST(DriveOffsets, TypedCorrections) {
+  const struct {
+    const char* text;
+    OffsetText kind;
+    std::int32_t value;
+  } cases[] = {
+      {"+667", OffsetText::Number, 667},
+      {"-1164", OffsetText::Number, -1164},
+      {"0", OffsetText::Number, 0},
+      {" 30 ", OffsetText::Number, 30},
+      {"\x81\x7b\x82\x55\x82\x55\x82\x56", OffsetText::Number, 667},  // full-width +667
+      {"\x81\x7c\x82\x50\x81\x40", OffsetText::Number, -1},           // full-width -1 and space
+      {"-58800", OffsetText::Number, -58800},
+      {"", OffsetText::Empty, 0},
+      {"  \x81\x40", OffsetText::Empty, 0},
+      {"58801", OffsetText::Invalid, 0},
+      {"0000058801", OffsetText::Invalid, 0},
+      {"+", OffsetText::Invalid, 0},
+      {"--5", OffsetText::Invalid, 0},
+      {"12a", OffsetText::Invalid, 0},
+      {"6 67", OffsetText::Invalid, 0},
+      {"\x82\x60", OffsetText::Invalid, 0},  // full-width A
+  };
+  for (const auto& c : cases) {
+    std::int32_t value = 12345;
+    EXPECT_EQ(ParseOffsetText(c.text, value), c.kind) << c.text;
+    if (c.kind == OffsetText::Number) EXPECT_EQ(value, c.value) << c.text;
+  }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(DialogTemplates, AsDesigned) {
         {IDC_CDT_TRACKS, 6, 58, 62, 105, nullptr},
         {IDC_CDT_TEXT_GROUP, 80, 3, 154, 167, L"テキストデータ"},
         {IDC_CDT_TEXT, 85, 15, 144, 149, nullptr}}},
-      {IDD_OPTIONS, L"ｵﾌﾟｼｮﾝ設定", 246, 178, {}},
+      {IDD_OPTIONS, L"ｵﾌﾟｼｮﾝ設定", 246, 238, {}},
   };
   for (const Design& d : designs) {
     SCOPED_TRACE(d.templateId);
