@@ -184,7 +184,7 @@ int Offset(Context& c) {
     const deck::AccurateRipShifts shifts(window.data(), window.size() / 4, samples, kSearchMargin, i == 0,
                                          i + 1 == count);
     // An entry holds v1 or v2 checksums, nothing says which. v1 is known at every shift at
-    // once; v2 costs a full sum at the shifts its bound lets through, so an entry whose
+    // once; v2 costs a full sum at the few shifts its bounds let through, so an entry whose
     // checksum is some shift's v1 is not tried as v2.
     std::map<std::size_t, Match> at;  // by index
     for (const auto& e : entries) {
@@ -195,11 +195,7 @@ int Offset(Context& c) {
         if (shifts.V1(k) == te.checksum) hits.push_back(k);
       }
       const unsigned version = hits.empty() ? 2u : 1u;
-      if (hits.empty()) {
-        for (std::size_t k = 0; k < shifts.size(); ++k) {
-          if (shifts.V2Is(k, te.checksum)) hits.push_back(k);
-        }
-      }
+      if (hits.empty()) hits = shifts.V2Matches(te.checksum);
       for (std::size_t k : hits) {
         Match& m = at.try_emplace(k, Match{static_cast<std::int32_t>(k) - static_cast<std::int32_t>(kSearchMargin), 0, 0})
                        .first->second;

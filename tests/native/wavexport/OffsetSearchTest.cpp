@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "cdrom/DriveOffsets.h"
@@ -33,18 +34,40 @@ TEST(OffsetSearch, EveryShiftAgreesWithTheDirectChecksums) {
         AccurateRipSums direct(samples, first, last);
         direct.Update(window->data() + 4 * index, 4 * samples);
         EXPECT_EQ(shifts.V1(index), direct.V1()) << index;
-        EXPECT_TRUE(shifts.V2Is(index, direct.V2())) << index;
-        EXPECT_FALSE(shifts.V2Is(index, direct.V2() + 1)) << index;
-        EXPECT_FALSE(shifts.V2Is(index, direct.V2() - 1)) << index;
+        auto has = [&](std::uint32_t checksum) {
+          const std::vector<std::size_t> m = shifts.V2Matches(checksum);
+          return std::find(m.begin(), m.end(), index) != m.end();
+        };
+        EXPECT_TRUE(has(direct.V2())) << index;
+        EXPECT_FALSE(has(direct.V2() + 1)) << index;
+        EXPECT_FALSE(has(direct.V2() - 1)) << index;
       }
     }
   }
-  // A v2 checksum is found at its own shift only.
-  const AccurateRipShifts shifts(noise.data(), noise.size() / 4, samples, kMargin, false, false);
-  AccurateRipSums at(samples, false, false);
-  at.Update(noise.data() + 4 * 123, 4 * samples);
-  for (std::size_t i = 0; i < shifts.size(); ++i) EXPECT_EQ(shifts.V2Is(i, at.V2()), i == 123) << i;
   EXPECT_EQ(AccurateRipShifts(noise.data(), samples, samples, kMargin, false, false).size(), 0u);  // no margin
+}
+
+// On a long track the carries are estimated from a sample before any shift is summed in
+// full: a v2 checksum is still found at its own shift and only there, on noise and on a
+// quiet passage whose low halves never carry (one channel silent, the other within 2 of
+// zero), as much unlike noise as a track gets.
+TEST(OffsetSearch, AV2ChecksumOfALongTrackIsFoundAtItsShiftOnly) {
+  constexpr std::uint32_t kMargin = 900, samples = 2 * 60 * 44100;
+  std::vector<std::uint8_t> noise(4 * (std::size_t{samples} + 2 * kMargin)), quiet(noise.size(), 0);
+  std::uint32_t x = 11;
+  for (auto& b : noise) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+  for (std::size_t i = 0; i < quiet.size() / 4; ++i) {
+    const auto right = static_cast<std::uint16_t>(static_cast<int>(noise[4 * i] % 5) - 2);
+    quiet[4 * i + 2] = static_cast<std::uint8_t>(right), quiet[4 * i + 3] = static_cast<std::uint8_t>(right >> 8);
+  }
+  for (const auto* window : {&noise, &quiet}) {
+    for (std::size_t at : {std::size_t{0}, std::size_t{123}, std::size_t{kMargin + 667}, std::size_t{2 * kMargin}}) {
+      AccurateRipSums direct(samples, false, true);
+      direct.Update(window->data() + 4 * at, 4 * std::size_t{samples});
+      const AccurateRipShifts shifts(window->data(), window->size() / 4, samples, kMargin, false, true);
+      EXPECT_EQ(shifts.V2Matches(direct.V2()), std::vector<std::size_t>{at}) << (window == &noise) << " " << at;
+    }
+  }
 }
 
 TEST(DriveOffsets, KnownModelsByTheirInquiryFields) {
