@@ -11,7 +11,7 @@ SupportDriver::SupportDriver(Uses sys) : sys_(sys) {
   // The driver file is looked for in the current directory, so it must be the program's.
   std::string previous = sys_.process.CurrentDirectory();
   std::string module = sys_.process.ModulePath();
-  std::size_t slash = module.rfind('\\');
+  std::size_t slash = LastSeparator(sys_.files.Names(), module);
   std::string folder = slash == std::string::npos ? std::string() : module.substr(0, slash + 1);
   bool moved = !folder.empty() && sys_.process.ChangeDirectory(folder);
   OpenResult r = sys_.files.OpenFile(kSupportDriverPath, 0, 0, 0, win::kFileFlagDeleteOnClose);

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/ByteOrder.h"
-#include "platform/Cp932LeadByte.h"
 #include "platform/Crc32.h"
 
 namespace deck {
@@ -93,15 +92,10 @@ void RollBack(std::vector<std::uint8_t>& content, const Journal& jn) {
 
 }  // namespace
 
-std::string DiscDatabasePathFor(const std::string& modulePath) {
+std::string DiscDatabasePathFor(NameCode code, const std::string& modulePath) {
   std::size_t dot = std::string::npos;
-  for (std::size_t i = 0; i < modulePath.size(); ++i) {
-    const auto c = static_cast<std::uint8_t>(modulePath[i]);
-    if (IsCp932LeadByte(c)) {
-      ++i;  // the trail byte may be 0x2E
-    } else if (c == '.') {
-      dot = i;
-    }
+  for (std::size_t i = 0; i < modulePath.size(); i += NameCharBytes(code, modulePath, i)) {
+    if (modulePath[i] == '.') dot = i;
   }
   return modulePath.substr(0, dot) + ".DCK";
 }

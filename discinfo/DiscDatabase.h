@@ -21,8 +21,9 @@ inline constexpr std::uint32_t kDiscDatabaseHeaderSize = 44;
 static_assert(sizeof kDiscDatabaseHeader == kDiscDatabaseHeaderSize + 1);
 
 // The executable's path with everything from its last "." removed, plus ".DCK". The dot
-// is searched over code page 932 characters, so a trail byte 0x2E is never taken for it.
-std::string DiscDatabasePathFor(const std::string& modulePath);
+// is searched over the characters of the names' code, so a code page 932 trail byte 0x2E
+// is never taken for it.
+std::string DiscDatabasePathFor(NameCode code, const std::string& modulePath);
 
 // end-of-disc, track count, then every track's start, as the disc information holds them.
 std::vector<std::uint32_t> DiscKey(const DiscInfo& info);

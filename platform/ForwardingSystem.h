@@ -88,6 +88,12 @@ class ForwardingSystem : public FileForwarder<System> {
   SysResult RegSetRaw(Handle k, const std::string& n, std::uint32_t t, const void* d, std::uint32_t s) override {
     return inner_.RegSetRaw(k, n, t, d, s);
   }
+  SysResult RegQueryName(Handle k, const std::string& n, std::string& v, std::uint32_t l) override {
+    return inner_.RegQueryName(k, n, v, l);
+  }
+  SysResult RegSetName(Handle k, const std::string& n, const std::string& v) override {
+    return inner_.RegSetName(k, n, v);
+  }
   std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override { return inner_.OpenPcm(played); }
 
  protected:

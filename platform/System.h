@@ -7,9 +7,11 @@
 // call to the Win32 API unchanged; the emulated machine serves the same calls from
 // virtual drives. No logic lives here: byte layouts of request blocks are built above.
 //
-// All strings are code page 932 byte strings; the Win32 side hands them to the API in
-// the machine's text form (wide, converted, on the NT family; the bytes as they are on
-// 95/98/Me).
+// Texts (registry keys and values, library exports) are code page 932 byte strings; the
+// Win32 side hands them to the API in the machine's text form (wide, converted, on the NT
+// family; the bytes as they are on 95/98/Me). File names are in the code their side says
+// (Files::Names()): UTF-8 on the NT family and the host, code page 932 bytes on 95/98/Me
+// and the emulated machine.
 
 #include <cstddef>
 #include <cstdint>
@@ -243,6 +245,21 @@ class Registry {
   virtual SysResult RegSetRaw(Handle key, const std::string& name, std::uint32_t type, const void* data,
                               std::uint32_t size) {
     return RegSet(key, name, type, data, size);
+  }
+  // A string value that holds a file name, in the code of the machine's file names
+  // (Files::Names()), so a name of any character comes back as it went. limit bounds the
+  // stored text with its terminator as the store counts it (bytes, or UTF-16 units where
+  // strings are kept so); a longer one fails with kErrorMoreData. The text ends at its
+  // first zero. Where names are code page 932, the converted calls serve.
+  virtual SysResult RegQueryName(Handle key, const std::string& name, std::string& value, std::uint32_t limit) {
+    std::string buffer(limit, '\0');
+    std::uint32_t type = 0;
+    const SysResult r = RegQuery(key, name, type, buffer.data(), limit);
+    if (r.ok) value = buffer.substr(0, buffer.find('\0'));
+    return r;
+  }
+  virtual SysResult RegSetName(Handle key, const std::string& name, const std::string& value) {
+    return RegSet(key, name, win::kRegSz, value.data(), static_cast<std::uint32_t>(value.size()));
   }
 };
 

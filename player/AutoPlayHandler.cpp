@@ -37,7 +37,7 @@ AutoPlayHandler::AutoPlayHandler(Registry& registry, const std::string& programP
   // Kept before the command is replaced: from here on a crash loses nothing.
   Keep(previousType_, previous_.data(), previousLength_);
   saved_ = true;
-  registry_.RegSet(key_, "", win::kRegSz, command.c_str(), static_cast<std::uint32_t>(command.size() + 1));
+  registry_.RegSetName(key_, "", command);
 }
 
 AutoPlayHandler::~AutoPlayHandler() {
@@ -51,10 +51,8 @@ AutoPlayHandler::~AutoPlayHandler() {
 
 bool AutoPlayHandler::FoundIsOwn(const std::string& own) {
   if (!IsString(previousType_)) return false;
-  std::vector<char> text(kPlayCommandMax + 1, '\0');
-  std::uint32_t type = 0;
-  if (!registry_.RegQuery(key_, "", type, text.data(), kPlayCommandMax).ok) return false;
-  return std::string(text.data(), strnlen(text.data(), kPlayCommandMax)) == own;
+  std::string text;
+  return registry_.RegQueryName(key_, "", text, kPlayCommandMax).ok && text == own;
 }
 
 // Only a kept string replaces what was found; without one the player's own command is

@@ -20,7 +20,7 @@ inline constexpr const char* kKeptPlayCommand = "PrevPlayCommand";
 
 class AutoPlayHandler {
  public:
-  // programPath: the program's own full file name (code page 932).
+  // programPath: the program's own full file name, in the code of the machine's file names.
   AutoPlayHandler(Registry& registry, const std::string& programPath);
   ~AutoPlayHandler();
   AutoPlayHandler(const AutoPlayHandler&) = delete;

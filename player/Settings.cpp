@@ -47,10 +47,9 @@ Settings::~Settings() { SaveAtEnd(); }
 void Settings::LoadSettings() {
   OpenResult key = registry_.RegOpen(RegRoot::LocalMachine, kSettingsKey, false, false, false);
   if (!key.ok()) return;
-  std::array<char, kSavePathMax + 1> path{};
+  std::string path;
+  if (registry_.RegQueryName(key.handle, kSavePath, path, kSavePathMax).ok) values_.savePath = path;
   std::uint32_t type = 0;
-  if (registry_.RegQuery(key.handle, kSavePath, type, path.data(), kSavePathMax).ok)
-    values_.savePath.assign(path.data(), strnlen(path.data(), kSavePathMax));
   Read32(registry_, key.handle, kModeData, values_.modeData);
   Read32(registry_, key.handle, kFlagData, values_.flagData);
   Read32(registry_, key.handle, kIntroTime, values_.introTime);
@@ -79,8 +78,7 @@ bool Settings::SaveSettings() {
   if (!key.ok()) return false;
   const Handle k = key.handle;
   const bool ok =
-      registry_.RegSet(k, kSavePath, win::kRegSz, values_.savePath.data(),
-                  static_cast<std::uint32_t>(values_.savePath.size())).ok &&
+      registry_.RegSetName(k, kSavePath, values_.savePath).ok &&
       Write32(registry_, k, kModeData, values_.modeData) && Write32(registry_, k, kFlagData, values_.flagData) &&
       Write32(registry_, k, kIntroTime, static_cast<std::uint32_t>(values_.introTime)) &&
       Write32(registry_, k, kWinPos, values_.windowPosition) &&

@@ -27,7 +27,8 @@ inline constexpr int RepeatOff = 1, RepeatOneTrack = 2, RepeatWholeDisc = 3;  //
 inline constexpr int IntroModeOff = 0, IntroModeOn = 1;
 
 inline constexpr std::uint32_t kNoWindowPosition = 0xFFFFFFFFu;
-inline constexpr std::uint32_t kSavePathMax = 260;  // bytes read from the store
+// Read from the store with its terminator: bytes, or UTF-16 units where the store keeps those.
+inline constexpr std::uint32_t kSavePathMax = 260;
 // A stored intro time outside these seconds is damage (the options dialog offers 5 to 30;
 // a few seconds either side are kept as stored). The upper end is 99:59.
 inline constexpr std::int32_t kIntroTimeMin = 1, kIntroTimeMax = 99 * 60 + 59;

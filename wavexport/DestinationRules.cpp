@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cdrom/DriveDiscovery.h"
-#include "platform/Cp932LeadByte.h"
+#include "platform/TextCodec.h"
 #include "resources/resource.h"
 #include "ui/TextFormat.h"
 
@@ -17,11 +17,11 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 bool HasDrive(const std::string& p) { return p.size() >= 2 && IsLetter(p[0]) && p[1] == ':'; }
 
-std::string WithBackslash(const std::string& p) { return EndsWithBackslash(p) ? p : p + "\\"; }
+std::string WithBackslash(NameCode code, const std::string& p) { return EndsWithBackslash(code, p) ? p : p + "\\"; }
 
-// The message texts quote a group box's text without its mnemonic, "(&B)".
+// The message texts quote a group box's text (code page 932) without its mnemonic, "(&B)".
 std::string WithoutMnemonic(const std::string& groupText) {
-  return groupText.size() >= 4 ? groupText.substr(0, groupText.size() - 4) : std::string();
+  return Utf8FromCp932(groupText.size() >= 4 ? groupText.substr(0, groupText.size() - 4) : std::string());
 }
 
 }  // namespace
@@ -37,42 +37,35 @@ std::string SpaceText(std::uint64_t bytes) {
   return NumberText(n) + " " + kUnits[unit];
 }
 
-std::size_t LastBackslash(const std::string& path) {
+std::size_t LastBackslash(NameCode code, const std::string& path) {
   std::size_t last = std::string::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-      ++i;
-    } else if (path[i] == '\\') {
-      last = i;
-    }
+  for (std::size_t i = 0; i < path.size(); i += NameCharBytes(code, path, i)) {
+    if (path[i] == '\\') last = i;
   }
   return last;
 }
 
-bool EndsWithBackslash(const std::string& path) {
-  return !path.empty() && LastBackslash(path) == path.size() - 1;
+bool EndsWithBackslash(NameCode code, const std::string& path) {
+  return !path.empty() && LastBackslash(code, path) == path.size() - 1;
 }
 
-std::string UpperAscii(const std::string& s) {
+std::string UpperAscii(NameCode code, const std::string& s) {
   std::string out = s;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
-      ++i;
-    } else {
-      out[i] = Upper(out[i]);
-    }
+  for (std::size_t i = 0; i < out.size(); i += NameCharBytes(code, out, i)) {
+    if (NameCharBytes(code, out, i) == 1) out[i] = Upper(out[i]);
   }
   return out;
 }
 
 bool IsDriveRoot(const std::string& path) { return path.size() == 3 && HasDrive(path) && path[2] == '\\'; }
 
-std::string FolderText(const std::string& path) {
-  if (IsDriveRoot(path) || !EndsWithBackslash(path)) return path;
+std::string FolderText(NameCode code, const std::string& path) {
+  if (IsDriveRoot(path) || !EndsWithBackslash(code, path)) return path;
   return path.substr(0, path.size() - 1);
 }
 
-std::string NormaliseFolder(const std::string& typed, const std::string& currentDirectory, char driveLetter) {
+std::string NormaliseFolder(NameCode code, const std::string& typed, const std::string& currentDirectory,
+                            char driveLetter) {
   std::string f = typed;
   if (f.empty()) {
     f = currentDirectory;
@@ -83,7 +76,7 @@ std::string NormaliseFolder(const std::string& typed, const std::string& current
     std::string root = std::string(1, Upper(letter)) + ":\\";
     f = root + (f.front() == '\\' ? f.substr(1) : f);
   }
-  return FolderText(f);
+  return FolderText(code, f);
 }
 
 PathKind KindOf(Files& files, const std::string& path) {
@@ -94,13 +87,10 @@ PathKind KindOf(Files& files, const std::string& path) {
 
 bool CreateFolderPath(Files& files, const std::string& path) {
   if (path.size() < 3 || !HasDrive(path) || path[2] != '\\') return false;
-  const std::string full = WithBackslash(path);
+  const NameCode code = files.Names();
+  const std::string full = WithBackslash(code, path);
   // Every "\" after the root ends one level.
-  for (std::size_t i = 3; i < full.size(); ++i) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(full[i])) && i + 1 < full.size()) {
-      ++i;
-      continue;
-    }
+  for (std::size_t i = 3; i < full.size(); i += NameCharBytes(code, full, i)) {
     if (full[i] != '\\') continue;
     const std::string level = full.substr(0, i);
     switch (KindOf(files, level)) {
@@ -123,37 +113,31 @@ std::string FreeFolderName(Files& files, const std::string& parent, const std::s
   return std::string();
 }
 
-NameParts SplitBaseName(const std::string& folder, const std::string& typed) {
-  const std::string path = WithBackslash(folder) + typed;
-  std::size_t sep = LastBackslash(path);
+NameParts SplitBaseName(NameCode code, const std::string& folder, const std::string& typed) {
+  const std::string path = WithBackslash(code, folder) + typed;
+  std::size_t sep = LastBackslash(code, path);
   std::string file = sep == std::string::npos ? path : path.substr(sep + 1);
   // The last '.' that is a character of its own starts the extension.
   std::size_t dot = std::string::npos;
-  for (std::size_t i = 0; i < file.size(); ++i) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(file[i])) && i + 1 < file.size()) {
-      ++i;
-    } else if (file[i] == '.') {
-      dot = i;
-    }
+  for (std::size_t i = 0; i < file.size(); i += NameCharBytes(code, file, i)) {
+    if (file[i] == '.') dot = i;
   }
   if (dot == std::string::npos) return {file, std::string()};
   return {file.substr(0, dot), file.substr(dot)};
 }
 
-std::string JoinItemPath(const std::vector<std::string>& textsFromTop) {
+std::string JoinItemPath(NameCode code, const std::vector<std::string>& textsFromTop) {
   std::string path;
-  for (const std::string& t : textsFromTop) path += WithBackslash(t);
+  for (const std::string& t : textsFromTop) path += WithBackslash(code, t);
   return path;
 }
 
-std::vector<std::string> PathComponents(const std::string& path) {
-  const std::string full = WithBackslash(UpperAscii(path));
+std::vector<std::string> PathComponents(NameCode code, const std::string& path) {
+  const std::string full = WithBackslash(code, UpperAscii(code, path));
   std::vector<std::string> out;
   std::size_t begin = 0;
-  for (std::size_t i = 0; i < full.size(); ++i) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(full[i])) && i + 1 < full.size()) {
-      ++i;
-    } else if (full[i] == '\\') {
+  for (std::size_t i = 0; i < full.size(); i += NameCharBytes(code, full, i)) {
+    if (full[i] == '\\') {
       out.push_back(full.substr(begin, i + 1 - begin));
       begin = i + 1;
     }
@@ -169,22 +153,24 @@ DestinationOutcome ConfirmDestination(Roles<Files, Devices, Process> sys, const 
     out.folder = in.folder;
     return out;
   }
-  out.folder = NormaliseFolder(in.folder, sys.process.CurrentDirectory(), in.driveLetter);
+  const NameCode code = sys.files.Names();
+  out.folder = NormaliseFolder(code, in.folder, sys.process.CurrentDirectory(), in.driveLetter);
+  const std::string shown = Utf8FromCodePoints(DecodeName(code, out.folder));
   switch (KindOf(sys.files, out.folder)) {
     case PathKind::Folder: break;
     case PathKind::File: {
-      Answer a = ask({IDS_DEST_INVALID, out.folder, WithoutMnemonic(in.folderGroupText), AskKind::OkCancel});
+      Answer a = ask({IDS_DEST_INVALID, shown, WithoutMnemonic(in.folderGroupText), AskKind::OkCancel});
       out.verdict = a == Answer::First ? Verdict::Stay : Verdict::Cancel;
       return out;
     }
     case PathKind::Missing:
       if (IsDriveRoot(out.folder)) break;
-      if (ask({IDS_DEST_CREATE_ASK, out.folder, {}, AskKind::YesNoQuestion}) == Answer::Second) {
+      if (ask({IDS_DEST_CREATE_ASK, shown, {}, AskKind::YesNoQuestion}) == Answer::Second) {
         out.verdict = Verdict::Stay;
         return out;
       }
       if (!CreateFolderPath(sys.files, out.folder)) {
-        Answer a = ask({IDS_DEST_CREATE_FAILED, out.folder, {}, AskKind::OkCancel});
+        Answer a = ask({IDS_DEST_CREATE_FAILED, shown, {}, AskKind::OkCancel});
         out.verdict = a == Answer::First ? Verdict::Stay : Verdict::Cancel;
         return out;
       }
@@ -197,7 +183,7 @@ DestinationOutcome ConfirmDestination(Roles<Files, Devices, Process> sys, const 
       return out;
     }
   }
-  NameParts parts = SplitBaseName(out.folder, in.baseName);
+  NameParts parts = SplitBaseName(code, out.folder, in.baseName);
   out.baseName = parts.base;
   out.extension = parts.extension.empty() ? in.extension : parts.extension;
   out.verdict = Verdict::Accept;

@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the destination dialogs that need no window: space texts, folder texts as
 // the user types them, automatic folder names, folder creation and the checks made when
-// the user confirms a destination. Paths are code page 932 byte strings.
+// the user confirms a destination. Paths are in the code of the machine's file names
+// (Files::Names()), which the functions without files are given.
 
 #include <cstdint>
 #include <functional>
@@ -18,20 +19,21 @@ std::string SpaceText(std::uint64_t bytes);
 
 // Position of the last '\' that is a character of its own (a double-byte character's
 // trail byte may be 5Ch); npos when there is none.
-std::size_t LastBackslash(const std::string& path);
-bool EndsWithBackslash(const std::string& path);
+std::size_t LastBackslash(NameCode code, const std::string& path);
+bool EndsWithBackslash(NameCode code, const std::string& path);
 // ASCII letters upper-cased; double-byte characters left alone.
-std::string UpperAscii(const std::string& s);
+std::string UpperAscii(NameCode code, const std::string& s);
 
 // "C:\" (a letter, a colon and a backslash).
 bool IsDriveRoot(const std::string& path);
 // Removes one trailing "\" unless the path is a drive root.
-std::string FolderText(const std::string& path);
+std::string FolderText(NameCode code, const std::string& path);
 
 // The folder as the OK button takes it from its box: empty gives the current directory,
 // "d:" gives "d:\", a path without a drive gets the root of driveLetter (the selected
 // drive) in front; a trailing "\" is removed except from a drive root.
-std::string NormaliseFolder(const std::string& typed, const std::string& currentDirectory, char driveLetter);
+std::string NormaliseFolder(NameCode code, const std::string& typed, const std::string& currentDirectory,
+                            char driveLetter);
 
 enum class PathKind { Missing, Folder, File };
 PathKind KindOf(Files& files, const std::string& path);
@@ -50,17 +52,18 @@ struct NameParts {
   std::string base;
   std::string extension;
 };
-NameParts SplitBaseName(const std::string& folder, const std::string& typed);
+NameParts SplitBaseName(NameCode code, const std::string& folder, const std::string& typed);
 
 // Joins tree item texts from the top item down into a path ending with "\".
-std::string JoinItemPath(const std::vector<std::string>& textsFromTop);
+std::string JoinItemPath(NameCode code, const std::vector<std::string>& textsFromTop);
 
 // The leading components of a path as the tree compares them: upper-cased, each ending
 // with "\" ("C:\", "WAV\", "NEW\").
-std::vector<std::string> PathComponents(const std::string& path);
+std::vector<std::string> PathComponents(NameCode code, const std::string& path);
 
 // What the OK button of the destination dialog decides, with the questions it asks the
-// user put through ask (string id, the two texts put into it, and the box kind).
+// user put through ask (string id, the two texts put into it in UTF-8, as they hold a
+// folder's name and a dialog's text alike, and the box kind).
 enum class AskKind { RetryCancel, OkCancel, YesNo, YesNoQuestion };
 enum class Answer { First, Second };  // Retry/OK/Yes, Cancel/No
 struct Question {

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "cdrom/DriveDiscovery.h"
-#include "platform/Cp932LeadByte.h"
 #include "platform/OutputFile.h"
 
 namespace deck {
@@ -12,12 +11,10 @@ namespace deck {
 namespace {
 
 // Positions of the last '\' (or '/') and the last '.', skipping trail bytes.
-void Scan(const std::string& s, std::size_t& lastSlash, std::size_t& lastDot) {
+void Scan(NameCode code, const std::string& s, std::size_t& lastSlash, std::size_t& lastDot) {
   lastSlash = lastDot = std::string::npos;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(s[i]))) {
-      ++i;
-    } else if (s[i] == '\\' || s[i] == '/') {
+  for (std::size_t i = 0; i < s.size(); i += NameCharBytes(code, s, i)) {
+    if (s[i] == '\\' || s[i] == '/') {
       lastSlash = i;
     } else if (s[i] == '.') {
       lastDot = i;
@@ -25,9 +22,9 @@ void Scan(const std::string& s, std::size_t& lastSlash, std::size_t& lastDot) {
   }
 }
 
-bool EndsWithSeparator(const std::string& s) {
+bool EndsWithSeparator(NameCode code, const std::string& s) {
   std::size_t slash, dot;
-  Scan(s, slash, dot);
+  Scan(code, s, slash, dot);
   return !s.empty() && slash == s.size() - 1;
 }
 
@@ -42,12 +39,12 @@ bool QueryDrive(Roles<Files, Devices, Process> sys, int drive, DiskSpace& space)
 
 }  // namespace
 
-std::string BatchPath(const std::string& folder, const std::string& baseName, const std::string& extension,
-                      int trackNumber) {
+std::string BatchPath(NameCode code, const std::string& folder, const std::string& baseName,
+                      const std::string& extension, int trackNumber) {
   char number[16];
   std::snprintf(number, sizeof number, "%02d", trackNumber);
   std::string path = folder;
-  if (!EndsWithSeparator(path)) path += '\\';
+  if (!EndsWithSeparator(code, path)) path += '\\';
   return path + baseName + number + extension;
 }
 
@@ -57,15 +54,15 @@ std::string SingleTrackName(int trackNumber) {
   return name;
 }
 
-PathParts SplitPath(const std::string& path) {
+PathParts SplitPath(NameCode code, const std::string& path) {
   PathParts p;
   std::string rest = path;
-  if (rest.size() >= 2 && rest[1] == ':' && !IsCp932LeadByte(static_cast<unsigned char>(rest[0]))) {
+  if (rest.size() >= 2 && rest[1] == ':' && NameCharBytes(code, rest, 0) == 1) {
     p.drive = rest.substr(0, 2);
     rest.erase(0, 2);
   }
   std::size_t slash, dot;
-  Scan(rest, slash, dot);
+  Scan(code, rest, slash, dot);
   std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   p.directory = rest.substr(0, nameStart);
   if (dot != std::string::npos && dot >= nameStart) {
@@ -99,7 +96,7 @@ bool ChooseTrackFile(Roles<Files, Devices, Process> sys, RipNaming& naming, std:
   for (;;) {
     std::string chosen;
     if (!ui.ChooseFile(folder, initialName, chosen)) return false;
-    PathParts parts = SplitPath(chosen);
+    PathParts parts = SplitPath(sys.Names(), chosen);
     naming.folder = parts.drive + parts.directory;
     DiskSpace space;
     if (!chosen.empty() && QueryDrive(sys, DriveIndexOf(chosen), space) &&
@@ -117,7 +114,7 @@ bool EditRowFileName(Roles<Files, Devices, Process> sys, RipNaming& naming, cons
   if (!track) return false;
   std::string initial;
   if (!row.path.empty()) {
-    PathParts parts = SplitPath(row.path);
+    PathParts parts = SplitPath(sys.Names(), row.path);
     naming.folder = parts.drive + parts.directory;
     initial = parts.name + parts.extension;
   } else {
@@ -159,7 +156,8 @@ bool BuildJobList(Roles<Files, Devices, Process> sys, RipNaming& naming, const D
     const TrackInfo* t = TrackAt(disc, row.trackIndex);
     if (!row.checked || !t) continue;
     if (row.path.empty()) {
-      row.path = !single.empty() ? single : BatchPath(batch.folder, batch.baseName, batch.extension, t->number);
+      row.path = !single.empty() ? single
+                                 : BatchPath(sys.Names(), batch.folder, batch.baseName, batch.extension, t->number);
     }
     jobs.push_back(RipJob{.trackIndex = row.trackIndex,
                           .start = t->start,

@@ -18,8 +18,9 @@ inline constexpr const char* kBatchExtension = ".WAV";
 inline constexpr const char* kDefaultBaseName = "TRACK";
 
 // folder + "\" (unless it already ends in one) + base + two-digit track number + extension.
-std::string BatchPath(const std::string& folder, const std::string& baseName, const std::string& extension,
-                      int trackNumber);
+// Paths are in the code of the machine's file names.
+std::string BatchPath(NameCode code, const std::string& folder, const std::string& baseName,
+                      const std::string& extension, int trackNumber);
 // "Track%02d": the initial name offered for one track.
 std::string SingleTrackName(int trackNumber);
 inline std::uint64_t SectorBytes(std::uint64_t sectors) { return sectors * 2352u; }
@@ -28,7 +29,7 @@ struct PathParts {
   std::string drive, directory, name, extension;  // "C:", "\WAV\", "TRACK05", ".WAV"
 };
 // Splits as the C runtime's _splitpath does, minding double-byte characters.
-PathParts SplitPath(const std::string& path);
+PathParts SplitPath(NameCode code, const std::string& path);
 // Drive index of a path's first character (A = 0); -1 when it is not a letter.
 int DriveIndexOf(const std::string& path);
 

@@ -79,7 +79,7 @@ std::string ImageListFromEnvironment() {
     if (n == 0) return std::string();
     typename decltype(api)::String value(n, {});
     value.resize(api.getEnvironmentVariable(name.c_str(), value.data(), n));
-    return api.Cp932(value.c_str());
+    return api.Name(value.c_str());  // cue sheets' paths
   });
 }
 

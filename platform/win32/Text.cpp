@@ -21,6 +21,11 @@ std::u32string CodePoints(const std::wstring& w) {
 std::wstring WideFrom932(const std::string& s) { return Wide(DecodeCp932(s)); }
 std::string To932(const std::wstring& w) { return Cp932FromCodePoints(CodePoints(w)); }
 std::wstring WideFromUtf8(const std::string& s) { return Wide(DecodeUtf8(s)); }
+std::string Utf8FromWide(const std::wstring& w) { return Utf8FromCodePoints(CodePoints(w)); }
+std::wstring WideFromName(NameCode code, const std::string& name) { return Wide(DecodeName(code, name)); }
+bool NameFromWide(NameCode code, const std::wstring& w, std::string& name) {
+  return EncodeName(code, CodePoints(w), name);
+}
 std::string ShownIn932(const std::wstring& w) { return Cp932PlainFromCodePoints(CodePoints(w)); }
 
 }  // namespace deck

@@ -4,13 +4,18 @@
 // take code page 932 bytes as they are; the NT family gets the wide functions with the
 // text converted, so Japanese is right on a system of any locale. Everything above writes
 // each operation once, for either form:
-//   ByForm(form, [&](auto api) { return api.deleteFile(api.Text(path).c_str()); });
+//   ByForm(form, [&](auto api) { return api.deleteFile(api.Path(path).c_str()); });
+// File names cross the seam in the form's own code (kNames): UTF-8 for the wide functions,
+// so a name holds any character the file system does, and the system code page's bytes
+// as they are for the ANSI ones.
 
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
+#include "platform/FileNames.h"
+#include "platform/TextCodec.h"
 #include "platform/TextForm.h"
 #include "platform/win32/SystemTextForm.h"
 #include "platform/win32/Text.h"
@@ -30,6 +35,9 @@ struct AnsiApi {
   static std::string Cp932(const Char* s) { return s; }
   static std::wstring Wide(const Char* s) { return WideFrom932(s); }
   static const Char* Resource(UINT id) { return MAKEINTRESOURCEA(id); }
+  static constexpr NameCode kNames = NameCode::Cp932;
+  static String Path(const std::string& name) { return name; }
+  static std::string Name(const Char* s) { return s; }
 
   static constexpr auto createFile = &::CreateFileA;
   static constexpr auto deleteFile = &::DeleteFileA;
@@ -91,6 +99,10 @@ struct WideApi {
   static std::string Cp932(const Char* s) { return To932(s); }
   static std::wstring Wide(const Char* s) { return s; }
   static const Char* Resource(UINT id) { return MAKEINTRESOURCEW(id); }
+  static constexpr NameCode kNames = NameCode::Utf8;
+  // A name that is no UTF-8 names nothing, rather than a file with stand-ins in its name.
+  static String Path(const std::string& name) { return IsUtf8(name) ? WideFromUtf8(name) : String(); }
+  static std::string Name(const Char* s) { return Utf8FromWide(s); }
 
   static constexpr auto createFile = &::CreateFileW;
   static constexpr auto deleteFile = &::DeleteFileW;
@@ -135,6 +147,23 @@ struct WideApi {
   static std::FILE* openStream(const Char* name, const Char* mode) { return ::_wfopen(name, mode); }
   static std::wstring loadString(UINT id);
 };
+
+// A file name of some code (Files::Names()) as the form's text, and back: as it is where
+// the form's names are in that code, else through its characters. False when the code
+// cannot hold the text.
+template <typename Api>
+typename Api::String NameInForm(Api api, NameCode code, const std::string& name) {
+  if (code == Api::kNames) return api.Path(name);
+  return api.Text(WideFromName(code, name));
+}
+template <typename Api>
+bool NameFromForm(Api api, const typename Api::Char* text, NameCode code, std::string& name) {
+  if (code == Api::kNames) {
+    name = api.Name(text);
+    return true;
+  }
+  return NameFromWide(code, api.Wide(text), name);
+}
 
 // The one place the form decides which functions are called.
 template <typename Ansi = AnsiApi, typename Wide = WideApi, typename Fn>

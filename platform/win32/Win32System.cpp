@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/Cp932LeadByte.h"
 #include "platform/win32/SystemTextForm.h"
 #include "platform/win32/TextApi.h"
 #include "platform/win32/WaveOut.h"
@@ -29,20 +28,20 @@ HKEY RootKey(RegRoot r) {
 
 Win32System::Win32System() : form_(SystemTextForm()) {}
 
+NameCode Win32System::Names() {
+  return ByForm(form_, [](auto api) { return api.kNames; });
+}
+
 namespace {
 
 // The reserved DOS device names name a device in every folder, with any extension
 // ("NUL", "C:\music\con.wav"); "\\.\" names a device outright.
-bool IsDeviceName(const std::string& path) {
+bool IsDeviceName(NameCode code, const std::string& path) {
   if (path.rfind("\\\\.\\", 0) == 0) return true;
   std::size_t nameAt = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (IsCp932LeadByte(c)) {
-      ++i;
-    } else if (c == '\\' || c == '/' || c == ':') {
-      nameAt = i + 1;
-    }
+  for (std::size_t i = 0; i < path.size(); i += NameCharBytes(code, path, i)) {
+    const char c = path[i];
+    if (c == '\\' || c == '/' || c == ':') nameAt = i + 1;
   }
   std::string name = path.substr(nameAt, path.find('.', nameAt) - nameAt);
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -62,7 +61,7 @@ bool IsDeviceName(const std::string& path) {
 // FIFOs and /dev this way too).
 FileFacts Win32System::Examine(const std::string& path) {
   FileFacts f;
-  if (IsDeviceName(path)) {
+  if (IsDeviceName(Names(), path)) {
     f.kind = FileKind::Device;
     return f;
   }
@@ -74,7 +73,7 @@ FileFacts Win32System::Examine(const std::string& path) {
   // Windows 95 refuses FILE_SHARE_DELETE.
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (form_ == TextForm::Wide ? FILE_SHARE_DELETE : 0);
   HANDLE h = ByForm(form_, [&](auto api) {
-    return api.createFile(api.Text(path).c_str(), 0, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    return api.createFile(api.Path(path).c_str(), 0, share, nullptr, OPEN_EXISTING, 0, nullptr);
   });
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
@@ -108,7 +107,7 @@ OpenResult Win32System::OpenFile(const std::string& path, std::uint32_t access, 
   // deleting while open to share anyway.
   if (form_ == TextForm::Ansi) share &= ~static_cast<std::uint32_t>(FILE_SHARE_DELETE);
   HANDLE h = ByForm(form_, [&](auto api) {
-    return api.createFile(api.Text(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
+    return api.createFile(api.Path(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
   });
   if (h == INVALID_HANDLE_VALUE) return OpenResult{kInvalidHandle, ::GetLastError()};
   return OpenResult{FromH(h), 0};
@@ -165,30 +164,30 @@ bool Win32System::FileSize(Handle h, std::uint64_t& size, std::uint32_t& error) 
 }
 
 SysResult Win32System::RemoveFile(const std::string& path) {
-  return Done(ByForm(form_, [&](auto api) { return api.deleteFile(api.Text(path).c_str()); }));
+  return Done(ByForm(form_, [&](auto api) { return api.deleteFile(api.Path(path).c_str()); }));
 }
 
 SysResult Win32System::RenameFile(const std::string& from, const std::string& to, bool replace) {
   return Done(
-      ByForm(form_, [&](auto api) { return api.moveFile(api.Text(from).c_str(), api.Text(to).c_str(), replace); }));
+      ByForm(form_, [&](auto api) { return api.moveFile(api.Path(from).c_str(), api.Path(to).c_str(), replace); }));
 }
 
 SysResult Win32System::MakeDirectory(const std::string& path) {
-  return Done(ByForm(form_, [&](auto api) { return api.createDirectory(api.Text(path).c_str(), nullptr); }));
+  return Done(ByForm(form_, [&](auto api) { return api.createDirectory(api.Path(path).c_str(), nullptr); }));
 }
 
 std::uint32_t Win32System::FileAttributes(const std::string& path) {
-  return ByForm(form_, [&](auto api) { return api.getFileAttributes(api.Text(path).c_str()); });
+  return ByForm(form_, [&](auto api) { return api.getFileAttributes(api.Path(path).c_str()); });
 }
 
 bool Win32System::FindFiles(const std::string& pattern, std::vector<FindEntry>& out) {
   out.clear();
   return ByForm(form_, [&](auto api) {
     typename decltype(api)::FindData fd;
-    HANDLE h = api.findFirstFile(api.Text(pattern).c_str(), &fd);
+    HANDLE h = api.findFirstFile(api.Path(pattern).c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
-      out.push_back(FindEntry{api.Cp932(fd.cFileName), fd.dwFileAttributes,
+      out.push_back(FindEntry{api.Name(fd.cFileName), fd.dwFileAttributes,
                               (static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow});
     } while (api.findNextFile(h, &fd));
     ::FindClose(h);
@@ -216,12 +215,12 @@ bool Win32System::DosDeviceNames(std::vector<std::string>& names) {
 
 std::uint32_t Win32System::LogicalDrives() { return ::GetLogicalDrives(); }
 std::uint32_t Win32System::DriveType(const std::string& root) {
-  return ByForm(form_, [&](auto api) { return api.getDriveType(api.Text(root).c_str()); });
+  return ByForm(form_, [&](auto api) { return api.getDriveType(api.Path(root).c_str()); });
 }
 
 bool Win32System::DiskFree(const std::string& root, DiskFreeSpace& out) {
   DWORD spc = 0, bps = 0, fc = 0, tc = 0;
-  BOOL ok = ByForm(form_, [&](auto api) { return api.getDiskFreeSpace(api.Text(root).c_str(), &spc, &bps, &fc, &tc); });
+  BOOL ok = ByForm(form_, [&](auto api) { return api.getDiskFreeSpace(api.Path(root).c_str(), &spc, &bps, &fc, &tc); });
   if (!ok) return false;
   out = DiskFreeSpace{spc, bps, fc, tc};
   return true;
@@ -241,7 +240,7 @@ std::string Win32System::ModulePath() {
   return ByForm(form_, [&](auto api) {
     typename decltype(api)::Char buf[MAX_PATH * 2];
     const DWORD n = api.getModuleFileName(nullptr, buf, static_cast<DWORD>(std::size(buf)));
-    return api.Cp932(typename decltype(api)::String(buf, n).c_str());
+    return api.Name(typename decltype(api)::String(buf, n).c_str());
   });
 }
 
@@ -249,12 +248,12 @@ std::string Win32System::CurrentDirectory() {
   return ByForm(form_, [&](auto api) {
     typename decltype(api)::Char buf[MAX_PATH * 2];
     const DWORD n = api.getCurrentDirectory(static_cast<DWORD>(std::size(buf)), buf);
-    return api.Cp932(typename decltype(api)::String(buf, std::min<DWORD>(n, std::size(buf) - 1)).c_str());
+    return api.Name(typename decltype(api)::String(buf, std::min<DWORD>(n, std::size(buf) - 1)).c_str());
   });
 }
 
 bool Win32System::ChangeDirectory(const std::string& path) {
-  return ByForm(form_, [&](auto api) { return api.setCurrentDirectory(api.Text(path).c_str()); }) != FALSE;
+  return ByForm(form_, [&](auto api) { return api.setCurrentDirectory(api.Path(path).c_str()); }) != FALSE;
 }
 
 Handle Win32System::NewEvent(bool manualReset, bool initialState) {
@@ -266,7 +265,7 @@ bool Win32System::ClearEvent(Handle h) { return ::ResetEvent(H(h)) != FALSE; }
 std::uint32_t Win32System::WaitEvent(Handle h, std::uint32_t ms) { return ::WaitForSingleObject(H(h), ms); }
 
 Handle Win32System::OpenLibrary(const std::string& name) {
-  HMODULE m = ByForm(form_, [&](auto api) { return api.loadLibrary(api.Text(name).c_str()); });
+  HMODULE m = ByForm(form_, [&](auto api) { return api.loadLibrary(api.Path(name).c_str()); });
   return reinterpret_cast<Handle>(m);
 }
 
@@ -323,32 +322,71 @@ SysResult FinishString(std::string s, void* buffer, std::uint32_t size) {
   std::copy(s.begin(), s.end(), static_cast<char*>(buffer));
   return SysResult{true, 0, static_cast<std::uint32_t>(s.size())};
 }
+
+
+// A value in the form's own text: a string as the registry keeps it (UTF-16 on the NT
+// family), anything else as its bytes, read into bytes (at most size of them).
+template <typename Api>
+SysResult QueryValue(Api api, HKEY k, const std::string& name, std::uint32_t& type, typename Api::String& text,
+                     void* bytes, std::uint32_t size) {
+  using Char = typename Api::Char;
+  const auto valueName = api.Text(name);
+  DWORD t = 0, need = 0;
+  LONG rc = api.regQueryValueEx(k, valueName.c_str(), nullptr, &t, nullptr, &need);
+  if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), 0};
+  type = t;
+  if (t != REG_SZ && t != REG_EXPAND_SZ) {
+    DWORD got = size;
+    rc = api.regQueryValueEx(k, valueName.c_str(), nullptr, &t, static_cast<BYTE*>(bytes), &got);
+    return SysResult{rc == ERROR_SUCCESS, static_cast<std::uint32_t>(rc), got};
+  }
+  text.assign(need / sizeof(Char) + 1, Char{});
+  DWORD got = static_cast<DWORD>(text.size() * sizeof(Char));
+  rc = api.regQueryValueEx(k, valueName.c_str(), nullptr, &t, reinterpret_cast<BYTE*>(text.data()), &got);
+  if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), 0};
+  text.resize(got / sizeof(Char));
+  return SysResult{true, 0, got};
+}
+
+bool IsStringType(std::uint32_t type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 }  // namespace
 
 // String values travel as code page 932 bytes above the seam; the NT family keeps them as
 // UTF-16 in the registry.
 SysResult Win32System::RegQuery(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
                                      std::uint32_t size) {
-  HKEY k = reinterpret_cast<HKEY>(key);
   return ByForm(form_, [&](auto api) {
-    using Char = typename decltype(api)::Char;
-    const auto valueName = api.Text(name);
-    DWORD t = 0, need = 0;
-    LONG rc = api.regQueryValueEx(k, valueName.c_str(), nullptr, &t, nullptr, &need);
-    if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), 0};
-    type = t;
-    if (t != REG_SZ && t != REG_EXPAND_SZ) {
-      DWORD got = size;
-      rc = api.regQueryValueEx(k, valueName.c_str(), nullptr, &t, static_cast<BYTE*>(buffer), &got);
-      return SysResult{rc == ERROR_SUCCESS, static_cast<std::uint32_t>(rc), got};
-    }
-    typename decltype(api)::String text(need / sizeof(Char) + 1, Char{});
-    DWORD got = static_cast<DWORD>(text.size() * sizeof(Char));
-    rc = api.regQueryValueEx(k, valueName.c_str(), nullptr, &t, reinterpret_cast<BYTE*>(text.data()), &got);
-    if (rc != ERROR_SUCCESS) return SysResult{false, static_cast<std::uint32_t>(rc), 0};
-    text.resize(got / sizeof(Char));
+    typename decltype(api)::String text;
+    const SysResult r = QueryValue(api, reinterpret_cast<HKEY>(key), name, type, text, buffer, size);
+    if (!r || !IsStringType(type)) return r;
     return FinishString(api.Cp932(text.c_str()), buffer, size);
   });
+}
+
+// A name kept by an older version as bytes rather than a string was code page 932.
+SysResult Win32System::RegQueryName(Handle key, const std::string& name, std::string& value, std::uint32_t limit) {
+  return ByForm(form_, [&](auto api) {
+    typename decltype(api)::String text;
+    std::string bytes(limit, '\0');
+    std::uint32_t type = 0;
+    SysResult r = QueryValue(api, reinterpret_cast<HKEY>(key), name, type, text, bytes.data(), limit);
+    if (!r) return r;
+    if (!IsStringType(type)) text = api.Text(bytes.substr(0, bytes.find('\0')));
+    text.resize(std::char_traits<typename decltype(api)::Char>::length(text.c_str()));
+    if (text.size() + 1 > limit) return SysResult{false, static_cast<std::uint32_t>(ERROR_MORE_DATA), r.bytes};
+    value = api.Name(text.c_str());
+    return r;
+  });
+}
+
+SysResult Win32System::RegSetName(Handle key, const std::string& name, const std::string& value) {
+  const LONG rc = ByForm(form_, [&](auto api) {
+    using Char = typename decltype(api)::Char;
+    const auto text = api.Path(value.substr(0, value.find('\0')));
+    return api.regSetValueEx(reinterpret_cast<HKEY>(key), api.Text(name).c_str(), 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>((text.size() + 1) * sizeof(Char)));
+  });
+  return SysResult{rc == ERROR_SUCCESS, static_cast<std::uint32_t>(rc), 0};
 }
 
 SysResult Win32System::RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,

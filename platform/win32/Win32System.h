@@ -1,6 +1,7 @@
 #pragma once
-// The real seam: every call goes to the Win32 API, names in the text form of the machine
-// (wide with code page 932 converted on the NT family, ANSI bytes as they are on 95/98/Me).
+// The real seam: every call goes to the Win32 API, texts in the text form of the machine
+// (wide with code page 932 converted on the NT family, ANSI bytes as they are on 95/98/Me)
+// and file names in that form's code (UTF-8 on the NT family, the bytes on 95/98/Me).
 
 #include "platform/System.h"
 #include "platform/TextForm.h"
@@ -30,6 +31,7 @@ class Win32System : public System {
   std::uint32_t FileAttributes(const std::string& path) override;
   bool FindFiles(const std::string& pattern, std::vector<FindEntry>& out) override;
   FileFacts Examine(const std::string& path) override;
+  NameCode Names() override;
 
   bool DosDeviceNames(std::vector<std::string>& names) override;
   std::uint32_t LogicalDrives() override;
@@ -65,6 +67,8 @@ class Win32System : public System {
                         std::uint32_t size) override;
   SysResult RegSetRaw(Handle key, const std::string& name, std::uint32_t type, const void* data,
                       std::uint32_t size) override;
+  SysResult RegQueryName(Handle key, const std::string& name, std::string& value, std::uint32_t limit) override;
+  SysResult RegSetName(Handle key, const std::string& name, const std::string& value) override;
   std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override;
 
  private:

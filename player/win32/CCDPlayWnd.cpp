@@ -379,7 +379,7 @@ void CCDPlayWnd::FillTrackMenu() {
 
 // The help file is the program's own name with the extension ".HLP".
 void CCDPlayWnd::ShowHelp() {
-  std::wstring path = WideFrom932(sys_.ModulePath());
+  std::wstring path = WideFromName(sys_.Names(), sys_.ModulePath());
   std::size_t dot = path.find_last_of(L'.');
   std::size_t slash = path.find_last_of(L"\\/");
   if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) path.erase(dot);

@@ -1,6 +1,6 @@
 #pragma once
-// A folder of the test's own under the temporary folder, named in code page 932 with the
-// process id appended; emptied and removed at the end.
+// A folder of the test's own under the temporary folder, named (given in UTF-8) in the code
+// of the system's file names with the process id appended; emptied and removed at the end.
 #include <windows.h>
 
 #include <string>
@@ -11,12 +11,20 @@
 
 namespace deck::test {
 
+// A name given in UTF-8, in the code of the files' names.
+inline std::string Named(Files& files, const std::string& utf8) {
+  std::string name;
+  NameFromUtf8(files.Names(), utf8, name);
+  return name;
+}
+
 class TempFolder {
  public:
-  TempFolder(Win32System& sys, const std::string& name932) : sys_(sys) {
+  TempFolder(Win32System& sys, const std::string& utf8) : sys_(sys) {
     wchar_t tmp[MAX_PATH];
-    if (::GetTempPathW(MAX_PATH, tmp) == 0) return;
-    path_ = To932(tmp) + name932 + std::to_string(::GetCurrentProcessId());
+    std::string name;
+    if (::GetTempPathW(MAX_PATH, tmp) == 0 || !NameFromUtf8(sys.Names(), Utf8FromWide(tmp) + utf8, name)) return;
+    path_ = name + std::to_string(::GetCurrentProcessId());
     sys_.MakeDirectory(path_);
   }
   ~TempFolder() {
@@ -24,7 +32,7 @@ class TempFolder {
     sys_.FindFiles(path_ + "\\*", entries);
     for (const auto& e : entries)
       if (!(e.attributes & win::kFileAttributeDirectory)) sys_.RemoveFile(path_ + "\\" + e.name);
-    ::RemoveDirectoryW(WideFrom932(path_).c_str());
+    ::RemoveDirectoryW(WideFromName(sys_.Names(), path_).c_str());
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

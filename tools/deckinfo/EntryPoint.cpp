@@ -66,8 +66,8 @@ std::vector<std::string> Arguments(deck::AnsiApi, int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-// On the NT family they are taken from the wide command line and turned into code page 932
-// bytes. CommandLineToArgvW is looked up rather than imported: deckinfo then loads whatever
+// On the NT family they are taken from the wide command line, in the code of the system's
+// file names (UTF-8), so a path of any character reaches its file. CommandLineToArgvW is looked up rather than imported: deckinfo then loads whatever
 // the shell of the machine exports.
 std::vector<std::string> Arguments(deck::WideApi, int argc, char** argv) {
   using ToArgv = LPWSTR*(WINAPI*)(LPCWSTR, int*);
@@ -76,7 +76,7 @@ std::vector<std::string> Arguments(deck::WideApi, int argc, char** argv) {
   int wargc = 0;
   wchar_t** wargv = toArgv(GetCommandLineW(), &wargc);
   std::vector<std::string> args;
-  for (int i = 1; wargv && i < wargc; ++i) args.push_back(deck::To932(wargv[i]));
+  for (int i = 1; wargv && i < wargc; ++i) args.push_back(deck::WideApi::Name(wargv[i]));
   if (wargv) LocalFree(wargv);
   return args;
 }
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 }
 
 std::FILE* deckinfo::CreateHostFile(const std::string& path) {
-  return deck::ByForm([&](auto api) { return api.openStream(api.Text(path).c_str(), api.Text(std::string("wb")).c_str()); });
+  return deck::ByForm([&](auto api) { return api.openStream(api.Path(path).c_str(), api.Text(std::string("wb")).c_str()); });
 }
 #else
 int main(int argc, char** argv) {

@@ -468,7 +468,7 @@ int Rip(Context& c) {
   const std::string* name = o.Value("name");
   for (std::int32_t i : indices) {
     const deck::TrackInfo& t = i == kHiddenIndex ? hiddenTrack : info.tracks[static_cast<std::size_t>(i)];
-    std::string path = all ? deck::BatchPath(Folder(*out), name ? *name : deck::kDefaultBaseName, deck::kBatchExtension, t.number)
+    std::string path = all ? deck::BatchPath(HostNameCode(), Folder(*out), name ? *name : deck::kDefaultBaseName, deck::kBatchExtension, t.number)
                            : *out;
     reports.emplace_back(t, i, path, i == firstAudio, i == lastAudio);
     reports.back().firstLba = LbaOf(engine, t.start);

@@ -7,6 +7,7 @@
 #include "discinfo/TextCodes.h"
 #include "platform/ErrorText.h"
 #include "tools/deckinfo/DeckInfo.h"
+#include "tools/deckinfo/HostFiles.h"
 
 namespace deckinfo {
 
@@ -26,10 +27,11 @@ std::u32string DecodeUtf8Name(std::string_view s) {
   return out;
 }
 
-// A host path as characters: code page 932 bytes on Windows, the file system's UTF-8 here.
+// A host path as characters: in the code of the system's names on Windows, the file
+// system's UTF-8 here.
 std::u32string PathCharacters(std::string_view path) {
 #ifdef _WIN32
-  return deck::DecodeCp932(path);
+  return deck::DecodeName(HostNameCode(), path);
 #else
   return DecodeUtf8Name(path);
 #endif
@@ -91,18 +93,14 @@ std::string QuotedPath(std::string_view path) {
 
 std::string PathText(std::string_view path) { return deck::Utf8FromCodePoints(PathCharacters(path)); }
 
-bool HostTextFrom(std::u32string_view text, std::string& out) {
-#ifdef _WIN32
-  out = deck::Cp932FromCodePoints(text);
-  return deck::DecodeCp932(out) == text;
-#else
-  out = deck::Utf8FromCodePoints(text);
-  return true;
-#endif
-}
+bool HostTextFrom(std::u32string_view text, std::string& out) { return deck::EncodeName(HostNameCode(), text, out); }
 
 std::string SystemReason(std::uint32_t error) {
+#ifdef _WIN32
+  std::string text = Utf8From932(deck::SystemErrorText(error));  // the system's words, in code page 932
+#else
   std::string text = PathText(deck::SystemErrorText(error));
+#endif
   // One line after a colon: the message's own line breaks and closing full stop go.
   for (char& c : text) {
     if (c == '\r' || c == '\n') c = ' ';

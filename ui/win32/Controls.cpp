@@ -52,6 +52,10 @@ template <typename Api>
 typename Api::String FormText(Api api, const std::u16string& text) {
   return api.Shown(std::wstring(text.begin(), text.end()));
 }
+template <typename Api>
+typename Api::String FormText(Api api, const FileName& name) {
+  return NameInForm(api, name.code, name.text);
+}
 
 template <typename Text>
 int AddLine(HWND control, UINT add, UINT setData, const Text& text, LPARAM data) {
@@ -85,32 +89,6 @@ int AddComboExLine(HWND comboEx, const std::string& text, int image, LPARAM data
     item.lParam = data;
     item.pszText = label.data();
     return static_cast<int>(api.sendMessage(comboEx, api.kComboExInsert, 0, reinterpret_cast<LPARAM>(&item)));
-  });
-}
-
-HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const std::string& text, int image) {
-  return ByFormOfControls([&](auto api) {
-    auto label = api.Text(text);
-    typename decltype(api)::TreeInsert ins{};
-    ins.hParent = parent ? parent : TVI_ROOT;
-    ins.hInsertAfter = TVI_LAST;
-    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    ins.item.iImage = ins.item.iSelectedImage = image;
-    ins.item.pszText = label.data();
-    return reinterpret_cast<HTREEITEM>(api.sendMessage(tree, api.kTreeInsert, 0, reinterpret_cast<LPARAM>(&ins)));
-  });
-}
-
-std::string TreeItemText(HWND tree, HTREEITEM item) {
-  return ByFormOfControls([&](auto api) {
-    typename decltype(api)::Char buf[MAX_PATH + 1] = {};
-    typename decltype(api)::TreeItem it{};
-    it.mask = TVIF_TEXT;
-    it.hItem = item;
-    it.pszText = buf;
-    it.cchTextMax = MAX_PATH;
-    api.sendMessage(tree, api.kTreeGet, 0, reinterpret_cast<LPARAM>(&it));
-    return api.Cp932(buf);
   });
 }
 
@@ -163,21 +141,80 @@ int InsertRow(HWND listView, int row, const std::u16string& text, int image, LPA
   return InsertRowOf(listView, row, text, image, data);
 }
 
-void SetCell(HWND listView, int row, int column, const std::string& text) {
-  ByFormOfControls([&](auto api) {
-    auto label = api.Text(text);
-    typename decltype(api)::ListItem item{};
-    item.iSubItem = column;
-    item.pszText = label.data();
-    api.sendMessage(listView, api.kListSetText, row, reinterpret_cast<LPARAM>(&item));
-  });
-}
-
 int TextWidth(HWND listView, const std::string& text) {
   return ByFormOfControls([&](auto api) {
     return static_cast<int>(
         api.sendMessage(listView, api.kListStringWidth, 0, reinterpret_cast<LPARAM>(api.Text(text).c_str())));
   });
 }
+
+void SetText(HWND w, const FileName& name) {
+  ByForm([&](auto api) { api.setWindowText(w, FormText(api, name).c_str()); });
+}
+
+bool GetNameText(HWND w, NameCode code, std::string& name) {
+  return ByForm([&](auto api) { return NameFromForm(api, WindowText(api, w).c_str(), code, name); });
+}
+
+namespace {
+template <typename Text>
+HTREEITEM InsertTreeItemOf(HWND tree, HTREEITEM parent, const Text& text, int image) {
+  return ByFormOfControls([&](auto api) {
+    auto label = FormText(api, text);
+    typename decltype(api)::TreeInsert ins{};
+    ins.hParent = parent ? parent : TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    ins.item.iImage = ins.item.iSelectedImage = image;
+    ins.item.pszText = label.data();
+    return reinterpret_cast<HTREEITEM>(api.sendMessage(tree, api.kTreeInsert, 0, reinterpret_cast<LPARAM>(&ins)));
+  });
+}
+
+template <typename Api>
+typename Api::String TreeLabel(Api api, HWND tree, HTREEITEM item) {
+  typename Api::Char buf[MAX_PATH + 1] = {};
+  typename Api::TreeItem it{};
+  it.mask = TVIF_TEXT;
+  it.hItem = item;
+  it.pszText = buf;
+  it.cchTextMax = MAX_PATH;
+  api.sendMessage(tree, api.kTreeGet, 0, reinterpret_cast<LPARAM>(&it));
+  return buf;
+}
+
+template <typename Text>
+void SetCellOf(HWND listView, int row, int column, const Text& text) {
+  ByFormOfControls([&](auto api) {
+    auto label = FormText(api, text);
+    typename decltype(api)::ListItem item{};
+    item.iSubItem = column;
+    item.pszText = label.data();
+    api.sendMessage(listView, api.kListSetText, row, reinterpret_cast<LPARAM>(&item));
+  });
+}
+}  // namespace
+
+HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const std::string& text, int image) {
+  return InsertTreeItemOf(tree, parent, text, image);
+}
+HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const FileName& name, int image) {
+  return InsertTreeItemOf(tree, parent, name, image);
+}
+
+std::string TreeItemText(HWND tree, HTREEITEM item) {
+  return ByFormOfControls([&](auto api) { return api.Cp932(TreeLabel(api, tree, item).c_str()); });
+}
+
+// A label that the code cannot hold names no folder of its files.
+std::string TreeItemName(HWND tree, HTREEITEM item, NameCode code) {
+  return ByFormOfControls([&](auto api) {
+    std::string name;
+    return NameFromForm(api, TreeLabel(api, tree, item).c_str(), code, name) ? name : std::string();
+  });
+}
+
+void SetCell(HWND listView, int row, int column, const std::string& text) { SetCellOf(listView, row, column, text); }
+void SetCell(HWND listView, int row, int column, const FileName& name) { SetCellOf(listView, row, column, name); }
 
 }  // namespace deck::ui

@@ -7,7 +7,20 @@
 
 #include <string>
 
+#include "platform/FileNames.h"
+
 namespace deck::ui {
+
+// A file or folder name in the code of the files it names (Files::Names()): UTF-8 names
+// reach a wide control with every character; the bytes reach a control of their own form
+// as they are.
+struct FileName {
+  NameCode code;
+  const std::string& text;
+};
+void SetText(HWND w, const FileName& name);
+// False when the text is not writable in the code (code page 932 lacks a character).
+bool GetNameText(HWND w, NameCode code, std::string& name);
 
 void SetText(HWND w, const std::string& text);
 std::string GetText(HWND w);
@@ -32,6 +45,8 @@ int AddComboExLine(HWND comboEx, const std::string& text, int image, LPARAM data
 // Tree views: a new last child (TVI_ROOT for none), its label, its icon.
 HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const std::string& text, int image);
 std::string TreeItemText(HWND tree, HTREEITEM item);
+HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const FileName& name, int image);
+std::string TreeItemName(HWND tree, HTREEITEM item, NameCode code);
 void SetTreeItemImage(HWND tree, HTREEITEM item, int image);
 
 // A control of an Explorer-style file dialog (CDM_SETCONTROLTEXT).
@@ -42,6 +57,7 @@ void AddColumn(HWND listView, int column, const std::string& title);
 int InsertRow(HWND listView, int row, const std::string& text, int image, LPARAM data);
 int InsertRow(HWND listView, int row, const std::u16string& text, int image, LPARAM data);
 void SetCell(HWND listView, int row, int column, const std::string& text);
+void SetCell(HWND listView, int row, int column, const FileName& name);
 // Width in pixels of a header text as the list view draws it.
 int TextWidth(HWND listView, const std::string& text);
 

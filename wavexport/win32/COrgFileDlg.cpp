@@ -39,12 +39,12 @@ bool COrgFileDlg::RunSave(HWND owner, const SaveFileRequest& request, std::strin
   const LPARAM self = reinterpret_cast<LPARAM>(this);
   constexpr DWORD kFileChars = MAX_PATH * 2;
   return ByFormOfShell([&](auto api) {
-    auto file = api.Text(request.initialName);
+    auto file = NameInForm(api, request.names, request.initialName);
     file.resize(kFileChars);
     file.back() = {};
     // The structure points into these until the dialog has closed.
     const auto shownFilter = api.Text(filter), title = api.Text(request.title), ext = api.Text(request.defaultExtension),
-               folder = api.Text(request.initialFolder);
+               folder = NameInForm(api, request.names, request.initialFolder);
     typename decltype(api)::OpenFileName ofn{};
     ofn.lStructSize = api.kOpenFileNameSize;  // later systems accept the oldest size too
     ofn.hwndOwner = owner;
@@ -58,9 +58,7 @@ bool COrgFileDlg::RunSave(HWND owner, const SaveFileRequest& request, std::strin
     ofn.Flags = request.flags | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR;
     ofn.lpfnHook = &COrgFileDlg::Hook;
     ofn.lCustData = self;
-    if (!api.getSaveFileName(&ofn)) return false;
-    path = api.Cp932(file.c_str());
-    return true;
+    return api.getSaveFileName(&ofn) && NameFromForm(api, file.c_str(), request.names, path);
   });
 }
 

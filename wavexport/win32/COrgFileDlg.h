@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/FileNames.h"
+
 namespace deck::wav {
 
 // The hook id under which the save-file dialog reaches ui::SetDialogHook once it is up
@@ -15,6 +17,7 @@ struct SaveFileRequest {
   std::string title;
   std::string filter;            // "name|pattern|name|pattern||"
   std::string defaultExtension;  // without the dot
+  NameCode names = NameCode::Cp932;  // the code of the folder, the name and the chosen path
   std::string initialFolder;
   std::string initialName;
   DWORD flags = 0;               // OFN_* options
@@ -24,7 +27,8 @@ class COrgFileDlg {
  public:
   // An empty caption leaves the platform's own.
   explicit COrgFileDlg(std::string okCaption) : okCaption_(std::move(okCaption)) {}
-  // Runs the dialog; true with the chosen full path when the user confirmed.
+  // Runs the dialog; true with the chosen full path when the user confirmed. A path the
+  // request's code cannot hold is not taken for another: the result is false.
   bool RunSave(HWND owner, const SaveFileRequest& request, std::string& path);
 
  private:

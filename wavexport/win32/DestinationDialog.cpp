@@ -34,7 +34,15 @@ class WaitCursor {
   HCURSOR old_;
 };
 
-std::string WithBackslash(const std::string& p) { return EndsWithBackslash(p) ? p : p + "\\"; }
+std::string WithBackslash(NameCode code, const std::string& p) { return EndsWithBackslash(code, p) ? p : p + "\\"; }
+
+// A text of the string table as a name of the code (every one of them is Japanese, which
+// both codes hold).
+std::string NameText(NameCode code, UINT id) {
+  std::string name;
+  NameFromWide(code, ui::LoadText(id), name);
+  return name;
+}
 
 bool IsSubFolder(const Files::FindEntry& e) {
   constexpr std::uint32_t kHidden = 0x2;
@@ -96,15 +104,16 @@ ShellServices& RealShell() {
 
 // --- New folder name ----------------------------------------------------------------------
 
-NewFolderDialog::NewFolderDialog() : name(LoadString932(IDS_NEW_FOLDER)) {}
+NewFolderDialog::NewFolderDialog(NameCode code) : name(NameText(code, IDS_NEW_FOLDER)), code_(code) {}
 
 bool NewFolderDialog::OnInitDialog() {
-  SetItemText(hwnd(), IDC_NEW_FOLDER_NAME, name);
+  SetItemName(hwnd(), IDC_NEW_FOLDER_NAME, code_, name);
   return true;
 }
 
+// A name the code cannot hold is no name: the folder is not made.
 bool NewFolderDialog::OnCommand(int id, int code, HWND control) {
-  if (id == IDOK) name = ItemText(hwnd(), IDC_NEW_FOLDER_NAME);
+  if (id == IDOK && !ItemName(hwnd(), IDC_NEW_FOLDER_NAME, code_, name)) name.clear();
   return Dialog::OnCommand(id, code, control);
 }
 
@@ -124,12 +133,12 @@ bool DestinationDialog::OnInitDialog() {
     return true;
   }
   FillDrives();
-  if (!folder.empty()) SelectDriveEntry(UpperAscii(folder.substr(0, 1))[0]);
+  if (!folder.empty()) SelectDriveEntry(UpperAscii(Names(), folder.substr(0, 1))[0]);
   TreeView_SetImageList(Tree(), icons_, TVSIL_NORMAL);
   ShowDrive(folder);
   SetItemText(hwnd(), IDC_DEST_NEED, SpaceText(requiredBytes_));
-  SetItemText(hwnd(), IDC_DEST_BASE_NAME, baseName);
-  SetItemText(hwnd(), IDC_DEST_FOLDER, folder);
+  SetItemName(hwnd(), IDC_DEST_BASE_NAME, Names(), baseName);
+  SetItemName(hwnd(), IDC_DEST_FOLDER, Names(), folder);
   return true;
 }
 
@@ -149,7 +158,7 @@ void DestinationDialog::FillDrives() {
   }
   ui::Send(box, CB_SETCURSEL, 0, 0);
   const std::string current = sys_.process.CurrentDirectory();
-  if (!current.empty()) SelectDriveEntry(UpperAscii(current.substr(0, 1))[0]);
+  if (!current.empty()) SelectDriveEntry(UpperAscii(Names(), current.substr(0, 1))[0]);
 }
 
 void DestinationDialog::SelectDriveEntry(char letter) {
@@ -172,8 +181,8 @@ char DestinationDialog::SelectedDrive() const {
 
 HTREEITEM DestinationDialog::AddItem(HTREEITEM parent, const std::string& text, bool hasChildren) {
   const int icon = shell_.FolderIcon(false);
-  HTREEITEM item = ui::InsertTreeItem(Tree(), parent, text, icon);
-  if (hasChildren) ui::InsertTreeItem(Tree(), item, kPlaceholder, icon);
+  HTREEITEM item = ui::InsertTreeItem(Tree(), parent, ui::FileName{Names(), text}, icon);
+  if (hasChildren) ui::InsertTreeItem(Tree(), item, std::string(kPlaceholder), icon);
   return item;
 }
 
@@ -195,7 +204,7 @@ bool DestinationDialog::ListRoot(char letter) {
 
 void DestinationDialog::ShowDrive(const std::string& selectPath) {
   if (HTREEITEM sel = TreeView_GetSelection(Tree())) {
-    folder = FolderText(ItemPath(sel));
+    folder = FolderText(Names(), ItemPath(sel));
     previousFolder_ = folder;
   }
   char letter = SelectedDrive();
@@ -203,12 +212,12 @@ void DestinationDialog::ShowDrive(const std::string& selectPath) {
   std::string path = selectPath;
   if (!ListRoot(letter)) {
     path.clear();
-    if (!previousFolder_.empty() && ListRoot(UpperAscii(previousFolder_.substr(0, 1))[0])) {
-      letter = UpperAscii(previousFolder_.substr(0, 1))[0];
+    if (!previousFolder_.empty() && ListRoot(UpperAscii(Names(), previousFolder_.substr(0, 1))[0])) {
+      letter = UpperAscii(Names(), previousFolder_.substr(0, 1))[0];
       path = previousFolder_;
     } else {
       const std::string system = shell_.SystemFolder();
-      letter = system.empty() ? 'C' : UpperAscii(system.substr(0, 1))[0];
+      letter = system.empty() ? 'C' : UpperAscii(Names(), system.substr(0, 1))[0];
       ListRoot(letter);
     }
     SelectDriveEntry(letter);
@@ -248,26 +257,27 @@ void DestinationDialog::SetImage(HTREEITEM item, int icon) {
 }
 
 std::string DestinationDialog::ItemLabel(HTREEITEM item) const {
-  return ui::TreeItemText(Tree(), item);
+  return ui::TreeItemName(Tree(), item, Names());
 }
 
 std::string DestinationDialog::ItemPath(HTREEITEM item) const {
   std::vector<std::string> texts;
   for (HTREEITEM i = item; i; i = TreeView_GetParent(Tree(), i)) texts.insert(texts.begin(), ItemLabel(i));
-  return JoinItemPath(texts);
+  return JoinItemPath(Names(), texts);
 }
 
 HTREEITEM DestinationDialog::ItemForPath(const std::string& path) {
-  const std::vector<std::string> parts = PathComponents(path);
+  const NameCode code = Names();
+  const std::vector<std::string> parts = PathComponents(code, path);
   HTREEITEM top = TreeView_GetRoot(Tree());
-  if (!top || parts.empty() || WithBackslash(UpperAscii(ItemLabel(top))) != parts[0]) return nullptr;
+  if (!top || parts.empty() || WithBackslash(code, UpperAscii(code, ItemLabel(top))) != parts[0]) return nullptr;
   HTREEITEM found = top;
   for (std::size_t level = 1; level <= parts.size(); ++level) {
     Expand(found);
     if (level == parts.size()) break;
     HTREEITEM next = nullptr;
     for (HTREEITEM c = TreeView_GetChild(Tree(), found); c && !next; c = TreeView_GetNextSibling(Tree(), c))
-      if (UpperAscii(ItemLabel(c)) + "\\" == parts[level]) next = c;
+      if (UpperAscii(code, ItemLabel(c)) + "\\" == parts[level]) next = c;
     if (!next) break;
     found = next;
   }
@@ -281,18 +291,18 @@ void DestinationDialog::SelectItem(HTREEITEM item) {
 
 void DestinationDialog::OnSelChanged(HTREEITEM item) {
   if (!item) return;
-  folder = FolderText(ItemPath(item));
-  SetItemText(hwnd(), IDC_DEST_FOLDER, folder);
+  folder = FolderText(Names(), ItemPath(item));
+  SetItemName(hwnd(), IDC_DEST_FOLDER, Names(), folder);
 }
 
 void DestinationDialog::NewFolder() {
   HTREEITEM sel = TreeView_GetSelection(Tree());
   if (!sel) return;
   const std::string parent = ItemPath(sel);
-  std::string name = FreeFolderName(sys_.files, parent, LoadString932(IDS_NEW_FOLDER));
+  std::string name = FreeFolderName(sys_.files, parent, NameText(Names(), IDS_NEW_FOLDER));
   const bool automatic = !name.empty();
   if (!automatic) {
-    NewFolderDialog ask;
+    NewFolderDialog ask(Names());
     if (ask.RunModal(hwnd(), IDD_NEW_FOLDER) != IDOK) return;
     name = ask.name;
   }
@@ -311,6 +321,12 @@ void DestinationDialog::NewFolder() {
     ::SetFocus(Tree());
     TreeView_EditLabel(Tree(), created);
   }
+}
+
+// A label the code cannot hold renames nothing.
+std::string DestinationDialog::EditedName(const std::wstring& label) const {
+  std::string name;
+  return NameFromWide(Names(), label, name) ? name : std::string();
 }
 
 bool DestinationDialog::BeginLabelEdit(HTREEITEM item) {
@@ -334,8 +350,9 @@ void DestinationDialog::EndLabelEdit(HTREEITEM item, const std::string& after) {
 
 void DestinationDialog::OnOk() {
   DestinationInput in;
-  in.baseName = ItemText(hwnd(), IDC_DEST_BASE_NAME);
-  in.folder = ItemText(hwnd(), IDC_DEST_FOLDER);
+  // A name its files' code cannot hold is never taken for another one: the dialog stays.
+  if (!ItemName(hwnd(), IDC_DEST_BASE_NAME, Names(), in.baseName) || !ItemName(hwnd(), IDC_DEST_FOLDER, Names(), in.folder))
+    return;
   in.extension = extension;
   in.baseGroupText = ItemText(hwnd(), IDC_DEST_BASE_GROUP);
   in.folderGroupText = ItemText(hwnd(), IDC_DEST_FOLDER_GROUP);
@@ -349,12 +366,13 @@ void DestinationDialog::OnOk() {
       case AskKind::YesNo: type = MB_YESNO | MB_ICONEXCLAMATION; break;
       case AskKind::YesNoQuestion: type = MB_YESNO | MB_ICONQUESTION; break;
     }
-    int pressed = ShowOwnedMessage(hwnd(), FormatText(LoadString932(q.stringId), q.arg1, q.arg2), type);
+    int pressed = ShowOwnedMessage(
+        hwnd(), FormatText(ui::LoadText(static_cast<UINT>(q.stringId)), WideFromUtf8(q.arg1), WideFromUtf8(q.arg2)), type);
     return pressed == IDRETRY || pressed == IDOK || pressed == IDYES ? Answer::First : Answer::Second;
   });
   switch (out.verdict) {
     case Verdict::Stay:
-      SetItemText(hwnd(), IDC_DEST_FOLDER, out.folder);
+      SetItemName(hwnd(), IDC_DEST_FOLDER, Names(), out.folder);
       return;
     case Verdict::Cancel: End(IDCANCEL); return;
     case Verdict::Accept:
@@ -418,13 +436,13 @@ bool DestinationDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& resul
       return true;
     case TVN_ENDLABELEDITA: {
       auto* info = reinterpret_cast<NMTVDISPINFOA*>(lp);
-      EndLabelEdit(info->item.hItem, info->item.pszText ? std::string(info->item.pszText) : std::string());
+      EndLabelEdit(info->item.hItem, info->item.pszText ? EditedName(WideFrom932(info->item.pszText)) : std::string());
       result = FALSE;
       return true;
     }
     case TVN_ENDLABELEDITW: {
       auto* info = reinterpret_cast<NMTVDISPINFOW*>(lp);
-      EndLabelEdit(info->item.hItem, info->item.pszText ? To932(info->item.pszText) : std::string());
+      EndLabelEdit(info->item.hItem, info->item.pszText ? EditedName(info->item.pszText) : std::string());
       result = FALSE;
       return true;
     }

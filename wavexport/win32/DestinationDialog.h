@@ -24,6 +24,7 @@ class ShellServices {
   // Display name and small icon of a drive's root; false when the shell gives none.
   virtual bool DriveInfo(char letter, std::string& name, int& icon);
   virtual int FolderIcon(bool open);
+  // In the code of the system's file names.
   virtual std::string DocumentsFolder();
   virtual std::string SystemFolder();
 };
@@ -31,12 +32,15 @@ ShellServices& RealShell();
 
 class NewFolderDialog : public ui::Dialog {
  public:
-  NewFolderDialog();
-  std::string name;
+  explicit NewFolderDialog(NameCode code);
+  std::string name;  // in code
 
  protected:
   bool OnInitDialog() override;
   bool OnCommand(int id, int code, HWND control) override;
+
+ private:
+  NameCode code_;
 };
 
 class DestinationDialog : public ui::Dialog {
@@ -71,8 +75,10 @@ class DestinationDialog : public ui::Dialog {
   void NewFolder();
   bool BeginLabelEdit(HTREEITEM item);
   void EndLabelEdit(HTREEITEM item, const std::string& newText);  // empty: the edit was cancelled
+  std::string EditedName(const std::wstring& label) const;
   void OnOk();
   HWND Tree() const { return Item(1002); }
+  NameCode Names() const { return sys_.files.Names(); }
 
   Roles<Files, Devices, Process> sys_;
   ShellServices& shell_;

@@ -5,12 +5,11 @@
 
 namespace deck::wav {
 
-std::string FormatText(const std::string& format, const std::string& a, const std::string& b) {
-  // Bytes of a double-byte character are never '%' (its trail byte is 40h or above).
-  std::string out;
+std::wstring FormatText(const std::wstring& format, const std::wstring& a, const std::wstring& b) {
+  std::wstring out;
   int arg = 0;
   for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+    if (format[i] == L'%' && i + 1 < format.size() && format[i + 1] == L's') {
       out += arg++ == 0 ? a : b;
       ++i;
     } else {
@@ -21,7 +20,11 @@ std::string FormatText(const std::string& format, const std::string& a, const st
 }
 
 int ShowOwnedMessage(HWND owner, const std::string& text, UINT type) {
-  return ui::ShowMessage(owner, WideFrom932(text), WideFrom932(ui::GetText(owner)), type);
+  return ShowOwnedMessage(owner, WideFrom932(text), type);
+}
+
+int ShowOwnedMessage(HWND owner, const std::wstring& text, UINT type) {
+  return ui::ShowMessage(owner, text, ui::GetWideText(owner), type);
 }
 
 }  // namespace deck::wav

@@ -18,7 +18,7 @@ bool GetShellFileInfo(const std::string& path, DWORD attributes, UINT flags, She
 std::string PathFromIdList(LPCITEMIDLIST pidl) {
   return ByFormOfShell([&](auto api) {
     typename decltype(api)::Char buf[MAX_PATH] = {};
-    return api.getPathFromIdList(pidl, buf) ? api.Cp932(buf) : std::string();
+    return api.getPathFromIdList(pidl, buf) ? api.Name(buf) : std::string();
   });
 }
 
@@ -26,7 +26,7 @@ std::string WindowsFolder() {
   return ByForm([&](auto api) {
     typename decltype(api)::Char buf[MAX_PATH] = {};
     api.getWindowsDirectory(buf, MAX_PATH);
-    return api.Cp932(buf);
+    return api.Name(buf);
   });
 }
 

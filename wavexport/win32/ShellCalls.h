@@ -19,6 +19,7 @@ struct ShellFileInfo {
 };
 // SHGetFileInfo; false when the shell gives nothing.
 bool GetShellFileInfo(const std::string& path, DWORD attributes, UINT flags, ShellFileInfo& out);
+// Paths in the code of the system's file names.
 std::string PathFromIdList(LPCITEMIDLIST pidl);
 std::string WindowsFolder();
 

@@ -8,7 +8,8 @@
 
 namespace deck::wav {
 
-bool RunTrackFileDialog(HWND owner, const std::string& folder, const std::string& initialName, std::string& path) {
+bool RunTrackFileDialog(HWND owner, NameCode names, const std::string& folder, const std::string& initialName,
+                        std::string& path) {
   COrgFileDlg dialog(LoadString932(IDS_DEST_OK));
   SaveFileRequest request;
   request.title = LoadString932(IDS_DEST_BROWSE_TITLE);
@@ -17,6 +18,7 @@ bool RunTrackFileDialog(HWND owner, const std::string& folder, const std::string
       "\x83\x54\x83\x45\x83\x93\x83\x68\x83\x74\x83\x40\x83\x43\x83\x8b(*.WAV)|*.WAV|"
       "\x91\x53\x82\xc4\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b(*.*)|*.*||";
   request.defaultExtension = "WAV";
+  request.names = names;
   request.initialFolder = folder;
   request.initialName = initialName;
   request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;

@@ -153,7 +153,7 @@ TEST(ReadDiscInfo, TitlesGoThroughTheStoreTheEngineIsGiven) {
   EXPECT_EQ(engine.SaveTitles(d), CdFailed);
   store.accept = true;
   EXPECT_EQ(engine.SaveTitles(d), CdSuccess);
-  EXPECT_FALSE(rig.sys->Exists(DiscDatabasePathFor(rig.sys->ModulePath())));
+  EXPECT_FALSE(rig.sys->Exists(DiscDatabasePathFor(rig.sys->Names(), rig.sys->ModulePath())));
 }
 
 // The C runtime's generator seeded with the tick count: seed 1 draws 41, 18467, 6334,

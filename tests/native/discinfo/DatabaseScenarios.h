@@ -117,7 +117,9 @@ inline void FirstLoadCreatesTheHeader(System& sys, const std::string& dir) {
 }
 
 inline void TitlesRoundTrip(System& sys, const std::string& dir) {
-  const std::string path = dir + "\\\x83\x5E\x83\x43\x83\x67\x83\x8B.DCK";  // "タイトル.DCK"
+  std::string name;
+  ASSERT_TRUE(NameFromUtf8(sys.Names(), "タイトル.DCK", name));
+  const std::string path = dir + "\\" + name;
   sys.RemoveFile(path);
   DiscInfo disc = MakeDisc(150 + 4500 * 40, {150, 20000, 40000});
   disc.albumTitle = "\xB6\xDE\xB2\xC4\xDE";              // half-width katakana

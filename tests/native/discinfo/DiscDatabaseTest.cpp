@@ -36,7 +36,7 @@ TEST_F(DiscDatabaseTest, DefaultFileIsNamedAfterTheProgram) {
   sys.MakeDirectory("C:\\\x83\x76\x83\x8C\x81\x5B\x83\x84.v2");  // "プレーヤ.v2"
   sys.SetModulePath("C:\\\x83\x76\x83\x8C\x81\x5B\x83\x84.v2\\deckplay.exe");
   {
-    DiscDatabase db(sys, DiscDatabasePathFor(sys.ModulePath()));
+    DiscDatabase db(sys, DiscDatabasePathFor(sys.Names(), sys.ModulePath()));
     DiscInfo d = MakeDisc(900, {0});
     db.Load(d);
   }

@@ -59,7 +59,10 @@ TEST(DiscDatabasePath, LastDotOfTheMultibytePath) {
       {"trail byte is the only dot", "C:\\p\x83.exe", "C:\\p\x83.exe.DCK"},
       {"half-width katakana", "C:\\\xB1.x\\\xB2\xB3.exe", "C:\\\xB1.x\\\xB2\xB3.DCK"},
   };
-  for (const Case& c : cases) EXPECT_EQ(DiscDatabasePathFor(c.module), c.want) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(DiscDatabasePathFor(NameCode::Cp932, c.module), c.want) << c.name;
+  // In UTF-8 no byte of a character beyond ASCII is a dot: "Zoë\プ.exe"; in code
+  // page 932 the same bytes would hide the dot behind a lead byte.
+  EXPECT_EQ(DiscDatabasePathFor(NameCode::Utf8, "C:\\Zo\xC3\xAB\\\xE3\x83\x97.exe"), "C:\\Zo\xC3\xAB\\\xE3\x83\x97.DCK");
 }
 
 }  // namespace

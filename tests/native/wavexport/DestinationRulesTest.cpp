@@ -52,16 +52,23 @@ TEST(FolderTexts, TrailingBackslashAndDriveRoots) {
       {"C:\\\x95\x5C", "C:\\", 'C', "C:\\\x95\x5C"},
       {"C:\\\x95\x5C\\", "C:\\", 'C', "C:\\\x95\x5C"},
   };
-  for (const Case& c : cases) EXPECT_EQ(NormaliseFolder(c.typed, c.current, c.drive), c.folder) << c.typed;
+  for (const Case& c : cases) EXPECT_EQ(NormaliseFolder(NameCode::Cp932, c.typed, c.current, c.drive), c.folder) << c.typed;
+  // UTF-8 "C:\プ\": its trailing backslash goes (read as code page 932 it would stay).
+  EXPECT_EQ(NormaliseFolder(NameCode::Utf8, "C:\\\xE3\x83\x97\\", "C:\\", 'C'), "C:\\\xE3\x83\x97");
 }
 
 TEST(FolderTexts, ItemPathsAndComponents) {
-  EXPECT_EQ(JoinItemPath({"C:\\", "WAV", "NEW"}), "C:\\WAV\\NEW\\");
-  EXPECT_EQ(JoinItemPath({"C:\\"}), "C:\\");
-  EXPECT_EQ(PathComponents("c:\\wav\\New"), (std::vector<std::string>{"C:\\", "WAV\\", "NEW\\"}));
+  EXPECT_EQ(JoinItemPath(NameCode::Cp932, {"C:\\", "WAV", "NEW"}), "C:\\WAV\\NEW\\");
+  EXPECT_EQ(JoinItemPath(NameCode::Cp932, {"C:\\"}), "C:\\");
+  EXPECT_EQ(PathComponents(NameCode::Cp932, "c:\\wav\\New"), (std::vector<std::string>{"C:\\", "WAV\\", "NEW\\"}));
   // Double-byte names keep their trail bytes: 0x83 0x5C is not a separator, 0x82 0x61 not
   // an 'a' to upper-case.
-  EXPECT_EQ(PathComponents("C:\\\x83\x5C\x82\x61"), (std::vector<std::string>{"C:\\", "\x83\x5C\x82\x61\\"}));
+  EXPECT_EQ(PathComponents(NameCode::Cp932, "C:\\\x83\x5C\x82\x61"),
+            (std::vector<std::string>{"C:\\", "\x83\x5C\x82\x61\\"}));
+  // In UTF-8 the same bytes after "プ" (E3 83 97) are a separator and a letter of their own.
+  EXPECT_EQ(PathComponents(NameCode::Utf8, "c:\\\xE3\x83\x97\\\xE3\x83\x97" "a"),
+            (std::vector<std::string>{"C:\\", "\xE3\x83\x97\\", "\xE3\x83\x97" "A\\"}));
+  EXPECT_EQ(JoinItemPath(NameCode::Utf8, {"C:\\", "\xE3\x83\x97"}), "C:\\\xE3\x83\x97\\");
 }
 
 TEST(SplitBaseName, NameAndTypedExtension) {
@@ -78,7 +85,7 @@ TEST(SplitBaseName, NameAndTypedExtension) {
       {"\x83\x5C\x83\x93\x83\x4F", "\x83\x5C\x83\x93\x83\x4F", ""},  // ソング, trail byte 5Ch
   };
   for (const Case& c : cases) {
-    NameParts p = SplitBaseName("C:\\WAV", c.typed);
+    NameParts p = SplitBaseName(NameCode::Cp932, "C:\\WAV", c.typed);
     EXPECT_EQ(p.base, c.base) << c.typed;
     EXPECT_EQ(p.extension, c.extension) << c.typed;
   }

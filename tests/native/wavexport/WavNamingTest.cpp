@@ -16,6 +16,7 @@ TEST(WavNaming, BatchPaths) {
     const char* base;
     int track;
     const char* path;
+    NameCode code = NameCode::Cp932;
   };
   const Case cases[] = {
       {"C:\\WAV", "TRACK", 5, "C:\\WAV\\TRACK05.WAV"},
@@ -25,8 +26,10 @@ TEST(WavNaming, BatchPaths) {
       {"C:\\WAV", "T", 100, "C:\\WAV\\T100.WAV"},
       // The last character is a double-byte one whose trail byte is '\': not a separator.
       {"C:\\\x95\x5C", "TRACK", 3, "C:\\\x95\x5C\\TRACK03.WAV"},
+      // UTF-8 "プ\" (E3 83 97 5C): read as code page 932, 97h would take the '\' along.
+      {"C:\\\xE3\x83\x97\\", "TRACK", 4, "C:\\\xE3\x83\x97\\TRACK04.WAV", NameCode::Utf8},
   };
-  for (const Case& c : cases) EXPECT_EQ(BatchPath(c.folder, c.base, ".WAV", c.track), c.path) << c.folder;
+  for (const Case& c : cases) EXPECT_EQ(BatchPath(c.code, c.folder, c.base, ".WAV", c.track), c.path) << c.folder;
   EXPECT_EQ(SingleTrackName(5), "Track05");
   EXPECT_EQ(SingleTrackName(12), "Track12");
 }
@@ -35,6 +38,7 @@ TEST(WavNaming, SplitPath) {
   struct Case {
     const char* path;
     PathParts parts;
+    NameCode code = NameCode::Cp932;
   };
   const Case cases[] = {
       {"C:\\WAV\\TRACK05.WAV", {"C:", "\\WAV\\", "TRACK05", ".WAV"}},
@@ -43,9 +47,10 @@ TEST(WavNaming, SplitPath) {
       {"name.wav", {"", "", "name", ".wav"}},
       {"\\\\server\\share\\t.wav", {"", "\\\\server\\share\\", "t", ".wav"}},
       {"C:\\\x95\x5C.wav", {"C:", "\\", "\x95\x5C", ".wav"}},
+      {"C:\\\xE3\x83\x97\\\xE3\x83\x97.wav", {"C:", "\\\xE3\x83\x97\\", "\xE3\x83\x97", ".wav"}, NameCode::Utf8},
   };
   for (const Case& c : cases) {
-    PathParts p = SplitPath(c.path);
+    PathParts p = SplitPath(c.code, c.path);
     EXPECT_EQ(p.drive, c.parts.drive) << c.path;
     EXPECT_EQ(p.directory, c.parts.directory) << c.path;
     EXPECT_EQ(p.name, c.parts.name) << c.path;

@@ -15,7 +15,7 @@ class DiscDatabaseWin32 : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(folder.ok()); }
   Win32System sys;
-  test::TempFolder folder{sys, "\x83\x66\x81\x5B\x83\x5E"};  // "データ"
+  test::TempFolder folder{sys, "データ"};
   const std::string& dir = folder.path();
 };
 
@@ -26,11 +26,11 @@ TEST_F(DiscDatabaseWin32, InterruptedSaveKeepsTheOldFile) { test::InterruptedSav
 TEST_F(DiscDatabaseWin32, SecondOpenerIsRefused) { test::SecondOpenerIsRefused(sys, dir); }
 
 TEST_F(DiscDatabaseWin32, DefaultFileLiesBesideTheProgram) {
-  const std::string path = DiscDatabasePathFor(sys.ModulePath());
+  const std::string path = DiscDatabasePathFor(sys.Names(), sys.ModulePath());
   ASSERT_NE(path.find("wine_discinfo_tests.DCK"), std::string::npos) << path;
   const bool existed = test::Exists(sys, path);
   {
-    DiscDatabase db(sys, DiscDatabasePathFor(sys.ModulePath()));
+    DiscDatabase db(sys, DiscDatabasePathFor(sys.Names(), sys.ModulePath()));
     EXPECT_EQ(db.Path(), path);
     EXPECT_TRUE(db.IsOpen());
   }

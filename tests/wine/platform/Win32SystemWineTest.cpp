@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,14 +12,22 @@
 namespace deck {
 namespace {
 
-// Both text forms take code page 932 names: the ANSI one as the bytes are (the Wine prefix
-// runs with the Japanese code page, as a Japanese Windows 95/98 does), the wide one converted.
+// Texts are code page 932 in both forms; file names are in the form's code: the bytes as
+// they are for the ANSI one (the Wine prefix runs with the Japanese code page, as a
+// Japanese Windows 95/98 does), UTF-8 for the wide one.
 class Win32SystemForms : public ::testing::TestWithParam<TextForm> {};
+
+std::string N(Files& files, const std::string& utf8) {
+  std::string name;
+  EXPECT_TRUE(NameFromUtf8(files.Names(), utf8, name)) << utf8;
+  return name;
+}
 
 TEST_P(Win32SystemForms, FilesWithJapaneseNames) {
   Win32System sys(GetParam());
-  const std::string name = "\x83\x65\x83\x58\x83\x67.tmp";  // "テスト.tmp" in code page 932
-  const std::string other = "\x95\xca.tmp";                     // "別.tmp"
+  EXPECT_EQ(sys.Names(), GetParam() == TextForm::Wide ? NameCode::Utf8 : NameCode::Cp932);
+  const std::string name = N(sys, "テスト.tmp");
+  const std::string other = N(sys, "別.tmp");
   OpenResult f = sys.OpenFile(name, win::kGenericRead | win::kGenericWrite, 0, win::kCreateAlways, 0);
   ASSERT_TRUE(f.ok()) << f.error;
   EXPECT_TRUE(sys.Write(f.handle, "abc", 3).ok);
@@ -32,9 +41,9 @@ TEST_P(Win32SystemForms, FilesWithJapaneseNames) {
   bool seen = false;
   for (auto& e : found) seen |= e.name == name;
   EXPECT_TRUE(seen);
-  // The other form sees the same name: neither mangles the bytes.
+  // The other form sees the same name in its own code: neither mangles it.
   Win32System peer(GetParam() == TextForm::Wide ? TextForm::Ansi : TextForm::Wide);
-  EXPECT_NE(peer.FileAttributes(name), win::kInvalidFileAttributes);
+  EXPECT_NE(peer.FileAttributes(N(peer, "テスト.tmp")), win::kInvalidFileAttributes);
 
   // Replacing an existing file keeps the moved one; without replace the target stays.
   OpenResult g = sys.OpenFile(other, win::kGenericWrite, 0, win::kCreateAlways, 0);
@@ -49,6 +58,39 @@ TEST_P(Win32SystemForms, FilesWithJapaneseNames) {
   EXPECT_EQ(size, 3u) << "the moved file, not the one it replaced";
   sys.Close(h.handle);
   EXPECT_TRUE(sys.RemoveFile(other).ok);
+}
+
+// The wide form names files of every character: a folder and a file a cue sheet's ripper
+// would write, listed and found again by the names they were made with.
+TEST(Win32System, WideFormNamesFilesOutsideCodePage932) {
+  Win32System sys(TextForm::Wide);
+  const std::string folder = "Musique \xC3\xA9t\xC3\xA9 Zo\xC3\xAB";                // "Musique été Zoë"
+  const std::string file = folder + "\\03 - Reflejo de Luna (Grana\xC3\xADna).wav";  // "Granaína"
+  const std::string dashed = folder + "\\01 Metro \xE2\x80\x93 Boulot.wav";             // "–"
+  ASSERT_TRUE(sys.MakeDirectory(folder).ok);
+  for (const std::string& path : {file, dashed}) {
+    OpenResult f = sys.OpenFile(path, win::kGenericWrite, 0, win::kCreateNew, 0);
+    ASSERT_TRUE(f.ok()) << f.error;
+    sys.Close(f.handle);
+  }
+  std::vector<System::FindEntry> found;
+  ASSERT_TRUE(sys.FindFiles(folder + "\\*.wav", found));
+  std::vector<std::string> names;
+  for (const auto& e : found) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{dashed.substr(folder.size() + 1), file.substr(folder.size() + 1)}));
+  // The system holds the characters themselves, not stand-ins.
+  EXPECT_NE(::GetFileAttributesW(L"Musique \u00E9t\u00E9 Zo\u00EB\\01 Metro \u2013 Boulot.wav"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(sys.ChangeDirectory(folder));
+  const std::string current = sys.CurrentDirectory();
+  EXPECT_TRUE(current.ends_with("\\" + folder)) << current;
+  EXPECT_TRUE(sys.ChangeDirectory(".."));
+  EXPECT_TRUE(sys.RemoveFile(file).ok);
+  EXPECT_TRUE(sys.RemoveFile(dashed).ok);
+  EXPECT_TRUE(::RemoveDirectoryW(L"Musique \u00E9t\u00E9 Zo\u00EB"));
+  // Bytes that are no UTF-8 name nothing, rather than a file with stand-ins.
+  EXPECT_EQ(sys.FileAttributes("Caf\xE9.tmp"), win::kInvalidFileAttributes);
+  EXPECT_FALSE(sys.OpenFile("Caf\xE9.tmp", win::kGenericWrite, 0, win::kCreateAlways, 0).ok());
 }
 
 TEST_P(Win32SystemForms, RegistryStringsInCodePage932) {
@@ -125,7 +167,7 @@ TEST_P(Win32SystemForms, RawValuesAreNotConverted) {
 // extension, a trail byte that looks like a separator, a host device as Wine shows it; and one file's identity under two spellings.
 TEST_P(Win32SystemForms, ExamineTellsFilesFromDevicesAndNamesTheSameFile) {
   Win32System sys(GetParam());
-  const std::string name = "\x83\x65\x83\x58\x83\x67-examine.tmp", other = "examine-other.tmp";
+  const std::string name = N(sys, "テスト-examine.tmp"), other = "examine-other.tmp";
   for (const std::string& n : {name, other}) {
     OpenResult f = sys.OpenFile(n, win::kGenericWrite, 0, win::kCreateAlways, 0);
     ASSERT_TRUE(f.ok()) << f.error;
@@ -143,7 +185,7 @@ TEST_P(Win32SystemForms, ExamineTellsFilesFromDevicesAndNamesTheSameFile) {
                {"aux .cue", FileKind::Device},
                {"COM10.wav", FileKind::Missing},
                {"\\\\.\\CdRom0", FileKind::Device},
-               {"\x95\x5CNUL", FileKind::Missing},  // "表NUL": 0x5C is the trail byte of 表
+               {N(sys, "表NUL"), FileKind::Missing},  // in code page 932 0x5C is the trail byte of 表
                {"Z:\\dev\\null", FileKind::Device}};
   for (const auto& c : cases) EXPECT_EQ(sys.Examine(c.path).kind, c.kind) << c.path;
 

@@ -76,7 +76,7 @@ TEST_F(TrackFileDialogTest, CaptionTitleExtensionAndTheReplaceQuestion) {
     ::SendMessageW(d.hwnd(), WM_COMMAND, IDOK, 0);
   });
   std::string path;
-  ASSERT_TRUE(deck::wav::RunTrackFileDialog(nullptr, folder, "Track05", path));
+  ASSERT_TRUE(deck::wav::RunTrackFileDialog(nullptr, deck::NameCode::Cp932, folder, "Track05", path));
   EXPECT_EQ(question.asked, 2);
   EXPECT_TRUE(SamePath(path, folder + "\\Track05.WAV")) << path;
   EXPECT_FALSE(question.text.empty());  // the platform's own words
@@ -85,7 +85,7 @@ TEST_F(TrackFileDialogTest, CaptionTitleExtensionAndTheReplaceQuestion) {
 TEST_F(TrackFileDialogTest, CancelChoosesNothing) {
   harness.On(deck::wav::kSaveFileDialogHookId, [](DialogDriver& d) { d.Escape(); });
   std::string path = "unchanged";
-  EXPECT_FALSE(deck::wav::RunTrackFileDialog(nullptr, folder, "Track05", path));
+  EXPECT_FALSE(deck::wav::RunTrackFileDialog(nullptr, deck::NameCode::Cp932, folder, "Track05", path));
   EXPECT_EQ(path, "unchanged");
 }
 

@@ -32,12 +32,12 @@ class WavExportWin32 : public ::testing::Test {
     return out;
   }
   Win32System sys;
-  test::TempFolder folder{sys, "\x89\xB9\x8A\x79"};  // "音楽"
+  test::TempFolder folder{sys, "音楽"};
   const std::string& dir = folder.path();
 };
 
 TEST_F(WavExportWin32, WriterBytesAndFailures) {
-  const std::string path = dir + "\\\x83\x67\x83\x89\x83\x62\x83\x4E" "01.WAV";  // "トラック01.WAV"
+  const std::string path = dir + "\\" + test::Named(sys, "トラック01.WAV");
   std::vector<std::uint8_t> sector(2352);
   for (std::size_t i = 0; i < sector.size(); ++i) sector[i] = static_cast<std::uint8_t>(i * 13);
   {
