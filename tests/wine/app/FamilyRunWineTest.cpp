@@ -12,6 +12,7 @@
 #include "app/win32/DeckPlayApp.h"
 #include "imagedrive/win32/ProductSystem.h"
 #include "platform/win32/SystemTextForm.h"
+#include "platform/win32/Text.h"
 #include "player/CommandIds.h"
 #include "player/Settings.h"
 #include "ui/win32/Calls.h"
@@ -34,7 +35,11 @@ TEST(FamilyRun, PlayerStartsPlaysAndKeepsItsSettings) {
   options.images = {cue};
   options.sound = false;
   std::unique_ptr<System> sys = emu::MakeProductSystem(options);
-  const std::string folder = "C:\\\x89\xb9\x8a\x79";  // "C:\音楽"
+  // A save folder in the code of the system's names; beyond code page 932 where the
+  // family's names reach.
+  const std::wstring shown = nineX ? L"C:\\音楽" : L"C:\\音楽\\Musique \u00E9t\u00E9";
+  std::string folder;
+  ASSERT_TRUE(NameFromWide(sys->Names(), shown, folder));
   std::vector<std::wstring> boxes;
   ui::SetMessageHook([&](const ui::MessageRecord& r) {
     boxes.push_back(r.text);
@@ -82,14 +87,14 @@ TEST(FamilyRun, PlayerStartsPlaysAndKeepsItsSettings) {
   EXPECT_EQ(again.PlayOrder(), 2) << "random";
   EXPECT_EQ(again.SavePath(), folder);
   // The system keeps the same name whichever form wrote it.
-  char stored[64] = {};
+  wchar_t stored[64] = {};
   DWORD size = sizeof stored;
   HKEY key = nullptr;
-  ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
-  EXPECT_EQ(::RegQueryValueExA(key, "SAVEPATH", nullptr, nullptr, reinterpret_cast<BYTE*>(stored), &size),
+  ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\CORVANE\\DECKPLAY\\Config", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(::RegQueryValueExW(key, L"SAVEPATH", nullptr, nullptr, reinterpret_cast<BYTE*>(stored), &size),
             ERROR_SUCCESS);
   ::RegCloseKey(key);
-  EXPECT_EQ(std::string(stored), folder);
+  EXPECT_EQ(std::wstring(stored), shown);
 }
 
 }  // namespace
