@@ -96,7 +96,7 @@ bool ChooseTrackFile(Roles<Files, Devices, Process> sys, RipNaming& naming, std:
   for (;;) {
     std::string chosen;
     if (!ui.ChooseFile(folder, initialName, chosen)) return false;
-    PathParts parts = SplitPath(sys.Names(), chosen);
+    PathParts parts = SplitPath(sys.files.Names(), chosen);
     naming.folder = parts.drive + parts.directory;
     DiskSpace space;
     if (!chosen.empty() && QueryDrive(sys, DriveIndexOf(chosen), space) &&
@@ -114,7 +114,7 @@ bool EditRowFileName(Roles<Files, Devices, Process> sys, RipNaming& naming, cons
   if (!track) return false;
   std::string initial;
   if (!row.path.empty()) {
-    PathParts parts = SplitPath(sys.Names(), row.path);
+    PathParts parts = SplitPath(sys.files.Names(), row.path);
     naming.folder = parts.drive + parts.directory;
     initial = parts.name + parts.extension;
   } else {
@@ -157,7 +157,7 @@ bool BuildJobList(Roles<Files, Devices, Process> sys, RipNaming& naming, const D
     if (!row.checked || !t) continue;
     if (row.path.empty()) {
       row.path = !single.empty() ? single
-                                 : BatchPath(sys.Names(), batch.folder, batch.baseName, batch.extension, t->number);
+                                 : BatchPath(sys.files.Names(), batch.folder, batch.baseName, batch.extension, t->number);
     }
     jobs.push_back(RipJob{.trackIndex = row.trackIndex,
                           .start = t->start,

@@ -131,7 +131,7 @@ void RipDialog::SetCheck(int row, CheckOp op) {
 void RipDialog::ShowTotal() { SetItemText(hwnd(), IDC_RIP_TOTAL, TotalText(rows_.totalSectors())); }
 
 void RipDialog::ShowPath(int row) {
-  ui::SetCell(List(), row, 3, ui::FileName{files_.Names(), rows_.rows()[row].path});
+  ui::SetCell(List(), row, 3, ui::FileName{sys_.files.Names(), rows_.rows()[row].path});
   // Paths come long after the list was sized; the column grows to show them whole.
   const int width = ListView_GetColumnWidth(List(), 3);
   ListView_SetColumnWidth(List(), 3, LVSCW_AUTOSIZE);
@@ -152,7 +152,7 @@ void RipDialog::SelectAll() {
   Destination chosen;
   if (!OpenDestination(naming_, rows_.AllSectors(), *this, chosen)) return;
   for (std::size_t i = 0; i < rows_.rows().size(); ++i) {
-    rows_.rows()[i].path = BatchPath(files_.Names(), chosen.folder, chosen.baseName, chosen.extension,
+    rows_.rows()[i].path = BatchPath(sys_.files.Names(), chosen.folder, chosen.baseName, chosen.extension,
                                      rows_.TrackOf(i).number);
     SetCheck(static_cast<int>(i), CheckOp::Check);
     ShowPath(static_cast<int>(i));
@@ -181,7 +181,7 @@ void RipDialog::StartOrStop() {
   // An image drive's own files and names that are not files are never written over.
   if (const int refused = FindRefusedJob(sys_.files, jobs_); refused >= 0) {
     const RipJob& job = jobs_[refused];
-    const int pressed = ShowOwnedMessage(hwnd(), FormatText(ui::LoadText(IDS_RIP_JOB_REFUSED), WideFromName(files_.Names(), job.path)),
+    const int pressed = ShowOwnedMessage(hwnd(), FormatText(ui::LoadText(IDS_RIP_JOB_REFUSED), WideFromName(sys_.files.Names(), job.path)),
                                          MB_YESNO | MB_ICONEXCLAMATION);
     if (pressed == IDYES) {
       MakeOnlyCurrent(job.row);
@@ -193,7 +193,7 @@ void RipDialog::StartOrStop() {
   if (full >= 0) {
     const RipJob& job = jobs_[full];
     const int pressed =
-        ShowOwnedMessage(hwnd(), FormatText(ui::LoadText(IDS_RIP_JOB_NO_SPACE), WideFromName(files_.Names(), job.path)), MB_YESNO | MB_ICONQUESTION);
+        ShowOwnedMessage(hwnd(), FormatText(ui::LoadText(IDS_RIP_JOB_NO_SPACE), WideFromName(sys_.files.Names(), job.path)), MB_YESNO | MB_ICONQUESTION);
     if (pressed == IDYES) {
       MakeOnlyCurrent(job.row);
       EditFileName();
@@ -357,7 +357,7 @@ bool RipDialog::ChooseDestination(std::uint64_t requiredBytes, std::string& fold
 }
 
 bool RipDialog::ChooseFile(const std::string& folder, const std::string& initialName, std::string& path) {
-  return RunTrackFileDialog(hwnd(), files_.Names(), folder, initialName, path);
+  return RunTrackFileDialog(hwnd(), sys_.files.Names(), folder, initialName, path);
 }
 
 bool RipDialog::AskChooseAgain() {
