@@ -326,6 +326,20 @@ class DeckInfo(unittest.TestCase):
             else:
                 self.assertIn("no record for this disc", titles[1])
 
+    def test_titles_shows_the_cd_text_as_the_player_does_in_its_own_characters(self):
+        open(os.path.join(self.work, "none.dck"), "wb").close()
+        code, out, err = self.run_tool("titles", *self.image(), "--db", self.path("none.dck"), "--json")
+        self.assertEqual(code, 0, err)
+        doc = json.loads(out)
+        self.assertEqual(doc["displayAlbumTitle"], ALBUM_LATIN)
+        self.assertEqual(doc["displayAlbumTitleHex"], ALBUM_LATIN.encode("latin-1").hex().upper())
+        self.assertEqual(doc["tracks"][0]["displayTitle"], TRACK1_LATIN)
+        self.assertEqual(doc["tracks"][0]["title"], "")  # nothing stored
+        code, out, err = self.run_tool("titles", *self.image(), "--db", self.path("none.dck"))
+        self.assertEqual(code, 0, err)
+        self.assertIn('album "%s"' % ALBUM_LATIN, out)
+        self.assertIn(' 1  "%s"' % TRACK1_LATIN, out)
+
     def test_json_is_valid_utf8_with_every_control_character_escaped(self):
         # Names with non-ASCII characters in errors: from the command line and from a sheet.
         name = "日本の歌.dck"

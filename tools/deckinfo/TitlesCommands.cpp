@@ -9,6 +9,8 @@
 
 #include "discinfo/DiscDatabase.h"
 #include "discinfo/DiscInfo.h"
+#include "discinfo/TextCodes.h"
+#include "platform/TextCodec.h"
 #include "tools/deckinfo/DeckInfo.h"
 
 #include "tools/deckinfo/HostFiles.h"
@@ -85,6 +87,31 @@ std::string Joined(const auto& values) {
 
 std::string Shown(const std::string& bytes) { return "\"" + PrintableCp932(bytes) + "\" [" + Hex(bytes) + "]"; }
 
+// What the player shows: the user's title (code page 932) or the CD-TEXT in its block's
+// character code, as characters, and the bytes it comes from.
+struct ShownText {
+  std::u32string text;
+  std::string bytes;
+};
+ShownText Showing(const std::string& user, const std::string& cdText, std::u32string text) {
+  return {std::move(text), user.empty() ? cdText : user};
+}
+ShownText AlbumTitle(const deck::DiscInfo& d) {
+  return Showing(d.albumTitle, d.albumCdText.title, deck::ShownAlbumTitle(d));
+}
+ShownText AlbumArtist(const deck::DiscInfo& d) {
+  return Showing(d.albumArtist, d.albumCdText.performer, deck::ShownAlbumArtist(d));
+}
+ShownText Title(const deck::TrackInfo& t) { return Showing(t.title, t.cdText.title, deck::ShownTitle(t)); }
+ShownText Artist(const deck::TrackInfo& t) { return Showing(t.artist, t.cdText.performer, deck::ShownArtist(t)); }
+
+void Text(JsonWriter& j, const std::string& key, const ShownText& shown) {
+  j.String(key + "Hex", Hex(shown.bytes));
+  j.String(key, deck::Utf8FromCodePoints(shown.text));
+}
+
+std::string Line(const ShownText& shown) { return "\"" + Printable(shown.text) + "\" [" + Hex(shown.bytes) + "]"; }
+
 int Titles(Context& c) {
   deck::DiscInfo info;
   if (deck::CdResult r = c.Engine().ReadDiscInfo(info, 0); r != deck::CdSuccess) {
@@ -115,8 +142,8 @@ int Titles(Context& c) {
     Numbers(j, "programOrder", info.programOrder);
     Text(j, "albumTitle", info.albumTitle);
     Text(j, "albumArtist", info.albumArtist);
-    Text(j, "displayAlbumTitle", deck::DisplayAlbumTitle(info));
-    Text(j, "displayAlbumArtist", deck::DisplayAlbumArtist(info));
+    Text(j, "displayAlbumTitle", AlbumTitle(info));
+    Text(j, "displayAlbumArtist", AlbumArtist(info));
     j.BeginArray("tracks");
     for (const deck::TrackInfo& t : info.tracks) {
       j.BeginObject();
@@ -124,8 +151,8 @@ int Titles(Context& c) {
       j.Number("start", t.start);
       Text(j, "title", t.title);
       Text(j, "artist", t.artist);
-      Text(j, "displayTitle", deck::DisplayTitle(t));
-      Text(j, "displayArtist", deck::DisplayArtist(t));
+      Text(j, "displayTitle", Title(t));
+      Text(j, "displayArtist", Artist(t));
       j.EndObject();
     }
     j.EndArray();
@@ -142,10 +169,9 @@ int Titles(Context& c) {
     std::fprintf(c.out(), "no record for this disc\n");
   }
   std::fprintf(c.out(), "program %s\nalbum %s  artist %s\n", Joined(info.programOrder).c_str(),
-               Shown(deck::DisplayAlbumTitle(info)).c_str(), Shown(deck::DisplayAlbumArtist(info)).c_str());
+               Line(AlbumTitle(info)).c_str(), Line(AlbumArtist(info)).c_str());
   for (const deck::TrackInfo& t : info.tracks) {
-    std::fprintf(c.out(), "%2d  %s  %s\n", t.number, Shown(deck::DisplayTitle(t)).c_str(),
-                 Shown(deck::DisplayArtist(t)).c_str());
+    std::fprintf(c.out(), "%2d  %s  %s\n", t.number, Line(Title(t)).c_str(), Line(Artist(t)).c_str());
   }
   return 0;
 }
