@@ -28,6 +28,19 @@ bool Cp932Holds(std::u32string_view text) {
 std::vector<CodePageRun> CodePageRuns(std::u32string_view text) {
   std::vector<Held> held(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) held[i] = HeldBy(text[i]);
+  // A word with a letter only 1252 has is drawn whole in 1252: "Café" in one font.
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = text.find(U' ', begin);
+    if (end == std::u32string_view::npos) end = text.size();
+    bool western = false, japanese = false;
+    for (std::size_t i = begin; i < end; ++i) {
+      western |= held[i] == Held::Cp1252;
+      japanese |= held[i] == Held::Cp932;
+    }
+    if (western && !japanese)
+      for (std::size_t i = begin; i < end; ++i) held[i] = Held::Cp1252;
+    begin = end + 1;
+  }
   // Characters both hold take the code page before them; leading ones the first after.
   Held page = Held::Cp932;
   for (Held h : held)

@@ -15,9 +15,10 @@ struct CodePageRun {
   std::string bytes;
 };
 
-// Runs of 932 where it holds the characters and of 1252 for what only 1252 holds; a
-// character both hold (ASCII, a space) stays with its neighbours, so "Café del Mar" is one
-// run of 1252 and a Japanese text one run of 932. What neither holds is shown in 932 in its
+// Runs of 932 where it holds the characters and of 1252 for what only 1252 holds. A
+// character both hold (ASCII, a space) goes with the word it is in when that word has a
+// character only 1252 holds, else with the characters before it: "Café del Mar" is one run
+// of 1252, a Japanese text one run of 932. What neither holds is shown in 932 in its
 // nearest plain form, else "?".
 std::vector<CodePageRun> CodePageRuns(std::u32string_view text);
 

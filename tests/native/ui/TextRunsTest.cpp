@@ -30,6 +30,8 @@ TEST(CodePageRuns, EachRunInTheCodePageThatHoldsIt) {
       {U"\u201CQuoted\u201D x", "932:\x81\x67Quoted\x81\x68 x|"},  // both have these
       {U"\u201CQuoted\u201D \u2013 x", "1252:\x93Quoted\x94 \x96 x|"},  // 932 lacks the dash
       {U"\u00E9t\u00E9 \u79CB", "1252:\xE9t\xE9 |932:\x8f\x48|"},  // mixed: each in its own
+      {U"\uFF84\uFF97\uFF6F\uFF78  1 [ Caf\u00E9 ]", "932:\xC4\xD7\xAF\xB8  1 [ |1252:Caf\xE9 ]|"},  // by words
+      {U"x\u00E9\u79CB", "1252:x\xE9|932:\x8f\x48|"},    // a word of both goes by characters
       {U"1\t\u00E9", "1252:1\t\xE9|"},                    // a tab stays with its neighbours
       {U"\u00E9\u0101", "1252:\xE9|932:a|"},              // neither holds ā: its plain form
       {U"\u2603", "932:?|"},
