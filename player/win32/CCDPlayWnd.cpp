@@ -207,6 +207,16 @@ LRESULT CCDPlayWnd::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       model_.Poll();
       return 0;
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (item && (trackLines_.Measure(*item) || driveLines_.Measure(*item))) return TRUE;
+      return Default(msg, wp, lp);
+    }
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (item && (trackLines_.Draw(*item) || driveLines_.Draw(*item))) return TRUE;
+      return Default(msg, wp, lp);
+    }
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -354,18 +364,16 @@ void EmptyMenu(HMENU m) {
 }
 }  // namespace
 
-namespace {
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
-}  // namespace
-
 void CCDPlayWnd::FillDriveMenu() {
   EmptyMenu(driveMenu_);
+  driveLines_.Clear();
   for (const MenuItem& item : model_.DriveMenu())
-    ui::AppendMenuText(driveMenu_, MF_STRING | (item.checked ? MF_CHECKED : 0), item.command, Wide(item.text));
+    driveLines_.Append(driveMenu_, MF_STRING | (item.checked ? MF_CHECKED : 0), item.command, item.text);
 }
 
 void CCDPlayWnd::FillTrackMenu() {
   EmptyMenu(trackMenu_);
+  trackLines_.Clear();
   for (const MenuGroup& group : model_.TrackMenu()) {
     HMENU into = trackMenu_;
     if (!group.title.empty()) {
@@ -373,7 +381,7 @@ void CCDPlayWnd::FillTrackMenu() {
       ui::AppendMenuLine(trackMenu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(into), group.title);
     }
     for (const MenuItem& item : group.items)
-      ui::AppendMenuText(into, MF_STRING, item.command, Wide(item.text));
+      trackLines_.Append(into, MF_STRING, item.command, item.text);
   }
 }
 

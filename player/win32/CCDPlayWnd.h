@@ -17,6 +17,7 @@
 #include "player/PlayerView.h"
 #include "player/win32/PlayerFace.h"
 #include "skin/win32/SkinToolTip.h"
+#include "ui/win32/ShownMenu.h"
 #include "ui/win32/Window.h"
 
 namespace deck {
@@ -47,6 +48,8 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
   HMENU modeMenu() const { return modeMenu_; }
   HMENU driveMenu() const { return driveMenu_; }
   HMENU trackMenu() const { return trackMenu_; }
+  const ui::ShownMenuLines& trackLines() const { return trackLines_; }
+  const player::PlayerFace& face() const { return face_; }
 
   // Runs when the window is destroyed; the application ends its message loop here.
   std::function<void()> onDestroyed;
@@ -117,6 +120,7 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
   HMENU modeMenu_ = nullptr;
   HMENU driveMenu_ = nullptr;
   HMENU trackMenu_ = nullptr;
+  ui::ShownMenuLines driveLines_, trackLines_;
   UINT_PTR timer_ = 0;
   HCURSOR cursorBeforeWait_ = nullptr;
   int waitDepth_ = 0;

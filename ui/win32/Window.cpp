@@ -1,6 +1,8 @@
 #include "ui/win32/Window.h"
 
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Thread.h"
 #include "platform/win32/TextApi.h"
@@ -45,13 +47,28 @@ constexpr char kOldProcProp[] = "deck.OldProc";
 
 HINSTANCE ModuleInstance() { return Module(); }
 
-// The class's procedure, or null when the class is not registered.
-WNDPROC ClassProc(const wchar_t* name) {
-  return ByForm([&](auto api) -> WNDPROC {
-    typename decltype(api)::WndClassEx c{};
-    c.cbSize = sizeof c;
-    return api.getClassInfoEx(ModuleInstance(), api.Text(name).c_str(), &c) ? c.lpfnWndProc : nullptr;
-  });
+// The classes registered here with Window::Proc, by name. Not asked of the system: a class
+// registered in one text form answers with a thunk for its procedure in the other, and the
+// tests run both forms in one process.
+class ClassNames {
+ public:
+  bool Has(const wchar_t* name) {
+    Lock l(mutex_);
+    return names_.count(name) != 0;
+  }
+  void Add(const wchar_t* name) {
+    Lock l(mutex_);
+    names_.insert(name);
+  }
+
+ private:
+  Mutex mutex_;
+  std::unordered_set<std::wstring> names_;
+};
+
+ClassNames& OurClasses() {
+  static ClassNames* names = new ClassNames;
+  return *names;
 }
 
 }  // namespace
@@ -65,8 +82,8 @@ Window::~Window() {
 }
 
 bool Window::Register(const WindowClass& wc) {
-  if (WNDPROC existing = ClassProc(wc.name)) return existing == &Window::Proc;
-  return ByForm([&](auto api) {
+  if (OurClasses().Has(wc.name)) return true;
+  const bool registered = ByForm([&](auto api) {
     const auto name = api.Text(wc.name);
     typename decltype(api)::WndClassEx c{};
     c.cbSize = sizeof c;
@@ -80,11 +97,13 @@ bool Window::Register(const WindowClass& wc) {
     c.lpszClassName = name.c_str();
     return api.registerClassEx(&c) != 0;
   });
+  if (registered) OurClasses().Add(wc.name);
+  return registered;
 }
 
 bool Window::Create(const CreateParams& p) {
   if (hwnd_) return false;
-  bool ours = ClassProc(p.className) == &Window::Proc;
+  const bool ours = OurClasses().Has(p.className);
   HMENU menu = (p.style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(p.id)) : p.menu;
   void* param = ours ? this : nullptr;
   HWND h = ByForm([&](auto api) {

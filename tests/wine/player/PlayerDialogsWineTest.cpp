@@ -12,7 +12,9 @@
 #include "imagedrive/DiscImage.h"
 #include "imagedrive/VirtualDrive.h"
 #include "player/CommandIds.h"
+#include "platform/win32/SystemTextForm.h"
 #include "player/win32/CCDPlayWnd.h"
+#include "player/win32/PlayerFaceControls.h"
 #include "resources/resource.h"
 #include "testmachine/EmulatedSystem.h"
 #include "wine/DialogHarness.h"
@@ -23,13 +25,14 @@ namespace {
 constexpr const char* kProgram = "C:\\DECKPLAY\\DECKPLAY.EXE";
 constexpr const char* kDatabase = "C:\\DECKPLAY\\DECKPLAY.DCK";
 
-// Three audio tracks with CD-TEXT: English in block 0, Japanese in block 1.
-std::shared_ptr<emu::DiscImage> DiscWithCdText() {
+// Three audio tracks with CD-TEXT: English (ISO 8859-1) in block 0, Japanese in block 1.
+std::shared_ptr<emu::DiscImage> DiscWithCdText(const char* album = "Harbour Lights",
+                                               const char* track1 = "Morning Tide") {
   auto disc = std::make_shared<emu::DiscImage>(emu::GeneratedDisc({75 * 20, 75 * 30, 75 * 25}));
   emu::CdTextBlock en, ja{.language = emu::kLanguageJapanese, .characterCode = emu::kCharMsJis};
-  en.Set(0x80, 0, "Harbour Lights");
+  en.Set(0x80, 0, album);
   en.Set(0x81, 0, "The Corvane Ensemble");
-  en.Set(0x80, 1, "Morning Tide");
+  en.Set(0x80, 1, track1);
   en.Set(0x80, 2, "Paper Lanterns");
   en.Set(0x80, 3, "Slow Train North");
   ja.Set(0x80, 0, "\x8D\x60\x82\xCC\x93\x94\x82\xE8");  // 港の灯り
@@ -87,6 +90,84 @@ struct PlayerDialogs : ::testing::Test {
   }
   std::vector<std::uint8_t> DatabaseBytes() { return sys->FileBytes(kDatabase).value_or(std::vector<std::uint8_t>{}); }
 };
+
+// Menus run their own loop; a thread timer ends it once it is up.
+void CALLBACK EndMenuSoon(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  ::EndMenu();
+}
+
+// Pixels of a device context's rectangle that differ from its top left one.
+int Ink(HDC dc, const RECT& r) {
+  const COLORREF back = ::GetPixel(dc, r.left, r.top);
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += ::GetPixel(dc, x, y) != back;
+  return n;
+}
+
+// As Windows 98 runs it: the window's text lines and the track menu show a Latin-1 block's
+// titles with their accents, where code page 932 has none. The menu line is drawn by the
+// window in the menu's font; a title code page 932 holds stays a line of the menu's own.
+TEST_F(PlayerDialogs, OnTheAnsiFormLatinTitlesKeepTheirAccentsInTheLinesAndTheTrackMenu) {
+  ScopedTextForm ansi(TextForm::Ansi);
+  drive.LoadAtPowerOn(DiscWithCdText("Caf\xE9 del Mar", "Sue\xF1o"));
+  Start();
+  const player::PlayerFace::Controls& face = player->face().controls();
+  EXPECT_EQ(face.lines[0].text, u"Caf\u00E9 del Mar");
+  EXPECT_EQ(face.lines[1].text, u"Sue\u00F1o");
+  const skin::DisplayItem* line1 = face.normal.panel.item(face.normal.of(player::layout::Item::Line1));
+  ASSERT_NE(line1, nullptr);
+  EXPECT_EQ(line1->text, "Caf\xC3\xA9 del Mar");  // what the panel draws, in UTF-8
+
+  ::SetTimer(nullptr, 0, 100, &EndMenuSoon);
+  ::SendMessageW(player->hwnd(), cmd::TrackSelect, 1, 0);  // the button pressed
+  HMENU tracks = player->trackMenu();
+  ASSERT_EQ(::GetMenuItemCount(tracks), 3);
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_TYPE | MIIM_DATA;
+  ASSERT_TRUE(::GetMenuItemInfoA(tracks, 1, TRUE, &info));
+  EXPECT_FALSE(info.fType & MFT_OWNERDRAW);
+  char plain[64] = {};
+  ::GetMenuStringA(tracks, 1, plain, sizeof plain, MF_BYPOSITION);
+  EXPECT_EQ(std::string(plain), "\xC4\xD7\xAF\xB8  2 [ Paper Lanterns ]");
+  ASSERT_TRUE(::GetMenuItemInfoA(tracks, 0, TRUE, &info));
+  EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
+  const std::u16string* shown = player->trackLines().TextOf(info.dwItemData);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(*shown, u"\uFF84\uFF97\uFF6F\uFF78  1 [ Sue\u00F1o ]");
+
+  // Measured and drawn by the window, as the menu asks it.
+  MEASUREITEMSTRUCT measure{};
+  measure.CtlType = ODT_MENU;
+  measure.itemID = cmd::TrackMenuFirst;
+  measure.itemData = info.dwItemData;
+  ASSERT_TRUE(::SendMessageA(player->hwnd(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure)));
+  EXPECT_GT(measure.itemWidth, 60u);
+  EXPECT_GE(measure.itemHeight, 12u);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 300, 40);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT draw{};
+  draw.CtlType = ODT_MENU;
+  draw.itemID = cmd::TrackMenuFirst;
+  draw.itemAction = ODA_DRAWENTIRE;
+  draw.itemState = ODS_SELECTED;
+  draw.hwndItem = reinterpret_cast<HWND>(tracks);
+  draw.hDC = dc;
+  draw.rcItem = {0, 0, static_cast<LONG>(measure.itemWidth) + 20, static_cast<LONG>(measure.itemHeight)};
+  draw.itemData = info.dwItemData;
+  ASSERT_TRUE(::SendMessageA(player->hwnd(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw)));
+  EXPECT_EQ(::GetPixel(dc, 1, 1), ::GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_GT(Ink(dc, draw.rcItem), 40);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  EXPECT_EQ(player->trackLines().TextOf(0), nullptr);
+}
 
 TEST_F(PlayerDialogs, TitlesTypedInTheTrackListShowAtOnceAndComeBackWithTheDisc) {
   Start();
