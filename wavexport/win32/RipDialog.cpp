@@ -100,7 +100,7 @@ void RipDialog::FillList() {
   const std::string nameFormat = LoadString932(IDS_TRACK_NAME);
   for (std::size_t i = 0; i < rows_.rows().size(); ++i) {
     const TrackInfo& t = rows_.TrackOf(i);
-    const int at = ui::InsertRow(list, static_cast<int>(i), RowTitle(t, nameFormat), 0,
+    const int at = labels_.InsertRow(list, static_cast<int>(i), RowTitle(t, nameFormat), 0,
                                  ItemValue(rows_.rows()[i].trackIndex, false));
     ui::SetCell(list, at, 1, LengthText(t.length));
     ui::SetCell(list, at, 2, SizeText(static_cast<std::uint32_t>(t.length)));
@@ -336,6 +336,12 @@ bool RipDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR& result) {
       return true;
     }
     case NM_DBLCLK: EditFileName(); return true;
+    case NM_CUSTOMDRAW: {
+      LRESULT r = 0;
+      if (!labels_.OnCustomDraw(*reinterpret_cast<const NMLVCUSTOMDRAW*>(lp), r)) return false;
+      result = r;
+      return true;
+    }
     case LVN_KEYDOWN:
       if (reinterpret_cast<NMLVKEYDOWN*>(lp)->wVKey == VK_SPACE) SetCheck(CurrentRow(), CheckOp::Toggle);
       return true;

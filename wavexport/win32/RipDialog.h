@@ -14,6 +14,7 @@
 #include "discinfo/DiscInfo.h"
 #include "platform/Roles.h"
 #include "ui/win32/Dialog.h"
+#include "ui/win32/ShownList.h"
 #include "wavexport/RipRows.h"
 #include "wavexport/RipThread.h"
 #include "wavexport/RipWorker.h"
@@ -79,6 +80,7 @@ class RipDialog : public ui::Dialog, private RipDestinationUi {
   ShellServices& shell_;
   RipNaming naming_;
   RipRows rows_;
+  ui::ShownListLabels labels_;
   bool maxSpeed_ = true;
   int lastShownTrack_ = -1;
   bool running_ = false;

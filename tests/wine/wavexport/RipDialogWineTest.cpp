@@ -110,6 +110,61 @@ class RipDialogTest : public ::testing::Test {
   deck::test::DialogHarness harness;
 };
 
+// The list's picture, as WM_PRINTCLIENT paints it (the harness keeps the dialog hidden).
+struct Printed {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  explicit Printed(HWND w) {
+    RECT r{};
+    ::GetClientRect(w, &r);
+    HDC screen = ::GetDC(nullptr);
+    dc = ::CreateCompatibleDC(screen);
+    bitmap = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
+    ::ReleaseDC(nullptr, screen);
+    old = ::SelectObject(dc, bitmap);
+    ::SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  }
+  ~Printed() {
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+  }
+};
+
+// On 95/98 the list takes code page 932 bytes, which have no "é": the row keeps the plain
+// form for the list's own uses and is painted from its characters, so a Latin-1 block's
+// "Ça été" does not look like a title typed as "Ca ete".
+TEST_F(RipDialogTest, OnTheAnsiFormALatinTitleIsPaintedWithItsAccent) {
+  deck::ScopedTextForm ansi(deck::TextForm::Ansi);
+  disc.tracks[0].cdText = {.title = "\xC7\x61 \xE9t\xE9", .characterCode = deck::kCdTextIso8859_1};
+  disc.tracks[1].title = "Ca ete";
+  RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
+  harness.On(IDD_RIP, [&](DialogDriver& d) {
+    EXPECT_EQ(d.Cell(IDC_RIP_LIST, 0, 0), L"Ca ete");
+    EXPECT_EQ(d.Cell(IDC_RIP_LIST, 1, 0), L"Ca ete");
+    HWND list = d.Item(IDC_RIP_LIST);
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    RECT first{}, second{};
+    ListView_GetItemRect(list, 0, &first, LVIR_LABEL);
+    ListView_GetItemRect(list, 1, &second, LVIR_LABEL);
+    ASSERT_EQ(first.right - first.left, second.right - second.left);
+    const Printed p(list);
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    int differ = 0, ink = 0;
+    for (int y = 0; y < first.bottom - first.top; ++y)
+      for (int x = 0; x < first.right - first.left; ++x) {
+        const COLORREF a = ::GetPixel(p.dc, first.left + x, first.top + y);
+        ink += a != window;
+        differ += a != ::GetPixel(p.dc, second.left + x, second.top + y);
+      }
+    EXPECT_GT(ink, 20);
+    EXPECT_GT(differ, 5) << "drawn as its plain form";  // three accents
+    Keys(d).Escape();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+}
+
 TEST_F(RipDialogTest, RowsTotalsAndCheckMarks) {
   RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
   harness.On(IDD_RIP, [&](DialogDriver& d) {
