@@ -5,6 +5,7 @@
 #include "ui/win32/Calls.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/MessageBox.h"
+#include "ui/win32/ShownListBox.h"
 
 namespace deck {
 
@@ -13,10 +14,10 @@ namespace {
 constexpr int kTabStopUnits = 15;
 
 // Fills a list box with the lines of a play list; the summed length of its tracks.
-OrderLines Fill(HWND list, const DiscInfo& disc, const PlayList& order) {
-  ui::Send(list, LB_RESETCONTENT, 0, 0);
+OrderLines Fill(ui::ShownListBox& list, const DiscInfo& disc, const PlayList& order) {
+  ui::Send(list.hwnd(), LB_RESETCONTENT, 0, 0);
   OrderLines lines = BuildOrderLines(disc, order, ui::LoadString932(IDS_ORDER_LINE));
-  for (const OrderLine& line : lines.lines) ui::AddListLine(list, line.text, line.data);
+  for (const OrderLine& line : lines.lines) list.AddLine(line.text, line.data);
   return lines;
 }
 
@@ -41,9 +42,11 @@ bool PlayOrderDialog::OnInitDialog() {
   int stops = kTabStopUnits;
   for (int id : {IDC_PO_DISC_TRACKS, IDC_PO_PROGRAM})
     ui::Send(Item(id), LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stops));
+  discLines_.Attach(Item(IDC_PO_DISC_TRACKS), kTabStopUnits);
+  programLines_.Attach(Item(IDC_PO_PROGRAM), kTabStopUnits);
   // The left totals describe the whole disc (data tracks and its end position included),
   // not the sum of the audio lines.
-  const OrderLines left = Fill(Item(IDC_PO_DISC_TRACKS), disc_, disc_.normalOrder);
+  const OrderLines left = Fill(discLines_, disc_, disc_.normalOrder);
   ShowTotals(Item(IDC_PO_DISC_COUNT), Item(IDC_PO_DISC_TIME), left,
              static_cast<std::uint64_t>(disc_.trackCount < 0 ? 0 : disc_.trackCount),
              static_cast<std::uint32_t>(disc_.endOfDisc < 0 ? 0 : disc_.endOfDisc));
@@ -53,7 +56,7 @@ bool PlayOrderDialog::OnInitDialog() {
 
 void PlayOrderDialog::RefreshProgram(int selectPosition) {
   HWND list = Item(IDC_PO_PROGRAM);
-  const OrderLines right = Fill(list, disc_, program);
+  const OrderLines right = Fill(programLines_, disc_, program);
   ShowTotals(Item(IDC_PO_PROGRAM_COUNT), Item(IDC_PO_PROGRAM_TIME), right, right.lines.size(), right.totalFrames);
   ::EnableWindow(Item(IDC_PO_CLEAR), !right.lines.empty());
   for (std::size_t i = 0; i < right.lines.size(); ++i) {
@@ -72,7 +75,7 @@ void PlayOrderDialog::AppendProgramLines(std::int32_t from) {
   ui::Send(list, LB_SETSEL, FALSE, -1);
   int last = -1;
   for (const OrderLine& line : right.lines)
-    if (line.data >= from) last = static_cast<int>(ui::AddListLine(list, line.text, line.data));
+    if (line.data >= from) last = programLines_.AddLine(line.text, line.data);
   if (last >= 0) ui::Send(list, LB_SETCARETINDEX, static_cast<WPARAM>(last), FALSE);  // in view
   ShowTotals(Item(IDC_PO_PROGRAM_COUNT), Item(IDC_PO_PROGRAM_TIME), right, right.lines.size(), right.totalFrames);
   ::EnableWindow(Item(IDC_PO_CLEAR), !right.lines.empty());

@@ -8,6 +8,7 @@
 
 #include "discinfo/DiscInfo.h"
 #include "ui/win32/Dialog.h"
+#include "ui/win32/ShownListBox.h"
 
 namespace deck {
 
@@ -38,6 +39,7 @@ class PlayOrderDialog : public ui::Dialog {
 
   CdEngine* engine_;
   const DiscInfo& disc_;
+  ui::ShownListBox discLines_, programLines_;
 };
 
 }  // namespace deck

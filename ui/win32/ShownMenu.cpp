@@ -1,6 +1,7 @@
 #include "ui/win32/ShownMenu.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/TextCodec.h"
 #include "platform/win32/TextApi.h"

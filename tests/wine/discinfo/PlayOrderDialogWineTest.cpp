@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "discinfo/win32/PlayOrderDialog.h"
+#include "platform/win32/SystemTextForm.h"
 #include "resources/resource.h"
 #include "ui/win32/MessageBox.h"
 #include "wine/DialogHarness.h"
@@ -67,6 +68,56 @@ TEST_F(PlayOrder, OpensWithTheDiscOnTheLeftAndTheProgramOnTheRight) {
       },
       &out));
   EXPECT_EQ(out, (PlayList{4, 0, 9}));
+}
+
+// A list's picture as WM_PRINTCLIENT paints it through the given procedure.
+std::vector<COLORREF> Printed(HWND list, WNDPROC proc, RECT& client) {
+  ::GetClientRect(list, &client);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  ::CallWindowProcA(proc, list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) pixels.push_back(::GetPixel(dc, x, y));
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return pixels;
+}
+
+// On 95/98 the list takes code page 932 bytes, which have no "é": the line keeps its plain
+// form for the list's own uses and is painted over from its characters. Lines code page
+// 932 holds stay the list's own painting, pixel for pixel.
+TEST_F(PlayOrder, OnTheAnsiFormALatinTitleIsPaintedWithItsAccent) {
+  // The program's own texts reach the 95/98 controls in the system's code page.
+  if (::GetACP() != 932) GTEST_SKIP() << "95/98 show the program's texts on a Japanese system only";
+  ScopedTextForm ansi(TextForm::Ansi);
+  disc.tracks[2].cdText = {.title = "Caf\xE9", .characterCode = kCdTextIso8859_1};
+  EXPECT_TRUE(Run([](test::DialogDriver& d) {
+    EXPECT_EQ(d.Lines(IDC_PO_DISC_TRACKS)[2], L"ﾄﾗｯｸ  3\t(  3 : 00) Cafe");
+    HWND list = d.Item(IDC_PO_DISC_TRACKS);
+    ::SendMessageA(list, LB_SETSEL, FALSE, -1);
+    WNDCLASSA own{};
+    ASSERT_TRUE(::GetClassInfoA(nullptr, "LISTBOX", &own));
+    RECT client{};
+    const std::vector<COLORREF> shown = Printed(list, reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(list, GWLP_WNDPROC)), client);
+    const std::vector<COLORREF> plain = Printed(list, own.lpfnWndProc, client);
+    RECT line[5];
+    for (int i = 0; i < 5; ++i) ::SendMessageA(list, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&line[i]));
+    auto differ = [&](const RECT& r) {
+      int n = 0;
+      for (int y = r.top; y < r.bottom && y < client.bottom; ++y)
+        for (int x = r.left; x < r.right && x < client.right; ++x)
+          n += shown[static_cast<std::size_t>(y * client.right + x)] != plain[static_cast<std::size_t>(y * client.right + x)];
+      return n;
+    };
+    EXPECT_GT(differ(line[2]), 5) << "painted from its characters";
+    for (int i : {0, 1, 3, 4}) EXPECT_EQ(differ(line[i]), 0) << i;
+    d.Enter();
+  }));
 }
 
 TEST_F(PlayOrder, AnEmptyProgramShowsNoTotals) {

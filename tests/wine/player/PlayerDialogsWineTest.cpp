@@ -110,6 +110,8 @@ int Ink(HDC dc, const RECT& r) {
 // titles with their accents, where code page 932 has none. The menu line is drawn by the
 // window in the menu's font; a title code page 932 holds stays a line of the menu's own.
 TEST_F(PlayerDialogs, OnTheAnsiFormLatinTitlesKeepTheirAccentsInTheLinesAndTheTrackMenu) {
+  // The program's own texts reach the 95/98 controls in the system's code page.
+  if (::GetACP() != 932) GTEST_SKIP() << "95/98 show the program's texts on a Japanese system only";
   ScopedTextForm ansi(TextForm::Ansi);
   drive.LoadAtPowerOn(DiscWithCdText("Caf\xE9 del Mar", "Sue\xF1o"));
   Start();
