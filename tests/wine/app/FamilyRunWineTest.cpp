@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "platform/win32/Text.h"
 #include "player/CommandIds.h"
 #include "player/Settings.h"
+#include "player/win32/PlayerFaceControls.h"
 #include "ui/win32/Calls.h"
 #include "ui/win32/MessageBox.h"
 #include "wine/app/RegistryGuard.h"
@@ -95,6 +99,46 @@ TEST(FamilyRun, PlayerStartsPlaysAndKeepsItsSettings) {
             ERROR_SUCCESS);
   ::RegCloseKey(key);
   EXPECT_EQ(std::wstring(stored), shown);
+}
+
+// The demo disc's sheet without its CD-TEXT file and with a Latin-1 album title, beside
+// it: the image drive makes one ISO 8859-1 block of the sheet's texts. The window shows
+// the title with its accent in either family: on 98 through a font of the Western
+// character set, as its Japanese font's code page has no "é".
+TEST(FamilyRun, ALatinBlocksTitleShowsWithItsAccent) {
+  const char* cue = std::getenv("DECK_FAMILY_CUE");
+  const char* form = std::getenv("DECK_EXPECT_TEXT_FORM");
+  if (!cue || !form) GTEST_SKIP() << "run by the family checks only";
+  std::ifstream in(cue, std::ios::binary);
+  ASSERT_TRUE(in) << cue;
+  std::string sheet, line;
+  while (std::getline(in, line)) {
+    if (line.rfind("CDTEXTFILE", 0) == 0) continue;
+    if (line.rfind("TITLE \"Harbour Lights\"", 0) == 0) line = "TITLE \"Caf\xC3\xA9 del Mar\"\r";
+    sheet += line + "\n";
+  }
+  const std::string demo(cue);
+  const std::string latin = demo.substr(0, demo.find_last_of("\\/") + 1) + "latin.cue";
+  std::ofstream(latin, std::ios::binary) << sheet;
+
+  test::RegistryGuard keep;
+  emu::ProductOptions options;
+  options.images = {latin};
+  options.sound = false;
+  std::unique_ptr<System> sys = emu::MakeProductSystem(options);
+  {
+    DeckPlayApp app(*sys);
+    ASSERT_TRUE(app.InitInstance(SW_HIDE));
+    EXPECT_EQ(app.window()->model().disc.albumCdText.title, "Caf\xE9 del Mar");
+    const player::PlayerFace::Controls& face = app.window()->face().controls();
+    EXPECT_EQ(face.lines[0].text, u"Caf\u00E9 del Mar");
+    const skin::DisplayItem* line1 = face.normal.panel.item(face.normal.of(player::layout::Item::Line1));
+    ASSERT_NE(line1, nullptr);
+    EXPECT_EQ(line1->text, "Caf\xC3\xA9 del Mar");
+    EXPECT_GT(line1->rect.width(), 40);
+    ui::Send(app.window()->hwnd(), WM_CLOSE, 0, 0);
+  }
+  std::remove(latin.c_str());
 }
 
 }  // namespace
