@@ -7,21 +7,13 @@
 #   bench/image_sound_wine.sh [SOUNDBENCH.EXE] [WORKDIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bench=$(realpath "${1:-$root/build/win32/soundbench.exe}")
 work=${2:-$root/build/bench-sound}
 load_seconds=${LOAD_SECONDS:-4}
 cpu=${CPU:-3}
-mkdir -p "$work"
-cd "$work"
-[ "$bench" = "$work/soundbench-image.exe" ] || cp "$bench" soundbench-image.exe
-bench=$work/soundbench-image.exe
-[ -f disc74.bin ] || python3 "$root/bench/make_disc.py" disc74 333000
-source "$root/bench/wine_pulse.sh"
+source "$root/bench/wine_sound.sh"
+prepare_disc "${1:-$root/build/win32/soundbench.exe}" "$work" soundbench-image.exe
 start_pulse "$work/pulse-image"
 trap 'kill "$pulse_pid" 2>/dev/null || true' EXIT
-export DECK_WINEPREFIX=${DECK_WINEPREFIX:-$root/build/wineprefix-sound}
-cue="Z:$work/disc74.cue"
-cue=${cue//\//\\}
 lba=20000
 for run in idle loaded; do
   parec -d null.monitor --format=s16le --rate=44100 --channels=2 --raw > "heard-$run.raw" &
@@ -66,7 +58,7 @@ print(f'{run}: the first sound heard is {(start - lba * S) / 4:+.0f} sample fram
 # is not judged. Matching runs, silence put in (the device ran dry), disc bytes left out.
 h = first + 176400
 d = near.find(heard[h:h + 4096]) + base
-matched, gaps, gap_frames, skipped, doubled = 0, 0, 0, 0, 0
+matched, gaps, gap_frames, skipped, doubled, unknown = 0, 0, 0, 0, 0, 0
 while h + 4096 <= len(heard) and d < len(disc):
     n = 0
     while h + n < len(heard) and d + n < len(disc) and heard[h + n] == disc[d + n]:
@@ -82,16 +74,19 @@ while h + 4096 <= len(heard) and d < len(disc):
         break  # the end: silence after play stopped
     if z > h:
         gaps += 1; gap_frames += (z - h) // 4; h = z
-    at = disc.find(heard[h:h + 4096], max(0, d - S * 75))
+    at = disc.find(heard[h:h + 4096], max(0, d - S * 75), d + S * 750)
     if at < 0:
-        print(f'{run}: heard bytes at {h} are not on the disc'); break
+        # A frame the sink rendered in part (at the edge of a stretch of silence).
+        h += 4; unknown += 4
+        continue
     if at >= d:
         skipped += at - d
     else:
         doubled += d - at
     d = at
 print(f'{run}: after the first second, {matched / S / 75:.2f} s heard as the disc holds it; {gaps} stretches of silence put in '
-      f'({gap_frames / 44100:.3f} s); {skipped / 4:.0f} sample frames left out, {doubled / 4:.0f} heard twice')
+      f'({gap_frames / 44100:.3f} s); {skipped / 4:.0f} sample frames left out, {doubled / 4:.0f} heard twice, '
+      f'{unknown / 4:.0f} not of the disc')
 polls = [l.split() for l in open(polls_path) if l.startswith('poll')]
 if polls:
     last = polls[-1]

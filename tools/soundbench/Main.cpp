@@ -134,26 +134,39 @@ int Plain(const char* path, int seconds, int every) {
   return 0;
 }
 
+// The player's engine on the image drive of one cue sheet, its disc read.
+struct ImageEngine {
+  std::unique_ptr<deck::System> sys;
+  std::unique_ptr<deck::DatabaseTitleStore> titles;
+  std::unique_ptr<deck::CdEngine> engine;
+  deck::DiscInfo disc;
+
+  // sound: the image drive's own sound, off where it is not what is measured.
+  ImageEngine(const char* cue, bool sound) {
+    deck::emu::ProductOptions options;
+    options.images = {cue};
+    options.sound = sound;
+    sys = deck::emu::MakeProductSystem(options);
+    titles = std::make_unique<deck::DatabaseTitleStore>(*sys);
+    engine = std::make_unique<deck::CdEngine>(*sys, *titles);
+    deck::DriveDiscovery discovery(*sys, nullptr);
+    discovery.SelectByClass(deck::FilterCdRom);
+    std::vector<deck::CdDevice> devices = deck::MakeCdDevices(discovery.entries(), discovery.family());
+    if (devices.empty()) return;
+    engine->SelectDrive(devices.back());
+    engine->ReadDiscInfo(disc, 0);
+  }
+};
+
 // The image drive playing by itself from lba, polled as the window does: each line is the
 // time since Play and the position the drive reports.
 int ImageDrive(const char* cue, int seconds, std::uint32_t lba) {
-  deck::emu::ProductOptions options;
-  options.images = {cue};
-  std::unique_ptr<deck::System> sys = deck::emu::MakeProductSystem(options);
-  deck::DatabaseTitleStore titles(*sys);
-  deck::CdEngine engine(*sys, titles);
-  engine.SetDigitalPlayback(false);
-  deck::DriveDiscovery discovery(*sys, nullptr);
-  discovery.SelectByClass(deck::FilterCdRom);
-  std::vector<deck::CdDevice> devices = deck::MakeCdDevices(discovery.entries(), discovery.family());
-  if (devices.empty()) return 2;
-  engine.SelectDrive(devices.back());
-  deck::DiscInfo disc;
-  engine.ReadDiscInfo(disc, 0);
-  if (disc.tracks.empty()) return 2;
-  const std::uint32_t base = static_cast<std::uint32_t>(disc.tracks[0].start);  // the engine's address of LBA 0
+  ImageEngine e(cue, /*sound=*/true);
+  if (e.disc.tracks.empty()) return 2;
+  deck::CdEngine& engine = *e.engine;
+  const std::uint32_t base = static_cast<std::uint32_t>(e.disc.tracks[0].start);  // the engine's address of LBA 0
   const double t0 = Now();
-  engine.Play(base + lba, static_cast<std::uint32_t>(disc.endOfDisc) - base - lba);
+  engine.Play(base + lba, static_cast<std::uint32_t>(e.disc.endOfDisc) - base - lba);
   while (Now() - t0 < seconds * 1000.0) {
     deck::DriveStatus s;
     engine.GetStatus(s);
@@ -165,20 +178,10 @@ int ImageDrive(const char* cue, int seconds, std::uint32_t lba) {
 }
 
 int Engine(const char* cue, int seconds, bool digital, int every) {
-  deck::emu::ProductOptions options;
-  options.images = {cue};
-  options.sound = false;  // the image drive's own sound is not what is measured
-  std::unique_ptr<deck::System> sys = deck::emu::MakeProductSystem(options);
-  deck::DatabaseTitleStore titles(*sys);
-  deck::CdEngine engine(*sys, titles);
-  deck::DriveDiscovery discovery(*sys, nullptr);
-  discovery.SelectByClass(deck::FilterCdRom);
-  std::vector<deck::CdDevice> devices = deck::MakeCdDevices(discovery.entries(), discovery.family());
-  if (devices.empty()) return 2;
-  engine.SelectDrive(devices.back());
-  deck::DiscInfo disc;
-  engine.ReadDiscInfo(disc, 0);
-  if (disc.tracks.empty()) return 2;
+  ImageEngine e(cue, /*sound=*/false);
+  if (e.disc.tracks.empty()) return 2;
+  deck::CdEngine& engine = *e.engine;
+  const deck::DiscInfo& disc = e.disc;
   if (digital && !engine.SetDigitalPlayback(true)) {
     std::printf("no sound device\n");
     return 1;
