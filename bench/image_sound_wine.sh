@@ -3,7 +3,8 @@
 # against the disc's bytes: where the first sound heard lies against the play position,
 # and what is lost or put in on the way, with the host idle and then loaded (a busy real-time loop
 # on the program's one CPU for LOAD_SECONDS, 4 by default: longer than the 2.9 s read
-# ahead). Also the positions the drive reported meanwhile.
+# ahead), beside a plain waveOut program recorded the same way. Also the positions the
+# drive reported meanwhile.
 #   bench/image_sound_wine.sh [SOUNDBENCH.EXE] [WORKDIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,12 +15,20 @@ source "$root/bench/wine_sound.sh"
 prepare_disc "${1:-$root/build/win32/soundbench.exe}" "$work" soundbench-image.exe
 start_pulse "$work/pulse-image"
 trap 'kill "$pulse_pid" 2>/dev/null || true' EXIT
-lba=20000
-for run in idle loaded; do
+bin="Z:$PWD/disc74.bin"
+for run in plain idle loaded; do
   parec -d null.monitor --format=s16le --rate=44100 --channels=2 --raw > "heard-$run.raw" &
   rec_pid=$!
   sleep 1
-  taskset -c "$cpu" "$root/scripts/wine-run" "$bench" image "$cue" 12 "$lba" > "polls-$run.txt" 2>/dev/null &
+  if [ "$run" = plain ]; then
+    # The control: a plain waveOut program playing the disc from its start, as the recording
+    # of any program comes out here.
+    lba=0
+    taskset -c "$cpu" "$root/scripts/wine-run" "$bench" plain "${bin//\//\\}" 12 > "polls-$run.txt" 2>/dev/null &
+  else
+    lba=20000
+    taskset -c "$cpu" "$root/scripts/wine-run" "$bench" image "$cue" 12 "$lba" > "polls-$run.txt" 2>/dev/null &
+  fi
   bench_pid=$!
   if [ "$run" = loaded ]; then
     sleep 5
