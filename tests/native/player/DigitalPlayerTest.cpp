@@ -2,6 +2,7 @@
 // the faults as the sound device hears them, on a controlled clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "cdrom/DigitalPlayback.h"
@@ -209,6 +210,37 @@ TEST(DigitalPlayer, TheEndOfTheLastTrackStopsOrRepeatsAsTheModeSays) {
     EXPECT_LE(again - third, lastTrack);
     EXPECT_EQ(Bytes(h.bytes, third, again - third), Bytes(DiscSectors(kTrack3, kLeadOut - kTrack3), 0, again - third));
   }
+}
+
+// Random order: each entry is heard from its first sample to about its end; where the
+// order happens to follow the disc, the next track goes on without a break.
+TEST(DigitalPlayer, RandomOrderPlaysEachEntryFromItsFirstSample) {
+  DigitalPlayer p;
+  p.model->SetPlayOrder(PlayOrderRandom);
+  p.model->disc.randomOrder = {1, 2, 0};  // as a shuffle may give: tracks 2 and 3 in disc order
+  p.model->StopAndCue();
+  const PlayList order = p.model->disc.randomOrder;
+  const std::int32_t base = p.model->disc.tracks[0].start;
+  p.model->Play();
+  p.Run(1000 * kLeadOut / 75 + 2000);
+  EXPECT_EQ(p.view.status, "StatusStop");
+  Heard h = p.heard();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(order[i]);
+    const TrackInfo& t = p.model->disc.tracks[order[i]];
+    const std::size_t whole = std::size_t(t.length) * kPcmSectorBytes;
+    std::size_t n = whole;
+    if (i + 1 == order.size() || order[i + 1] != order[i] + 1) {
+      const auto next = std::upper_bound(h.resets.begin(), h.resets.end(), at);
+      n = (next == h.resets.end() ? h.bytes.size() : *next) - at;
+    }
+    EXPECT_GE(n, whole - 5 * kPcmSectorBytes);
+    EXPECT_LE(n, whole);
+    EXPECT_EQ(Bytes(h.bytes, at, n), Bytes(DiscSectors(static_cast<std::uint32_t>(t.start - base), t.length), 0, n));
+    at += n;
+  }
+  EXPECT_EQ(at, h.bytes.size());
 }
 
 // Another disc put in during play: the player reads it and plays by its tracks, which end
