@@ -155,6 +155,7 @@ struct VirtualDrive::State {
   // bytes again without going to the disc, so a scratch reads the same until it is left.
   std::int64_t cacheFirst = 0, cacheEnd = 0;
   std::uint32_t cachePass = 0, mediumReads = 0;
+  std::uint32_t playReads = 0;  // the sound output's reads of a damaged disc
   // Kept between reads: no allocation per read.
   std::vector<std::uint8_t> scratch, scratchMarks, shifted, shiftedMarks;
 };
@@ -985,6 +986,36 @@ std::uint32_t VirtualDrive::Session::MediumPass(std::int64_t first, std::uint32_
   return s_.cachePass;
 }
 
+namespace {
+
+// What one read at pass makes of the disc's sectors [first, end), whose bytes are at pcm:
+// each damaged sector changed, and marked(t) called for those the C2 pointers flag.
+template <typename Marked>
+void ApplyDamage(const std::vector<DamageRange>& damage, std::int64_t first, std::int64_t end, std::uint32_t pass,
+                 std::uint8_t* pcm, Marked&& marked) {
+  for (const DamageRange& d : damage) {
+    const std::int64_t da = std::max<std::int64_t>(d.lba, first), db = std::min<std::int64_t>(std::int64_t{d.lba} + d.count, end);
+    for (std::int64_t t = da; t < db; ++t) {
+      std::uint8_t x = 0;
+      bool flagged = true;
+      switch (d.kind) {
+        case DamageKind::C2: x = 0xA5; break;
+        case DamageKind::Silent: x = 0x3C, flagged = false; break;
+        case DamageKind::Unstable:
+          // Right on one read in three; wrong reads differ from each other.
+          if ((pass + d.lba) % 3 == 0) continue;
+          x = static_cast<std::uint8_t>((pass * 2 + 1) * 37);
+          break;
+      }
+      std::uint8_t* p = pcm + (t - first) * kSectorBytes;
+      for (std::uint32_t i = 0; i < kSectorBytes; ++i) p[i] ^= x;
+      if (flagged) marked(t);
+    }
+  }
+}
+
+}  // namespace
+
 // The disc's audio from the drive's point of view: drive sector L holds the disc's bytes
 // from L * 2352 - 4 * offset, silence outside the disc, with the damage of the sectors
 // they come from (marks: one byte per byte, non-zero where the C2 pointers flag it).
@@ -1009,28 +1040,13 @@ bool VirtualDrive::Session::ShiftedAudio(std::int64_t first, std::uint32_t count
       if (!disc.ReadSectors(static_cast<std::uint32_t>(t), 1, at(t))) std::memset(at(t), 0, kSectorBytes);
     }
   }
-  for (const DamageRange& d : s_.damage) {
-    const std::int64_t da = std::max<std::int64_t>(d.lba, a), db = std::min<std::int64_t>(std::int64_t{d.lba} + d.count, b);
-    for (std::int64_t t = da; t < db; ++t) {
-      std::uint8_t x = 0;
-      bool marked = true;
-      switch (d.kind) {
-        case DamageKind::C2: x = 0xA5; break;
-        case DamageKind::Silent: x = 0x3C, marked = false; break;
-        case DamageKind::Unstable:
-          // Right on one read in three; wrong reads differ from each other.
-          if ((pass + d.lba) % 3 == 0) continue;
-          x = static_cast<std::uint8_t>((pass * 2 + 1) * 37);
-          break;
-      }
-      std::uint8_t* p = at(t);
-      for (std::uint32_t i = 0; i < kSectorBytes; ++i) p[i] ^= x;
-      if (marked && marks) {
-        if (!anyMark) flags.assign(pcm.size(), 0);
-        std::memset(flags.data() + (t - t0) * kSectorBytes, 1, kSectorBytes);
-        anyMark = true;
-      }
-    }
+  if (a < b) {
+    ApplyDamage(s_.damage, a, b, pass, at(a), [&](std::int64_t t) {
+      if (!marks) return;
+      if (!anyMark) flags.assign(pcm.size(), 0);
+      std::memset(flags.data() + (t - t0) * kSectorBytes, 1, kSectorBytes);
+      anyMark = true;
+    });
   }
   std::memcpy(out, pcm.data() + (from - t0 * kSectorBytes), static_cast<std::size_t>(bytes));
   if (anyMark) std::memcpy(marks, flags.data() + (from - t0 * kSectorBytes), static_cast<std::size_t>(bytes));
@@ -1079,15 +1095,24 @@ TargetReply VirtualDrive::Execute(const std::uint8_t* cdb, std::size_t cdbLength
   return s.Execute(cdb, cdbLength, data, length, dir);
 }
 
+// Play has no read offset: the drive's own output starts at the sector asked for. Damage
+// is heard as a drive plays it: a sector its error pointers flag is muted (its error
+// concealment), one they miss is heard wrong.
 bool VirtualDrive::ReadAudio(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
   std::shared_ptr<const DiscImage> disc;
+  std::vector<DamageRange> damage;
+  std::uint32_t pass = 0;
   {
     Session s(*this, /*deliver=*/false);
     if (!s.Ready()) return false;
     disc = state_->disc;
+    if (!state_->damage.empty()) damage = state_->damage, pass = ++state_->playReads;
   }
   if (lba > disc->leadOut || count > disc->leadOut - lba) return false;
-  return disc->ReadSectors(lba, count, out);
+  if (!disc->ReadSectors(lba, count, out)) return false;
+  ApplyDamage(damage, lba, std::int64_t{lba} + count, pass, out,
+              [&](std::int64_t t) { std::memset(out + (t - lba) * kSectorBytes, 0, kSectorBytes); });
+  return true;
 }
 
 void VirtualDrive::OpenTray() {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -188,6 +189,33 @@ TEST_F(DefectDrive, DamageKindsAndTheirMarks) {
   }
   EXPECT_EQ(right, 2);
   EXPECT_EQ(wrong, 4);
+}
+
+// The drive's own play: from the sector asked for whatever the read offset, a flagged
+// sector muted as the drive conceals it, silent damage heard wrong, and a scratch heard
+// on two plays in three.
+TEST_F(DefectDrive, PlayedSoundHasTheDamageButNoOffset) {
+  Make("mmc");
+  drive->SetReadOffset(667);
+  drive->SetDamage({{50, 1, DamageKind::C2}, {60, 1, DamageKind::Silent}, {70, 1, DamageKind::Unstable}});
+  auto sector = [](const Bytes& b, std::uint32_t i) { return Bytes(b.begin() + i * 2352, b.begin() + (i + 1) * 2352); };
+  auto silent = [](const Bytes& b) { return std::all_of(b.begin(), b.end(), [](std::uint8_t x) { return x == 0; }); };
+  int muted = 0;
+  for (int play = 0; play < 6; ++play) {
+    Bytes got(22 * 2352);
+    ASSERT_TRUE(drive->ReadAudio(49, 22, got.data()));
+    EXPECT_EQ(sector(got, 0), Disc(49, 1));
+    EXPECT_TRUE(silent(sector(got, 1)));
+    EXPECT_EQ(sector(got, 2), Disc(51, 1));
+    EXPECT_NE(sector(got, 11), Disc(60, 1));
+    EXPECT_FALSE(silent(sector(got, 11)));
+    if (silent(sector(got, 21))) {
+      ++muted;
+    } else {
+      EXPECT_EQ(sector(got, 21), Disc(70, 1));
+    }
+  }
+  EXPECT_EQ(muted, 4);
 }
 
 TEST_F(DefectDrive, MarksFollowTheOffset) {
