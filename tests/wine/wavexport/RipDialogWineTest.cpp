@@ -96,6 +96,17 @@ class RipDialogTest : public ::testing::Test {
       d.Focus(IDOK);
     return d;
   }
+  // Every track saved to C:\WAV by keys, closed with Enter; the run's one message box.
+  void SaveEveryTrack(RipDialog& dialog) {
+    harness.On(IDD_RIP, [&](DialogDriver& d) {
+      SelectAll(d, "C:\\WAV");
+      Keys(d).Mnemonic(L's');
+      PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
+      Keys(d).Enter();
+    });
+    EXPECT_EQ(dialog.Run(nullptr), IDOK);
+    ASSERT_EQ(harness.boxes.size(), 1u);
+  }
   std::string Path(int track) const { return "C:\\WAV\\TRACK0" + std::to_string(track) + ".WAV"; }
   std::vector<std::uint8_t> Expected(int track) const {
     const auto& t = image.tracks.at(static_cast<std::size_t>(track - 1));
@@ -265,14 +276,7 @@ TEST_F(RipDialogTest, ARunWithOffsetAndSecureReadingSavesTheDiscsSamples) {
   RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
   dialog.folder() = "C:\\WAV";
   dialog.SetReadPlan(667, true);
-  harness.On(IDD_RIP, [&](DialogDriver& d) {
-    SelectAll(d, "C:\\WAV");
-    Keys(d).Mnemonic(L's');
-    PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
-    Keys(d).Enter();
-  });
-  EXPECT_EQ(dialog.Run(nullptr), IDOK);
-  ASSERT_EQ(harness.boxes.size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(SaveEveryTrack(dialog));
   EXPECT_EQ(harness.boxes[0].text, L"正常に終了しました。\n\n"
                                    L"トラック  1：正常に読み込みました。\n"
                                    L"トラック  2：読み直して修復しました。\n"
@@ -301,14 +305,7 @@ TEST_F(RipDialogTest, DamageThatRemainsIsReportedPerTrackAndFailsTheRun) {
   rig.drive.SetDamage(damage);
   RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
   dialog.SetReadPlan(0, true);
-  harness.On(IDD_RIP, [&](DialogDriver& d) {
-    SelectAll(d, "C:\\WAV");
-    Keys(d).Mnemonic(L's');
-    PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
-    Keys(d).Enter();
-  });
-  EXPECT_EQ(dialog.Run(nullptr), IDOK);
-  ASSERT_EQ(harness.boxes.size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(SaveEveryTrack(dialog));
   EXPECT_EQ(harness.boxes[0].text, L"読み込みは終了しましたが、読み直しても正しく読めなかった部分があります。\n\n"
                                    L"トラック  1：正常に読み込みました。\n"
                                    L"トラック  2：2 セクタを正しく読めませんでした。\n"
