@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/win32/SystemTextForm.h"
+#include "wine/TempFolder.h"
 
 namespace deck {
 namespace {
@@ -17,17 +18,11 @@ namespace {
 // Japanese Windows 95/98 does), UTF-8 for the wide one.
 class Win32SystemForms : public ::testing::TestWithParam<TextForm> {};
 
-std::string N(Files& files, const std::string& utf8) {
-  std::string name;
-  EXPECT_TRUE(NameFromUtf8(files.Names(), utf8, name)) << utf8;
-  return name;
-}
-
 TEST_P(Win32SystemForms, FilesWithJapaneseNames) {
   Win32System sys(GetParam());
   EXPECT_EQ(sys.Names(), GetParam() == TextForm::Wide ? NameCode::Utf8 : NameCode::Cp932);
-  const std::string name = N(sys, "テスト.tmp");
-  const std::string other = N(sys, "別.tmp");
+  const std::string name = test::Named(sys, "テスト.tmp");
+  const std::string other = test::Named(sys, "別.tmp");
   OpenResult f = sys.OpenFile(name, win::kGenericRead | win::kGenericWrite, 0, win::kCreateAlways, 0);
   ASSERT_TRUE(f.ok()) << f.error;
   EXPECT_TRUE(sys.Write(f.handle, "abc", 3).ok);
@@ -43,7 +38,7 @@ TEST_P(Win32SystemForms, FilesWithJapaneseNames) {
   EXPECT_TRUE(seen);
   // The other form sees the same name in its own code: neither mangles it.
   Win32System peer(GetParam() == TextForm::Wide ? TextForm::Ansi : TextForm::Wide);
-  EXPECT_NE(peer.FileAttributes(N(peer, "テスト.tmp")), win::kInvalidFileAttributes);
+  EXPECT_NE(peer.FileAttributes(test::Named(peer, "テスト.tmp")), win::kInvalidFileAttributes);
 
   // Replacing an existing file keeps the moved one; without replace the target stays.
   OpenResult g = sys.OpenFile(other, win::kGenericWrite, 0, win::kCreateAlways, 0);
@@ -120,6 +115,47 @@ TEST_P(Win32SystemForms, RegistryStringsInCodePage932) {
   peer.RegClose(p.handle);
 }
 
+// A value that names a file comes back in the code of the form's names: what the ANSI
+// calls stored (as the spec'd program and older versions wrote it, without a terminator),
+// bytes of code page 932 kept as binary, and on the NT family characters beyond 932. The
+// limit counts what the registry keeps: bytes for ANSI, UTF-16 units for wide.
+TEST_P(Win32SystemForms, NameValuesComeBackInTheCodeOfTheNames) {
+  Win32System sys(GetParam());
+  const bool wide = GetParam() == TextForm::Wide;
+  HKEY direct = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\DeckTest\\Names", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &direct, nullptr),
+            ERROR_SUCCESS);
+  const std::string music = "C:\\\x89\xb9\x8a\x79";  // "C:\音楽" in code page 932
+  ::RegSetValueExA(direct, "old", 0, REG_SZ, reinterpret_cast<const BYTE*>(music.data()), static_cast<DWORD>(music.size()));
+  ::RegSetValueExA(direct, "binary", 0, REG_BINARY, reinterpret_cast<const BYTE*>(music.data()),
+                   static_cast<DWORD>(music.size()));
+  ::RegCloseKey(direct);
+  OpenResult k = sys.RegOpen(RegRoot::CurrentUser, "Software\\DeckTest\\Names", true, false, false);
+  ASSERT_TRUE(k.ok());
+  const std::string expected = test::Named(sys, "C:\\音楽");
+  for (const char* name : {"old", "binary"}) {
+    std::string value;
+    EXPECT_TRUE(sys.RegQueryName(k.handle, name, value, 260).ok) << name;
+    EXPECT_EQ(value, expected) << name;
+  }
+  const std::string ete = test::Named(sys, wide ? "D:\\Musique \xC3\xA9t\xC3\xA9" : "D:\\Musique");
+  ASSERT_TRUE(sys.RegSetName(k.handle, "new", ete).ok);
+  std::string value;
+  EXPECT_TRUE(sys.RegQueryName(k.handle, "new", value, 260).ok);
+  EXPECT_EQ(value, ete);
+  // 259 characters and the terminator fit in 260, one more does not; "é" is one unit.
+  std::string longest = "C:\\" + std::string(128, 'x');
+  for (int i = 0; i < 128; ++i) longest += wide ? "\xC3\xA9" : "y";
+  ASSERT_TRUE(sys.RegSetName(k.handle, "long", longest).ok);
+  EXPECT_TRUE(sys.RegQueryName(k.handle, "long", value, 260).ok);
+  EXPECT_EQ(value, longest);
+  ASSERT_TRUE(sys.RegSetName(k.handle, "long", longest + "x").ok);
+  EXPECT_EQ(sys.RegQueryName(k.handle, "long", value, 260).error, win::kErrorMoreData);
+  sys.RegClose(k.handle);
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\DeckTest\\Names");
+}
+
 // Values that are only put back travel as the registry keeps them: a wide string with
 // characters code page 932 lacks survives on the NT family.
 TEST_P(Win32SystemForms, RawValuesAreNotConverted) {
@@ -167,7 +203,7 @@ TEST_P(Win32SystemForms, RawValuesAreNotConverted) {
 // extension, a trail byte that looks like a separator, a host device as Wine shows it; and one file's identity under two spellings.
 TEST_P(Win32SystemForms, ExamineTellsFilesFromDevicesAndNamesTheSameFile) {
   Win32System sys(GetParam());
-  const std::string name = N(sys, "テスト-examine.tmp"), other = "examine-other.tmp";
+  const std::string name = test::Named(sys, "テスト-examine.tmp"), other = "examine-other.tmp";
   for (const std::string& n : {name, other}) {
     OpenResult f = sys.OpenFile(n, win::kGenericWrite, 0, win::kCreateAlways, 0);
     ASSERT_TRUE(f.ok()) << f.error;
@@ -185,7 +221,7 @@ TEST_P(Win32SystemForms, ExamineTellsFilesFromDevicesAndNamesTheSameFile) {
                {"aux .cue", FileKind::Device},
                {"COM10.wav", FileKind::Missing},
                {"\\\\.\\CdRom0", FileKind::Device},
-               {N(sys, "表NUL"), FileKind::Missing},  // in code page 932 0x5C is the trail byte of 表
+               {test::Named(sys, "表NUL"), FileKind::Missing},  // in code page 932 0x5C is the trail byte of 表
                {"Z:\\dev\\null", FileKind::Device}};
   for (const auto& c : cases) EXPECT_EQ(sys.Examine(c.path).kind, c.kind) << c.path;
 

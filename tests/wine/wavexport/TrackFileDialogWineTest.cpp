@@ -2,6 +2,9 @@
 // caption, the title, the default extension and the question before replacing a file.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commdlg.h>
+
 #include <fstream>
 
 #include "platform/win32/Text.h"
@@ -80,6 +83,26 @@ TEST_F(TrackFileDialogTest, CaptionTitleExtensionAndTheReplaceQuestion) {
   EXPECT_EQ(question.asked, 2);
   EXPECT_TRUE(SamePath(path, folder + "\\Track05.WAV")) << path;
   EXPECT_FALSE(question.text.empty());  // the platform's own words
+}
+
+// Names in UTF-8, as the NT family's files give them: the dialog opens in a folder whose
+// name code page 932 lacks and hands back the chosen path in the same code.
+TEST_F(TrackFileDialogTest, AFolderOutsideCodePage932) {
+  const std::wstring ete = deck::WideFrom932(folder) + L"\\Musique \u00E9t\u00E9";
+  ASSERT_TRUE(::CreateDirectoryW(ete.c_str(), nullptr));
+  std::wstring shown;
+  harness.On(deck::wav::kSaveFileDialogHookId, [&](DialogDriver& d) {
+    wchar_t current[MAX_PATH] = {};
+    ::SendMessageW(d.hwnd(), CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(current));
+    shown = current;
+    ::SendMessageW(d.hwnd(), WM_COMMAND, IDOK, 0);
+  });
+  std::string path;
+  const bool chosen = deck::wav::RunTrackFileDialog(nullptr, deck::NameCode::Utf8, deck::Utf8FromWide(ete), "Track05", path);
+  ::RemoveDirectoryW(ete.c_str());
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(shown, ete);
+  EXPECT_TRUE(SamePath(path, deck::Utf8FromWide(ete + L"\\Track05.WAV"))) << path;
 }
 
 TEST_F(TrackFileDialogTest, CancelChoosesNothing) {
