@@ -177,6 +177,11 @@ LRESULT CCDPlayWnd::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       face_.OnActivate(LOWORD(wp) != WA_INACTIVE);
       return Default(msg, wp, lp);
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+      // Any menu of the window: the popups of the buttons and the system menu alike.
+      face_.QuietToolTips(msg == WM_ENTERMENULOOP);
+      return Default(msg, wp, lp);
     case WM_SETCURSOR:
       if (waitDepth_ > 0) {
         ::SetCursor(ui::LoadSystemCursor(IDC_WAIT));
@@ -351,9 +356,7 @@ bool CCDPlayWnd::OnButtonNotification(UINT msg, WPARAM wp, LPARAM lp) {
 void CCDPlayWnd::ShowPopup(int buttonId, HMENU menu) {
   const RECT r = face_.ButtonScreenRect(buttonId);
   model_.menuOpen = 1;
-  face_.QuietToolTips(true);
   ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, r.right + 1, r.top, 0, hwnd(), nullptr);
-  face_.QuietToolTips(false);
   model_.menuOpen = 0;
   ::SetFocus(hwnd());
 }

@@ -221,6 +221,10 @@ bool PlayerFace::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
     case WM_ACTIVATE:
       OnActivate(LOWORD(wp) != WA_INACTIVE);
       return false;
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+      QuietToolTips(msg == WM_ENTERMENULOOP);
+      return false;
     case WM_SETCURSOR:
       if (!OnSetCursor(menuOpen)) return false;
       result = TRUE;
@@ -294,18 +298,14 @@ void PlayerFace::RelayToLabelTips(UINT ncMsg, LPARAM screenPoint) {
 
 void PlayerFace::QuietToolTips(bool quiet) {
   Controls& c = *c_;
-  auto quieten = [quiet](const SkinToolTip& tip) {
-    if (!tip) return;
-    if (quiet) ui::Send(tip.hwnd(), TTM_POP, 0, 0);
-    ui::Send(tip.hwnd(), TTM_ACTIVATE, quiet ? FALSE : TRUE, 0);
-  };
-  for (const auto* buttons : {&c.normalButtons, &c.miniButtons})
-    for (const auto& b : *buttons)
+  auto quieten = [quiet](SkinToolTip& tip) { tip.SetQuiet(quiet); };
+  for (auto* buttons : {&c.normalButtons, &c.miniButtons})
+    for (auto& b : *buttons)
       if (b && b->hasToolTip()) quieten(b->tip());
   quieten(c.bar.tip());
   quieten(c.title.tip());
   quieten(c.driveLabel.tip());
-  for (const auto& i : c.indicators) quieten(i.tip());
+  for (auto& i : c.indicators) quieten(i.tip());
 }
 
 void PlayerFace::OnActivate(bool active) { c_->title.SetImage(active ? L::kTitleActive : L::kTitleInactive); }

@@ -37,7 +37,7 @@ class PlayerFace {
   bool mini() const;
 
   // The face's share of the player window's messages: hit test, double-click, activation,
-  // cursor, size, paint, palette and the layout, minimise and exit commands. True when the
+  // menu loop, cursor, size, paint, palette and the layout, minimise and exit commands. True when the
   // message is done with result; false when the window goes on with its own handling
   // (the face may have acted, as on activation and size).
   bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
@@ -81,8 +81,9 @@ class PlayerFace {
   void CancelBarDrag();           // posts phase 4 when a drag is running
   bool BarDragging() const;
 
-  // While a popup menu is open every tooltip is hidden and kept from showing, so none
-  // covers the menu's items; false lets them show again.
+  // While a menu of the window is open every tooltip is hidden and kept from showing, so
+  // none covers the menu's items; false lets them show again. The menu loop's enter and
+  // exit messages call it.
   void QuietToolTips(bool quiet);
 
   // Screen rectangle of the visible button with this id (popup menus open at its right

@@ -49,6 +49,7 @@ class PositionBar : public ui::Window {
   int thumbPixel() const { return thumbPos; }
   const BarGeometry& barGeometry() const { return geometry; }
   const SkinToolTip& tip() const { return toolTip; }
+  SkinToolTip& tip() { return toolTip; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;

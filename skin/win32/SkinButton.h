@@ -55,6 +55,7 @@ class SkinButton : public ui::Window {
   const std::string& slotName(Slot s) const { return slotNames_[s]; }
   bool hasToolTip() const { return static_cast<bool>(toolTip); }
   const SkinToolTip& tip() const { return toolTip; }
+  SkinToolTip& tip() { return toolTip; }
   bool isTracking() const { return tracking != 0; }
 
  protected:

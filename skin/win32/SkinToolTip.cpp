@@ -22,11 +22,10 @@ ToolTipDeferral* openDeferral = nullptr;
 
 SkinToolTip::~SkinToolTip() {
   if (deferredBy_) std::erase(deferredBy_->pending_, this);
-  if (hwnd_) DestroyWindow(hwnd_);
 }
 
 bool SkinToolTip::Create(HWND owner) {
-  if (hwnd_ || deferredBy_) return true;
+  if (hwnd() || deferredBy_) return true;
   if (openDeferral) {
     deferredBy_ = openDeferral;
     owner_ = owner;
@@ -42,9 +41,18 @@ bool SkinToolTip::MakeWindow(HWND owner) {
     return InitCommonControlsEx(&icc) != FALSE;
   }();
   (void)init;
-  hwnd_ = ui::CreateSystemWindow(WS_EX_TOPMOST, TOOLTIPS_CLASSW, WS_POPUP | TTS_ALWAYSTIP, owner);
-  if (hwnd_) ui::UseJapaneseFont(hwnd_);
-  return hwnd_ != nullptr;
+  if (!ui::Window::Create({.exStyle = WS_EX_TOPMOST,
+                           .className = TOOLTIPS_CLASSW,
+                           .style = WS_POPUP | TTS_ALWAYSTIP,
+                           .x = CW_USEDEFAULT,
+                           .y = CW_USEDEFAULT,
+                           .width = CW_USEDEFAULT,
+                           .height = CW_USEDEFAULT,
+                           .parent = owner}))
+    return false;
+  ui::UseJapaneseFont(hwnd());
+  if (quiet_) SetQuiet(true);  // made while a menu is open
+  return true;
 }
 
 bool SkinToolTip::Add(Tool tool) {
@@ -52,9 +60,9 @@ bool SkinToolTip::Add(Tool tool) {
     tools_.push_back(std::move(tool));
     return true;
   }
-  if (!hwnd_) return false;
+  if (!hwnd()) return false;
   tool.info.lpszText = const_cast<wchar_t*>(tool.text.c_str());
-  return ui::AddTool(hwnd_, tool.info);
+  return ui::AddTool(hwnd(), tool.info);
 }
 
 bool SkinToolTip::AddWindowTool(HWND control, const std::wstring& text) {
@@ -72,6 +80,30 @@ bool SkinToolTip::AddRectTool(HWND window, const std::wstring& text, const RECT&
   ti.uId = toolId;
   ti.rect = rect;
   return Add({ti, text});
+}
+
+void SkinToolTip::SetQuiet(bool quiet) {
+  quiet_ = quiet;
+  if (!hwnd()) return;
+  if (quiet) ui::Send(hwnd(), TTM_POP, 0, 0);
+  ui::Send(hwnd(), TTM_ACTIVATE, quiet ? FALSE : TRUE, 0);
+}
+
+LRESULT SkinToolTip::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (quiet_) {
+    switch (msg) {
+      case WM_TIMER:
+        // The tooltip's own delays (show, reshow, pop): they run again once quiet ends.
+        return 0;
+      case WM_WINDOWPOSCHANGING:
+        // Whatever else asks it to show (a relayed event, a tracking request) is refused.
+        reinterpret_cast<WINDOWPOS*>(lp)->flags &= ~SWP_SHOWWINDOW;
+        break;
+      default:
+        break;
+    }
+  }
+  return Default(msg, wp, lp);
 }
 
 ToolTipDeferral::~ToolTipDeferral() {

@@ -1,6 +1,6 @@
 #pragma once
 // The tooltip of a skinned control: a platform tooltip that knows whole controls and
-// rectangles of a window as tools.
+// rectangles of a window as tools, and that can be kept from showing.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "ui/win32/Window.h"
+
 namespace deck::skin {
 
 class ToolTipDeferral;
 
-class SkinToolTip {
+class SkinToolTip : public ui::Window {
  public:
   SkinToolTip() = default;
-  SkinToolTip(const SkinToolTip&) = delete;
-  SkinToolTip& operator=(const SkinToolTip&) = delete;
-  ~SkinToolTip();
+  ~SkinToolTip() override;
 
   // Inside a ToolTipDeferral's Collect these only note what to make; it makes it later.
   bool Create(HWND owner);
@@ -26,8 +26,15 @@ class SkinToolTip {
   // A rectangle in the window's client coordinates, under the given tool id.
   bool AddRectTool(HWND window, const std::wstring& text, const RECT& rect, UINT_PTR toolId);
 
-  HWND hwnd() const { return hwnd_; }
-  explicit operator bool() const { return hwnd_ != nullptr; }
+  // Quiet: hidden at once and unable to show until quiet ends. Deactivating alone is not
+  // enough: a show delay started by a hover before goes on running and shows the tooltip
+  // when it ends, whatever the active state says.
+  void SetQuiet(bool quiet);
+
+  explicit operator bool() const { return hwnd() != nullptr; }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   friend class ToolTipDeferral;
@@ -38,7 +45,7 @@ class SkinToolTip {
   bool MakeWindow(HWND owner);
   bool Add(Tool tool);
 
-  HWND hwnd_ = nullptr;
+  bool quiet_ = false;
   ToolTipDeferral* deferredBy_ = nullptr;
   HWND owner_ = nullptr;
   std::vector<Tool> tools_;  // noted while deferred

@@ -30,6 +30,7 @@ class SpriteLabel : public ui::Window {
 
   const std::string& imageName() const { return name_; }
   const SkinToolTip& tip() const { return toolTip; }
+  SkinToolTip& tip() { return toolTip; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -55,6 +56,7 @@ class TextLabel : public ui::Window {
 
   const std::string& text() const { return text_; }
   const SkinToolTip& tip() const { return toolTip; }
+  SkinToolTip& tip() { return toolTip; }
 
   COLORREF textColor = RGB(0, 0, 0);
   COLORREF backColor = RGB(0, 0, 0);

@@ -283,6 +283,108 @@ TEST_F(RunningPlayer, DriveAndTrackMenusAreBuiltWhenTheirButtonIsPressed) {
   Close(w);
 }
 
+// What a menu loop shows: the tooltip timers it hands out, and each time it goes idle
+// whether a tooltip of the player window is on the screen.
+struct MenuWatch {
+  HWND owner = nullptr;
+  std::set<HWND> tips;
+  int tipTimers = 0;
+  int idles = 0;
+  int idlesWithATipShown = 0;
+  int idlesAfterATimer = 0;
+  int shows = 0;
+  bool inMenu = false;
+  bool ending = false;
+};
+MenuWatch* g_watch = nullptr;
+
+BOOL CALLBACK CollectTips(HWND h, LPARAM) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(h, name, 64);
+  if (::GetWindow(h, GW_OWNER) == g_watch->owner && ::lstrcmpiW(name, TOOLTIPS_CLASSW) == 0) g_watch->tips.insert(h);
+  return TRUE;
+}
+
+// Every message the menu loop takes passes here before it is handled.
+LRESULT CALLBACK WatchMenuMessages(int code, WPARAM wp, LPARAM lp) {
+  const MSG* m = reinterpret_cast<const MSG*>(lp);
+  if (code == MSGF_MENU && m->message == WM_TIMER && g_watch->tips.count(m->hwnd)) {
+    ++g_watch->tipTimers;
+    // A timer alone does not make the loop go idle again; a message after it does.
+    ::PostMessageW(g_watch->owner, WM_NULL, 0, 0);
+  }
+  return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+LRESULT CALLBACK WatchOwnerMessages(int code, WPARAM wp, LPARAM lp) {
+  const CWPSTRUCT* c = reinterpret_cast<const CWPSTRUCT*>(lp);
+  if (code != HC_ACTION) return ::CallNextHookEx(nullptr, code, wp, lp);
+  if (c->hwnd == g_watch->owner && (c->message == WM_ENTERMENULOOP || c->message == WM_EXITMENULOOP))
+    g_watch->inMenu = c->message == WM_ENTERMENULOOP;
+  // Shown and taken down again between two idle moments counts too.
+  if (g_watch->inMenu && g_watch->tips.count(c->hwnd) && c->message == WM_WINDOWPOSCHANGED &&
+      (reinterpret_cast<WINDOWPOS*>(c->lParam)->flags & SWP_SHOWWINDOW))
+    ++g_watch->shows;
+  if (c->hwnd == g_watch->owner && c->message == WM_ENTERIDLE && c->wParam == MSGF_MENU) {
+    ++g_watch->idles;
+    for (HWND t : g_watch->tips)
+      if (::IsWindowVisible(t)) {
+        ++g_watch->idlesWithATipShown;
+        break;
+      }
+    if (g_watch->tipTimers > 0) ++g_watch->idlesAfterATimer;
+    if (g_watch->idlesAfterATimer > 1 && !g_watch->ending) {
+      g_watch->ending = true;
+      ::EndMenu();
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// The mouse rests on a button only for a moment before the click, so its tooltip's show
+// delay is still running when the button's menu opens: the delay must not end inside the
+// menu's loop with the tooltip drawn over the items.
+TEST_F(RunningPlayer, ATooltipDueWhenAMenuOpensNeverShowsOverIt) {
+  HWND w = Start();
+  ASSERT_NE(w, nullptr);
+  MenuWatch watch;
+  watch.owner = w;
+  g_watch = &watch;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectTips, 0);
+  ASSERT_GT(watch.tips.size(), 20u);
+  HWND button = ::GetDlgItem(w, cmd::OptionsButtonId);
+  ASSERT_NE(button, nullptr);
+  // Long enough that no hover seen before the press (the pointer's own move included)
+  // shows the tooltip before the menu is up.
+  for (HWND t : watch.tips) ::SendMessageW(t, TTM_SETDELAYTIME, TTDT_INITIAL, 200);
+  RECT r;
+  ::GetClientRect(button, &r);
+  POINT at{r.right / 2, r.bottom / 2};
+  POINT screen = at;
+  ::ClientToScreen(button, &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  Pump();
+  HHOOK filter = ::SetWindowsHookExW(WH_MSGFILTER, &WatchMenuMessages, nullptr, ::GetCurrentThreadId());
+  HHOOK calls = ::SetWindowsHookExW(WH_CALLWNDPROC, &WatchOwnerMessages, nullptr, ::GetCurrentThreadId());
+  // Bounds the loop should the tooltip's timer never come.
+  const UINT_PTR bound = ::SetTimer(nullptr, 0, 5000, &EndMenuSoon);
+  // The hover as the button's own tooltip sees it, then the press; the press's notice
+  // opens the menu, whose loop runs inside this pump.
+  ::SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  ::SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  Pump();
+  ::KillTimer(nullptr, bound);
+  ::UnhookWindowsHookEx(filter);
+  ::UnhookWindowsHookEx(calls);
+  g_watch = nullptr;
+  EXPECT_GT(watch.tipTimers, 0) << "the tooltip's delay ran out inside the menu";
+  EXPECT_GT(watch.idles, 1);
+  EXPECT_EQ(watch.idlesWithATipShown, 0);
+  EXPECT_EQ(watch.shows, 0);
+  EXPECT_EQ(app->window()->model().menuOpen, 0);
+  Close(w);
+}
+
 TEST_F(RunningPlayer, HandOverBringsAMinimisedPlayerBack) {
   HWND w = Start();
   ASSERT_NE(w, nullptr);
