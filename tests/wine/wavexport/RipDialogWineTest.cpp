@@ -1,7 +1,7 @@
 // The track saving dialog through its real template on an emulated machine whose drive
 // holds a generated disc: rows and totals, check marks by click and Space, a whole run,
-// a stop during a run (also over a drive as fast as an image drive), a disk that fills,
-// and the refusal to close while running.
+// a stop during a run and keys typed during one (also over a drive as fast as an image
+// drive), a disk that fills, and the refusal to close while running.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -453,6 +453,92 @@ TEST(RipDialogFastDrive, StopAtTenPercentEndsTheRunWithinOneBlock) {
   for (const auto& e : left)
     if (e.name != "." && e.name != "..") names.push_back(e.name);
   EXPECT_EQ(names, kept);
+}
+
+// Keys typed while a free-running worker saves. The system hands input out only when no
+// posted message waits; the loop here does the same with the keys the user presses, and
+// like input a key wakes it. A dialog buried under its worker's notices would take the
+// keys only after the run, and the end message box would get them: Enter or Escape
+// closes it before it can be read.
+TEST(RipDialogFastDrive, KeysTypedDuringARunAreTakenThenAndNotByTheEndMessage) {
+  deck::emu::DiscImage image = deck::emu::GeneratedDisc({520, 3900, 3380});
+  deck::test::RipRig rig(deck::test::Family::Nt, image);
+  deck::DiscInfo disc;
+  rig.engine->ReadDiscInfo(disc, 0);
+  FakeShell shell;
+  deck::test::DialogHarness harness;
+  struct Press {
+    int atBlock;
+    UINT key;
+  };
+  const std::vector<Press> presses{{60, VK_RETURN}, {300, VK_ESCAPE}};
+  // The worker presses each key at its block and goes on once the dialog's thread has
+  // woken to it, as it would for input.
+  HANDLE typedEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE seenEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  std::atomic<std::size_t> typed{0};
+  int blocks = 0;
+  rig.log.duringRead = [&](const deck::test::ReadCall&) {
+    if (typed < presses.size() && ++blocks == presses[typed].atBlock) {
+      ++typed;
+      ::SetEvent(typedEvent);
+      ::WaitForSingleObject(seenEvent, 10000);
+    }
+  };
+  std::size_t delivered = 0;
+  std::size_t heldAtTheEnd = 99;
+  const std::wstring refusal = L"ダイアログを閉じる前に、作業を中止してください。";
+  deck::ui::SetMessageHook([&](const deck::ui::MessageRecord& r) {
+    harness.boxes.push_back(r);
+    if (r.text != refusal) heldAtTheEnd = typed - delivered;
+    return IDOK;
+  });
+  RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
+  harness.On(IDD_DESTINATION, [](DialogDriver& dest) {
+    dest.SetText(IDC_DEST_FOLDER, L"C:\\WAV");
+    dest.Focus(IDC_DEST_FOLDER);
+    dest.Enter();
+  });
+  harness.On(IDD_RIP, [&](DialogDriver& d) {
+    d.Focus(IDOK);
+    d.Mnemonic(L'a');
+    d.Focus(IDOK);
+    d.Mnemonic(L's');
+    std::vector<bool> whileRunning;
+    std::size_t seen = 0;
+    for (int quiet = 0; quiet < 600;) {
+      if (typed > seen) {
+        seen = typed;
+        ::SetEvent(seenEvent);
+      }
+      if (delivered < seen && !(HIWORD(::GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE)) {
+        whileRunning.push_back(dialog.running());
+        d.Key(presses[delivered++].key);
+      }
+      if (!dialog.running() && delivered == presses.size()) break;
+      MSG m;
+      if (!::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (::MsgWaitForMultipleObjects(1, &typedEvent, FALSE, 50, QS_ALLINPUT) == WAIT_TIMEOUT) ++quiet;
+        continue;
+      }
+      if (!::IsDialogMessageW(d.hwnd(), &m)) {
+        ::TranslateMessage(&m);
+        ::DispatchMessageW(&m);
+      }
+    }
+    EXPECT_EQ(whileRunning, std::vector<bool>(presses.size(), true));
+    d.Focus(IDOK);
+    d.Escape();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+  ::CloseHandle(typedEvent);
+  ::CloseHandle(seenEvent);
+  // Each key was refused as closing during a run is; the run went on to its end.
+  ASSERT_EQ(harness.boxes.size(), 3u);
+  EXPECT_EQ(harness.boxes[0].text, refusal);
+  EXPECT_EQ(harness.boxes[1].text, refusal);
+  EXPECT_EQ(harness.boxes[2].text, L"正常に終了しました。");
+  EXPECT_EQ(heldAtTheEnd, 0u) << "keys left for the end message";
 }
 
 TEST_F(RipDialogTest, ADiskThatFillsEndsTheRunWithItsMessage) {
