@@ -1,6 +1,6 @@
 # deckinfo's writing commands against the user's files: outputs that are inputs, targets
 # that are not regular files, failing and interrupted runs over existing files, natively
-# and (Windows tree) under Wine.
+# and (Windows tree) under Wine, where a helper delivers the console events Wine never sends.
 
 find_program(DECK_PYTHON3 NAMES python3 REQUIRED)
 if(TARGET deckinfo)
@@ -8,7 +8,8 @@ if(TARGET deckinfo)
   if(DECK_WIN32)
     add_test(NAME deckinfo_files_wine
              COMMAND ${DECK_PYTHON3} ${deck_files_test} --deckinfo $<TARGET_FILE:deckinfo>
-                     --wine ${CMAKE_SOURCE_DIR}/scripts/wine-run --work ${CMAKE_BINARY_DIR}/deckinfo-files)
+                     --wine ${CMAKE_SOURCE_DIR}/scripts/wine-run --consoleevent $<TARGET_FILE:consoleevent>
+                     --work ${CMAKE_BINARY_DIR}/deckinfo-files)
     set_tests_properties(deckinfo_files_wine PROPERTIES TIMEOUT 300)
   else()
     add_test(NAME deckinfo_files

@@ -5,7 +5,7 @@ that fails over an existing file, part files a killed run left, and signals duri
 writing command. Whatever happens, a file that was there is either untouched or replaced
 by a finished one, and nothing half-written is left.
 
-  deckinfo_files.py --deckinfo PATH [--wine WINE-RUN] --work DIR
+  deckinfo_files.py --deckinfo PATH [--wine WINE-RUN [--consoleevent PATH]] --work DIR
 """
 import argparse, hashlib, json, os, resource, shutil, signal, stat, struct, subprocess, sys, time, unittest, zlib
 
@@ -63,6 +63,21 @@ class Files(unittest.TestCase):
     def run_tool(self, *args, timeout=60, **popen):
         r = subprocess.run(self.command(*args), capture_output=True, timeout=timeout, **popen)
         return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+    def windows_process(self, session):
+        """The host process of the Windows program in a runner's session (Wine names it
+        after the program)."""
+        for pid in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    first = f.read().split(b"\0")[0]
+            except (OSError, IndexError, ValueError):
+                continue
+            if int(fields[3]) == session and first.lower().endswith(b"deckinfo.exe"):
+                return int(pid)
+        self.fail("no process of the program in session %d" % session)
 
     def sources(self):
         names = ["wave/TRACK01.WAV", "wave/TRACK02.WAV", "wave/wave.cue", "disc.bin", "disc.cue"]
@@ -231,57 +246,124 @@ class Files(unittest.TestCase):
         self.assertEqual(json.loads(out)["undoJournal"], "ignored")
         self.assertTrue(json.loads(out)["damaged"])
 
-    def test_signals_during_each_writing_command(self):
-        # A sparse image large enough that a command is still writing when the signal comes.
-        big = os.path.join(self.work, "big.bin")
-        sectors = 120000
-        with open(big, "wb") as f:
-            f.truncate(sectors * SECTOR)
+    BIG_SECTORS = 120000
+
+    def big_image(self):
+        """A sparse image large enough that a command is still writing when something
+        happens to it; the options that put it into a drive."""
+        with open(os.path.join(self.work, "big.bin"), "wb") as f:
+            f.truncate(self.BIG_SECTORS * SECTOR)
         with open(os.path.join(self.work, "big.cue"), "w") as f:
             f.write('FILE "big.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n')
-        image = ["--image", self.host("big.cue")]
-        commands = {
-            "read": (["read", "--lba", "0", "--count", str(sectors), "--out"], "out.raw", ["out.raw"]),
+        return ["--image", self.host("big.cue")]
+
+    def writing_commands(self):
+        """Each writing command: its words before the target, the target, what it writes."""
+        return {
+            "read": (["read", "--lba", "0", "--count", str(self.BIG_SECTORS), "--out"], "out.raw", ["out.raw"]),
             "rip": (["rip", "--track", "1", "--no-checksums", "--out"], "out.wav", ["out.wav"]),
             "image": (["image", "--out"], "out.cue", ["out.cue", "out.bin"]),
         }
-        for name, (args, target, written) in commands.items():
+
+    def earlier_files(self, names):
+        for n in names:
+            with open(os.path.join(self.work, n), "w") as f:
+                f.write("earlier " + n)
+
+    def assert_earlier_files(self, names):
+        for n in names:
+            with open(os.path.join(self.work, n)) as f:
+                self.assertEqual(f.read(), "earlier " + n)
+
+    def await_part(self, p, part):
+        """Waits until the running command has begun writing part."""
+        deadline = time.monotonic() + 60
+        while not os.path.exists(part) and p.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.0005)
+        self.assertIsNone(p.poll(), "the command ended before anything could happen to it")
+
+    def test_a_failing_read_keeps_the_file_it_would_replace(self):
+        # The image is cut short under the running command: the reads past its end fail as a
+        # damaged disc's do, and the command gives up.
+        for name in ("read", "rip"):
+            args, target, written = self.writing_commands()[name]
+            with self.subTest(name):
+                image = self.big_image()
+                self.earlier_files(written)
+                p = subprocess.Popen(self.command(*image, *args, self.host(target)), stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+                self.await_part(p, os.path.join(self.work, target + ".part"))
+                os.truncate(os.path.join(self.work, "big.bin"), 0)
+                out, err = p.communicate(timeout=120)
+                self.assertEqual(p.returncode, 1, err)
+                self.assertIn(b"medium error", err)
+                self.assert_earlier_files(written)
+                self.assertEqual(self.parts(), [])
+        os.remove(os.path.join(self.work, "big.bin"))
+
+    def test_console_close_log_off_and_shut_down_stop_as_ctrl_c(self):
+        if not ARGS.consoleevent:
+            self.skipTest("console events are Windows'")
+        # Wine never sends these events. The helper delivers each as Windows does (a thread
+        # of the program at the system's control routine, with the event's code) and ends
+        # the program when the handler returns, as Windows does.
+        image = self.big_image()
+        helper = "Z:" + os.path.abspath(ARGS.consoleevent).replace("/", "\\")
+        program = "Z:" + os.path.abspath(ARGS.deckinfo).replace("/", "\\")
+        for name, event in (("read", "close"), ("read", "logoff"), ("read", "shutdown"), ("rip", "close")):
+            args, target, written = self.writing_commands()[name]
+            with self.subTest(command=name, event=event):
+                self.earlier_files(written)
+                r = subprocess.run([ARGS.wine, helper, event, self.host(target + ".part"), program, *image, *args,
+                                    self.host(target)], capture_output=True, timeout=120)
+                err = r.stderr.decode("utf-8", "replace")
+                self.assertIn("consoleevent: the handler returned", err)
+                self.assertNotEqual(r.returncode, 0, err)
+                self.assert_earlier_files(written)
+                self.assertEqual(self.parts(), [])
+        os.remove(os.path.join(self.work, "big.bin"))
+
+    def test_signals_during_each_writing_command(self):
+        image = self.big_image()
+        for name, (args, target, written) in self.writing_commands().items():
             for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
                 with self.subTest(command=name, signal=sig.name):
-                    for n in written:
-                        with open(os.path.join(self.work, n), "w") as f:
-                            f.write("earlier " + n)
+                    self.earlier_files(written)
                     # Under Wine the signal goes to the whole group (the runner, the display
                     # and Wine's process): Wine turns SIGINT into the console's Ctrl-C.
                     p = subprocess.Popen(self.command(*image, *args, self.host(target)), stdout=subprocess.PIPE,
                                          stderr=subprocess.PIPE, start_new_session=bool(ARGS.wine))
                     part = os.path.join(self.work, written[-1] + ".part")
-                    deadline = time.monotonic() + 60
-                    while not os.path.exists(part) and p.poll() is None and time.monotonic() < deadline:
-                        time.sleep(0.0005)
-                    self.assertIsNone(p.poll(), "the command ended before it could be stopped")
+                    self.await_part(p, part)
                     # Writing has begun: the signal comes in the middle of it.
-                    if ARGS.wine:
+                    if ARGS.wine and sig == signal.SIGINT:
                         time.sleep(0.05)
                         os.killpg(p.pid, sig)
+                    elif ARGS.wine:
+                        # To the program's own process alone: what it does is Wine's, not
+                        # the end of the runner or the display around it.
+                        time.sleep(0.05)
+                        os.kill(self.windows_process(p.pid), sig)
                     else:
                         p.send_signal(sig)
                     out, err = p.communicate(timeout=60)
                     self.assertNotEqual(p.returncode, 0, err)
-                    for n in written:
-                        with open(os.path.join(self.work, n)) as f:
-                            self.assertEqual(f.read(), "earlier " + n)
+                    self.assert_earlier_files(written)
                     if ARGS.wine and sig != signal.SIGINT:
                         # Known difference: Wine ends the program at SIGTERM and SIGHUP without
                         # a console event, as a kill would. What it left is marked as its own:
                         # the next run of the command removes it and finishes.
-                        self.assertNotEqual(self.parts(), [])
+                        left = self.parts()
+                        self.assertIn(part, left)
+                        for name in left:
+                            with open(name, "rb") as f:
+                                self.assertEqual(f.read(len(MARK)), MARK, name)
                         code, out, err = self.run_tool(*image, *args, self.host(target), timeout=240)
                         self.assertEqual(code, 0, err)
                     else:
                         self.assertRegex(out + err, rb"stopped|cancelled")
                     self.assertEqual(self.parts(), [])
-        os.remove(big)
+        os.remove(os.path.join(self.work, "big.bin"))
 
 
 def main():
@@ -289,6 +371,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--deckinfo", required=True)
     p.add_argument("--wine")
+    p.add_argument("--consoleevent", help="the Windows helper that delivers console events")
     p.add_argument("--work", required=True)
     ARGS, rest = p.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

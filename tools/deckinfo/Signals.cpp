@@ -52,12 +52,14 @@ StopOnSignals::StopOnSignals() {
 }
 
 StopOnSignals::~StopOnSignals() {
+  // First: the system calls the handlers holding the lock that removing one takes, so a
+  // close handler still waiting here would hold up the removal until its time ran out.
+  g_cleanedUp = true;
 #ifdef _WIN32
   ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 #else
   for (int s : kSignals) std::signal(s, SIG_DFL);
 #endif
-  g_cleanedUp = true;
 }
 
 std::atomic<std::int32_t>& StopOnSignals::flag() { return g_stop; }
