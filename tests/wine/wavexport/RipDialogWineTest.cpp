@@ -544,6 +544,7 @@ TEST(RipDialogFastDrive, KeysTypedDuringARunAreTakenThenAndNotByTheEndMessage) {
 TEST_F(RipDialogTest, ADiskThatFillsEndsTheRunWithItsMessage) {
   deck::emu::FileFaults faults;
   faults.failWritesAfterBytes = 44 + 26 * 2352 + 44 + 20 * 2352;  // in track 2's second block
+  rig.sys->PutFile(Path(2), "an earlier save of track 2");
   RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
   harness.On(IDD_RIP, [&](DialogDriver& d) {
     SelectAll(d, "C:\\WAV");
@@ -553,14 +554,18 @@ TEST_F(RipDialogTest, ADiskThatFillsEndsTheRunWithItsMessage) {
     Keys(d).Escape();
   });
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
-  // The block's write fails: the unfinished file is dropped without being finished.
+  // The block's write fails: the unfinished file is dropped without being finished, and
+  // the earlier file of that name stays as it was.
   ASSERT_EQ(harness.boxes.size(), 1u);
   EXPECT_EQ(harness.boxes[0].text, L"ファイルへの書き出しに失敗しました。");
   EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   auto first = rig.sys->FileBytes(Path(1));
   ASSERT_TRUE(first.has_value());
   EXPECT_TRUE(*first == Expected(1));
-  EXPECT_FALSE(rig.sys->Exists(Path(2)));
+  auto second = rig.sys->FileBytes(Path(2));
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(std::string(second->begin(), second->end()), "an earlier save of track 2");
+  EXPECT_FALSE(rig.sys->Exists(Path(2) + ".part"));
 }
 
 // A name of the run is one of the image drive's own files (spelt otherwise): the run does
