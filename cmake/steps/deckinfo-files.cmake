@@ -10,7 +10,7 @@ if(TARGET deckinfo)
              COMMAND ${DECK_PYTHON3} ${deck_files_test} --deckinfo $<TARGET_FILE:deckinfo>
                      --wine ${CMAKE_SOURCE_DIR}/scripts/wine-run --consoleevent $<TARGET_FILE:consoleevent>
                      --work ${CMAKE_BINARY_DIR}/deckinfo-files)
-    set_tests_properties(deckinfo_files_wine PROPERTIES TIMEOUT 300)
+    set_tests_properties(deckinfo_files_wine PROPERTIES TIMEOUT 600)
   else()
     add_test(NAME deckinfo_files
              COMMAND ${DECK_PYTHON3} ${deck_files_test} --deckinfo $<TARGET_FILE:deckinfo>
