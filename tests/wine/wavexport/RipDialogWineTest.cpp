@@ -1,7 +1,8 @@
 // The track saving dialog through its real template on an emulated machine whose drive
 // holds a generated disc: rows and totals, check marks by click and Space, a whole run,
 // a stop during a run and keys typed during one (also over a drive as fast as an image
-// drive), a disk that fills, and the refusal to close while running.
+// drive), a disk that fills, the refusal to close while running, and the refusal of an
+// image drive's own files (also over a real image drive).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,14 +11,18 @@
 
 #include "ExportTestParts.h"
 #include "native/wavexport/RipRig.h"
+#include "cdrom/DriveDiscovery.h"
 #include "imagedrive/ImageEntry.h"
+#include "imagedrive/win32/ProductSystem.h"
 #include "platform/ForwardingSystem.h"
+#include "platform/win32/Win32System.h"
 #include "platform/win32/SystemTextForm.h"
 #include "resources/resource.h"
 #include "wavexport/DestinationRules.h"
 #include "wavexport/win32/COrgFileDlg.h"
 #include "wavexport/win32/RipDialog.h"
 #include "wine/DialogHarness.h"
+#include "wine/TempFolder.h"
 
 namespace {
 
@@ -384,15 +389,35 @@ LRESULT CALLBACK NoteStop(int code, WPARAM wp, LPARAM lp) {
   return ::CallNextHookEx(nullptr, code, wp, lp);
 }
 
-TEST(RipDialogFastDrive, StopAtTenPercentEndsTheRunWithinOneBlock) {
-  // The worker runs free, as over an image drive; at 10 % of the run it clicks Stop (as
-  // posted input, behind whatever the worker has posted before).
-  deck::emu::DiscImage image = deck::emu::GeneratedDisc({520, 3900, 3380});
-  deck::test::RipRig rig(deck::test::Family::Nt, image);
+// A drive that reads as fast as an image drive: the worker runs free.
+class RipDialogFastDrive : public ::testing::Test {
+ protected:
+  RipDialogFastDrive() : image(deck::emu::GeneratedDisc({520, 3900, 3380})), rig(deck::test::Family::Nt, image) {
+    rig.engine->ReadDiscInfo(disc, 0);
+  }
+  // Every track named in C:\WAV by "全て選択(&A)...", then Start.
+  void NameAllAndStart(DialogDriver& d) {
+    harness.On(IDD_DESTINATION, [](DialogDriver& dest) {
+      dest.SetText(IDC_DEST_FOLDER, L"C:\\WAV");
+      dest.Focus(IDC_DEST_FOLDER);
+      dest.Enter();
+    });
+    d.Focus(IDOK);
+    d.Mnemonic(L'a');
+    d.Focus(IDOK);
+    d.Mnemonic(L's');
+  }
+
+  deck::emu::DiscImage image;
+  deck::test::RipRig rig;
   deck::DiscInfo disc;
-  rig.engine->ReadDiscInfo(disc, 0);
   FakeShell shell;
   deck::test::DialogHarness harness;
+};
+
+TEST_F(RipDialogFastDrive, StopAtTenPercentEndsTheRunWithinOneBlock) {
+  // At 10 % of the run the user clicks Stop (as posted input, behind whatever the worker
+  // has posted before).
   readsBegun = 0;
   readsAtStop = -1;
   stopPosted = false;
@@ -407,20 +432,12 @@ TEST(RipDialogFastDrive, StopAtTenPercentEndsTheRunWithinOneBlock) {
   };
   HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, &NoteStop, nullptr, ::GetCurrentThreadId());
   RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
-  harness.On(IDD_DESTINATION, [](DialogDriver& dest) {
-    dest.SetText(IDC_DEST_FOLDER, L"C:\\WAV");
-    dest.Focus(IDC_DEST_FOLDER);
-    dest.Enter();
-  });
   harness.On(IDD_RIP, [&](DialogDriver& d) {
     button = d.Item(IDC_RIP_START);
     RECT r{};
     ::GetClientRect(button, &r);
     centre = POINT{r.right / 2, r.bottom / 2};
-    d.Focus(IDOK);
-    d.Mnemonic(L'a');
-    d.Focus(IDOK);
-    d.Mnemonic(L's');
+    NameAllAndStart(d);
     PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
     d.Focus(IDOK);
     d.Escape();
@@ -460,13 +477,7 @@ TEST(RipDialogFastDrive, StopAtTenPercentEndsTheRunWithinOneBlock) {
 // like input a key wakes it. A dialog buried under its worker's notices would take the
 // keys only after the run, and the end message box would get them: Enter or Escape
 // closes it before it can be read.
-TEST(RipDialogFastDrive, KeysTypedDuringARunAreTakenThenAndNotByTheEndMessage) {
-  deck::emu::DiscImage image = deck::emu::GeneratedDisc({520, 3900, 3380});
-  deck::test::RipRig rig(deck::test::Family::Nt, image);
-  deck::DiscInfo disc;
-  rig.engine->ReadDiscInfo(disc, 0);
-  FakeShell shell;
-  deck::test::DialogHarness harness;
+TEST_F(RipDialogFastDrive, KeysTypedDuringARunAreTakenThenAndNotByTheEndMessage) {
   struct Press {
     int atBlock;
     UINT key;
@@ -494,16 +505,8 @@ TEST(RipDialogFastDrive, KeysTypedDuringARunAreTakenThenAndNotByTheEndMessage) {
     return IDOK;
   });
   RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
-  harness.On(IDD_DESTINATION, [](DialogDriver& dest) {
-    dest.SetText(IDC_DEST_FOLDER, L"C:\\WAV");
-    dest.Focus(IDC_DEST_FOLDER);
-    dest.Enter();
-  });
   harness.On(IDD_RIP, [&](DialogDriver& d) {
-    d.Focus(IDOK);
-    d.Mnemonic(L'a');
-    d.Focus(IDOK);
-    d.Mnemonic(L's');
+    NameAllAndStart(d);
     std::vector<bool> whileRunning;
     std::size_t seen = 0;
     for (int quiet = 0; quiet < 600;) {
@@ -592,6 +595,88 @@ TEST_F(RipDialogTest, TheImagesOwnFilesAreNeverWrittenOver) {
   EXPECT_TRUE(rig.log.reads.empty());
   EXPECT_FALSE(rig.sys->Exists(Path(1)));
   EXPECT_EQ(rig.sys->FileBytes(Path(2))->size(), 21u);
+}
+
+// The same over a real image drive, made from DECKPLAY_IMAGES as the program makes it: a
+// sheet of WAVE files named as "全て選択" names them in the sheet's own folder (given in
+// another spelling). Nothing is read and the sheet's files stay as they are.
+TEST(RipDialogImageDrive, TheSheetsOwnFilesAreRefusedBeforeAnythingIsRead) {
+  deck::Win32System real;
+  deck::test::TempFolder folder(real, "deckplay-own-files-");
+  ASSERT_TRUE(folder.ok());
+  const std::string sheet = folder.path() + "\\disc.cue";
+  auto put = [](const std::string& path, const std::string& bytes) {
+    HANDLE h = ::CreateFileW(deck::WideFrom932(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(h);
+  };
+  std::vector<std::string> tracks;
+  for (int n = 1; n <= 2; ++n) {
+    const deck::emu::DiscImage pcm = deck::emu::GeneratedDisc({150});
+    const std::vector<std::uint8_t> wav = ExpectedWav(pcm, pcm.tracks[0].start, 150);
+    tracks.emplace_back(wav.begin(), wav.end());
+    put(folder.path() + "\\TRACK0" + std::to_string(n) + ".WAV", tracks.back());
+  }
+  put(sheet, "FILE \"TRACK01.WAV\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+             "FILE \"TRACK02.WAV\" WAVE\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+  ::SetEnvironmentVariableW(L"DECKPLAY_IMAGES", deck::WideFrom932(sheet).c_str());
+  std::unique_ptr<deck::System> sys = deck::emu::MakeProductSystem(
+      {.images = deck::emu::SplitImageList(deck::emu::ImageListFromEnvironment()), .sound = false});
+  ::SetEnvironmentVariableW(L"DECKPLAY_IMAGES", nullptr);
+  struct NoTitles : deck::TitleStore {
+    void Load(deck::DiscInfo&) override {}
+    bool Save(const deck::DiscInfo&) override { return true; }
+  } titles;
+  deck::CdEngine engine(*sys, titles);
+  deck::DriveDiscovery discovery(*sys, nullptr);
+  discovery.SelectByClass(deck::FilterCdRom);
+  const auto devices = deck::MakeCdDevices(discovery.entries(), discovery.family());
+  ASSERT_FALSE(devices.empty());
+  engine.SelectDrive(devices.back());  // image drives come after the real ones
+  deck::DiscInfo disc;
+  ASSERT_EQ(engine.ReadDiscInfo(disc, 0), deck::CdSuccess);
+  ASSERT_EQ(disc.tracks.size(), 2u);
+
+  std::string spelt = folder.path();
+  for (char& c : spelt) c = static_cast<char>(::tolower(static_cast<unsigned char>(c)));
+  FakeShell shell;
+  deck::test::DialogHarness harness;
+  RipDialog dialog(*sys, engine, disc, shell);
+  harness.On(IDD_DESTINATION, [&](DialogDriver& dest) {
+    dest.SetText(IDC_DEST_FOLDER, deck::WideFrom932(spelt));
+    dest.Focus(IDC_DEST_FOLDER);
+    dest.Enter();
+  });
+  harness.On(IDD_RIP, [&](DialogDriver& d) {
+    d.Focus(IDOK);
+    d.Mnemonic(L'a');
+    EXPECT_EQ(Cell(d, 0, 3), spelt + "\\TRACK01.WAV");
+    harness.answer = IDNO;
+    d.Focus(IDOK);
+    d.Mnemonic(L's');
+    EXPECT_FALSE(dialog.running());
+    d.Focus(IDOK);
+    d.Escape();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+  ASSERT_EQ(harness.boxes.size(), 1u);
+  EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_EQ(deck::To932(harness.boxes[0].text).rfind("\x81\x75" + spelt + "\\TRACK01.WAV\x81\x76\n", 0), 0u);
+  for (int n = 1; n <= 2; ++n) {
+    const std::string path = folder.path() + "\\TRACK0" + std::to_string(n) + ".WAV";
+    HANDLE h = ::CreateFileW(deck::WideFrom932(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    std::string back(tracks[n - 1].size() + 1, '\0');
+    DWORD got = 0;
+    ::ReadFile(h, back.data(), static_cast<DWORD>(back.size()), &got, nullptr);
+    ::CloseHandle(h);
+    back.resize(got);
+    EXPECT_TRUE(back == tracks[n - 1]) << path;
+    EXPECT_EQ(real.FileAttributes(path + ".part"), deck::win::kInvalidFileAttributes) << path;
+  }
 }
 
 TEST_F(RipDialogTest, ADiscWithoutAudioClosesAtOnce) {
