@@ -70,12 +70,12 @@ void BM_WholeDiscDigitally(benchmark::State& state) {
     b.Nt().ScsiPort(0).Target(1, drive).Letter('D');
     emu::EmulatedSystem sys(clock, b.Build());
     sys.PutFile(sys.ModulePath(), std::string("MZ"));
-    test::SoundRecorder sound(sys, clock);
+    test::SoundRecorder sound(clock);
     auto checker = std::make_shared<Checker>();
     sound.SetListener([checker](const std::uint8_t* p, std::size_t n) { (*checker)(p, n); });
     DatabaseTitleStore titles(sys);
-    CdEngine engine(sound, titles);
-    DriveDiscovery discovery(sound, nullptr);
+    CdEngine engine({sound, sys}, titles);
+    DriveDiscovery discovery(sys, nullptr);
     discovery.SelectByClass(FilterCdRom);
     std::vector<CdDevice> devices = MakeCdDevices(discovery.entries(), discovery.family());
     engine.SelectDrive(devices.at(0));

@@ -1,7 +1,8 @@
 #pragma once
-// A System that passes every call to another one, and the same for the files alone. Layers
-// over a system (the image drives' overlay, the tests' call recorder) or over its files
-// (the tests' fault injector) derive from one and override only the calls they change.
+// Calls passed on to another object: a whole System, or the files, devices or libraries
+// alone. Layers over a system (the image drives' overlay) or in front of a few of its roles
+// (the tests' call recorder and fault injector) derive from one or more of them and
+// override only the calls they change.
 
 #include "platform/System.h"
 
@@ -39,19 +40,42 @@ class FileForwarder : public Base {
   virtual Files& InnerFiles() = 0;
 };
 
-class ForwardingSystem : public FileForwarder<System> {
+// The same for the device calls; Base is Devices or a whole System.
+template <class Base>
+class DeviceForwarder : public Base {
+ public:
+  SysResult IoControl(Handle h, std::uint32_t c, const void* i, std::uint32_t is, void* o,
+                      std::uint32_t os) override {
+    return InnerDevices().IoControl(h, c, i, is, o, os);
+  }
+  bool DosDeviceNames(std::vector<std::string>& n) override { return InnerDevices().DosDeviceNames(n); }
+  std::uint32_t LogicalDrives() override { return InnerDevices().LogicalDrives(); }
+  std::uint32_t DriveType(const std::string& r) override { return InnerDevices().DriveType(r); }
+  bool DiskFree(const std::string& r, DiskFreeSpace& o) override { return InnerDevices().DiskFree(r, o); }
+
+ protected:
+  virtual Devices& InnerDevices() = 0;
+};
+
+// And for the library calls; Base is Libraries or a whole System.
+template <class Base>
+class LibraryForwarder : public Base {
+ public:
+  Handle OpenLibrary(const std::string& n) override { return InnerLibraries().OpenLibrary(n); }
+  ProcAddress FindExport(Handle l, const std::string& n) override { return InnerLibraries().FindExport(l, n); }
+  bool CloseLibrary(Handle l) override { return InnerLibraries().CloseLibrary(l); }
+  std::uint32_t CallExport(ProcAddress p, CallConv c, const std::uintptr_t* a, std::size_t n) override {
+    return InnerLibraries().CallExport(p, c, a, n);
+  }
+
+ protected:
+  virtual Libraries& InnerLibraries() = 0;
+};
+
+class ForwardingSystem : public FileForwarder<DeviceForwarder<LibraryForwarder<System>>> {
  public:
   // The inner system must outlive this one.
   explicit ForwardingSystem(System& inner) : inner_(inner) {}
-
-  SysResult IoControl(Handle h, std::uint32_t c, const void* i, std::uint32_t is, void* o,
-                      std::uint32_t os) override {
-    return inner_.IoControl(h, c, i, is, o, os);
-  }
-  bool DosDeviceNames(std::vector<std::string>& n) override { return inner_.DosDeviceNames(n); }
-  std::uint32_t LogicalDrives() override { return inner_.LogicalDrives(); }
-  std::uint32_t DriveType(const std::string& r) override { return inner_.DriveType(r); }
-  bool DiskFree(const std::string& r, DiskFreeSpace& o) override { return inner_.DiskFree(r, o); }
 
   VersionInfo Version() override { return inner_.Version(); }
   std::uint32_t TickCount() override { return inner_.TickCount(); }
@@ -64,13 +88,6 @@ class ForwardingSystem : public FileForwarder<System> {
   bool SignalEvent(Handle h) override { return inner_.SignalEvent(h); }
   bool ClearEvent(Handle h) override { return inner_.ClearEvent(h); }
   std::uint32_t WaitEvent(Handle h, std::uint32_t ms) override { return inner_.WaitEvent(h, ms); }
-
-  Handle OpenLibrary(const std::string& n) override { return inner_.OpenLibrary(n); }
-  ProcAddress FindExport(Handle l, const std::string& n) override { return inner_.FindExport(l, n); }
-  bool CloseLibrary(Handle l) override { return inner_.CloseLibrary(l); }
-  std::uint32_t CallExport(ProcAddress p, CallConv c, const std::uintptr_t* a, std::size_t n) override {
-    return inner_.CallExport(p, c, a, n);
-  }
 
   OpenResult RegOpen(RegRoot r, const std::string& k, bool w, bool c, bool v) override {
     return inner_.RegOpen(r, k, w, c, v);
@@ -99,6 +116,8 @@ class ForwardingSystem : public FileForwarder<System> {
  protected:
   System& inner() { return inner_; }
   Files& InnerFiles() override { return inner_; }
+  Devices& InnerDevices() override { return inner_; }
+  Libraries& InnerLibraries() override { return inner_; }
 
  private:
   System& inner_;
@@ -115,6 +134,28 @@ class ForwardingFiles : public FileForwarder<Files> {
 
  private:
   Files& inner_;
+};
+
+class ForwardingDevices : public DeviceForwarder<Devices> {
+ public:
+  explicit ForwardingDevices(Devices& inner) : inner_(inner) {}
+
+ protected:
+  Devices& InnerDevices() override { return inner_; }
+
+ private:
+  Devices& inner_;
+};
+
+class ForwardingLibraries : public LibraryForwarder<Libraries> {
+ public:
+  explicit ForwardingLibraries(Libraries& inner) : inner_(inner) {}
+
+ protected:
+  Libraries& InnerLibraries() override { return inner_; }
+
+ private:
+  Libraries& inner_;
 };
 
 }  // namespace deck

@@ -163,8 +163,8 @@ TEST(DigitalPlayback, WithoutASoundDeviceOrAudioReadsTheDrivePlaysByItself) {
     Rig rig(Profile::NtClassAndPassThrough);
     Rig* r = &rig;
     // A machine without a sound device: one notice, and the drive's own play.
-    SoundRecorder none(*r->rec, r->clock, /*hasDevice=*/false);
-    CdEngine engine(none, *r->titles);
+    SoundRecorder none(r->clock, /*hasDevice=*/false);
+    CdEngine engine({none, r->front()}, *r->titles);
     engine.SelectDrive(r->device);
     EXPECT_FALSE(engine.SetDigitalPlayback(true));
     EXPECT_TRUE(engine.TakeNoSoundNotice());
@@ -194,14 +194,6 @@ TEST(DigitalPlayback, TurningItOffStopsTheStreamAndTheDriveTakesOver) {
   EXPECT_EQ(d.rig.drive.PeekAudioStatus(), emu::AudioStatus::Playing);
 }
 
-// The program's machine: an image drive that sounds by itself, and the sound device the
-// player is given, which mutes the drive while the player holds it.
-struct ImageDriveMachine : ForwardingSystem {
-  ImageDriveMachine(SoundRecorder& sound, emu::AudioFeeder& feeder) : ForwardingSystem(sound), muting(sound, {&feeder}) {}
-  std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override { return muting.OpenPcm(played); }
-  emu::MutingOutput muting;
-};
-
 // A machine with one sound device that cannot mix two: the image drive that was heard by
 // itself gives the device up when digital playback is turned on, so the player is heard
 // instead of falling back to the drive with the no-sound notice, and gets it back after.
@@ -210,8 +202,10 @@ TEST(DigitalPlayback, AnImageDriveGivesTheOneSoundDeviceToThePlayer) {
   rig.sound->LimitDevices(1);
   emu::AudioFeeder feeder(*rig.sound);
   rig.drive.SetAudioSink(&feeder);
-  ImageDriveMachine machine(*rig.sound, feeder);
-  CdEngine engine(machine, *rig.titles);
+  // As the program's machine: the sound device the player is given mutes the image drive
+  // while the player holds it.
+  emu::MutingOutput muting(*rig.sound, {&feeder});
+  CdEngine engine({muting, rig.front()}, *rig.titles);
   engine.SelectDrive(rig.device);
   engine.IsUnitReady();
   DiscInfo disc;

@@ -141,7 +141,7 @@ TEST(ReadDiscInfo, TitlesGoThroughTheStoreTheEngineIsGiven) {
     bool Save(const DiscInfo&) override { return accept; }
   } store;
   Rig rig(Profile::NtClassAndPassThrough);
-  CdEngine engine(*rig.rec, store);
+  CdEngine engine(rig.front(), store);
   engine.SelectDrive(rig.device);
   engine.IsUnitReady();
 

@@ -26,14 +26,16 @@ struct Bench {
     drives.push_back(std::make_unique<emu::VirtualDrive>(emu::DriveModelOrDie(model), clock, emu::VirtualDriveOptions{.lun = lun}));
     return *drives.back();
   }
+  // The recorder in front of the machine.
+  Roles<Files, Devices, Process, Events, Libraries> Front() { return {*rec, *sys}; }
   void Boot(const emu::MachineBuilder& b) {
     sys = std::make_unique<emu::EmulatedSystem>(clock, b.Build());
     sys->PutFile(sys->ModulePath(), std::string("MZ"));
     rec = std::make_unique<Recorder>(*sys);
   }
   DriveDiscovery Discover(bool direct = false) {
-    aspi = sys->Version().platformId == win::kPlatformWindows ? std::make_unique<AspiLibrary>(*rec) : nullptr;
-    return DriveDiscovery(*rec, aspi.get(), 0, direct);
+    aspi = sys->Version().platformId == win::kPlatformWindows ? std::make_unique<AspiLibrary>(Front()) : nullptr;
+    return DriveDiscovery(Front(), aspi.get(), 0, direct);
   }
   std::unique_ptr<AspiLibrary> aspi;
 };
@@ -280,7 +282,7 @@ TEST(DriveLetters, CanEjectComesFromVwin32On98Only) {
     emu::MachineBuilder m;
     (win98 ? m.Win98() : m.Nt()).Adapter(kScsiCard).Target(1, b.Drive("mmc")).Letter('D');
     b.Boot(m);
-    std::vector<DriveLetterInfo> letters = DriveLetterList(*b.rec, win98 ? SystemFamily::Win9x : SystemFamily::Nt);
+    std::vector<DriveLetterInfo> letters = DriveLetterList(b.Front(), win98 ? SystemFamily::Win9x : SystemFamily::Nt);
     ASSERT_EQ(letters.size(), 2u);
     EXPECT_EQ(letters[0].letter, 'C');
     EXPECT_EQ(letters[0].driveType, win::kDriveFixed);
@@ -309,7 +311,7 @@ TEST(DiskSpace, LargeDrivesAndTheQueryUsed) {
     (c.version.platformId == win::kPlatformWindows ? m.Win98() : m.Nt()).Version(c.version);
     b.Boot(m.FixedDisk('E', 10'000'000'000ull));
     DiskSpace s;
-    ASSERT_TRUE(s.Query(*b.rec, 4));
+    ASSERT_TRUE(s.Query(b.Front(), 4));
     bool usedVwin32 = std::count(b.rec->calls.begin(), b.rec->calls.end(), "ioctl 6") > 0;
     EXPECT_EQ(usedVwin32, c.vwin32);
     EXPECT_EQ(s.bytesPerCluster, s.sectorsPerCluster * s.bytesPerSector);
@@ -319,7 +321,7 @@ TEST(DiskSpace, LargeDrivesAndTheQueryUsed) {
     }
     EXPECT_EQ(s.HasRoom(room), 1);
     EXPECT_EQ(s.HasRoom(room + 1), 0);
-    EXPECT_FALSE(DiskSpace{}.Query(*b.rec, 27));
+    EXPECT_FALSE(DiskSpace{}.Query(b.Front(), 27));
   }
 }
 

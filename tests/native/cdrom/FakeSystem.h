@@ -1,6 +1,7 @@
 #pragma once
-// A System that records the device and library calls the transports make and answers
-// them from small handlers a test installs. Everything else is the empty machine's.
+// The roles the transports and the drive services use (files, devices, the process,
+// events, libraries): records the device and library calls they make and answers them from
+// small handlers a test installs. The other file and device calls are the empty machine's.
 
 #include <functional>
 #include <map>
@@ -30,7 +31,11 @@ struct OpenCall {
   std::uint32_t access, share, disposition, flags;
 };
 
-class FakeSystem : public emu::NullSystem {
+class FakeSystem : public emu::NullFiles,
+                   public emu::NullDevices,
+                   public Process,
+                   public Events,
+                   public Libraries {
  public:
   // Answers a control call: may write into out; returns the result.
   std::function<SysResult(const IoCall&, void* out)> onIoControl = [](const IoCall&, void*) {

@@ -32,7 +32,7 @@ OpenResult Recorder::OpenFile(const std::string& path, std::uint32_t access, std
                               std::uint32_t disposition, std::uint32_t flags) {
   std::string mode = (access & win::kGenericWrite) ? " rw" : (access & win::kGenericRead) ? " r" : " -";
   opens.push_back(path + mode);
-  return inner().OpenFile(path, access, share, disposition, flags);
+  return InnerFiles().OpenFile(path, access, share, disposition, flags);
 }
 
 SysResult Recorder::IoControl(Handle h, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
@@ -54,11 +54,11 @@ SysResult Recorder::IoControl(Handle h, std::uint32_t code, const void* in, std:
   } else {
     calls.push_back(std::string("ioctl ") + b);
   }
-  return inner().IoControl(h, code, in, inSize, out, outSize);
+  return InnerDevices().IoControl(h, code, in, inSize, out, outSize);
 }
 
 ProcAddress Recorder::FindExport(Handle lib, const std::string& name) {
-  ProcAddress p = inner().FindExport(lib, name);
+  ProcAddress p = InnerLibraries().FindExport(lib, name);
   if (p) names_[p] = name;
   return p;
 }
@@ -79,7 +79,7 @@ std::uint32_t Recorder::CallExport(ProcAddress proc, CallConv conv, const std::u
   } else {
     calls.push_back("call " + name);
   }
-  return inner().CallExport(proc, conv, args, count);
+  return InnerLibraries().CallExport(proc, conv, args, count);
 }
 
 }  // namespace deck::test

@@ -1,6 +1,6 @@
 #pragma once
-// A System that passes every call to another one and notes the drive calls in a short
-// form, so a test can see which transport an operation went through:
+// Files, devices and libraries passed on to a machine's, with the drive calls noted in a
+// short form, so a test can see which transport an operation went through:
 //   "class 24018"   a class-driver control code        "ptd A5"  pass-through, CDB opcode
 //   "aspi A5"       an ASPI execute block, CDB opcode  "vendor _CallAudioPlay@16"
 // Discovery calls (port scans, addresses) are noted as "ioctl 41018" and the like.
@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "platform/ForwardingSystem.h"
+#include "platform/Roles.h"
 
 namespace deck::test {
 
-class Recorder : public ForwardingSystem {
+class Recorder : public ForwardingFiles, public ForwardingDevices, public ForwardingLibraries {
  public:
-  explicit Recorder(System& inner) : ForwardingSystem(inner) {}
+  explicit Recorder(Roles<Files, Devices, Libraries> inner)
+      : ForwardingFiles(inner.files), ForwardingDevices(inner.devices), ForwardingLibraries(inner.libraries) {}
 
   std::vector<std::string> calls;
   // Calls noted since the last Take, then forgotten.

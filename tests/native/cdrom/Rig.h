@@ -50,16 +50,16 @@ struct Rig {
     sys = std::make_unique<emu::EmulatedSystem>(clock, b.Build());
     sys->PutFile(sys->ModulePath(), std::string("MZ"));  // the program's folder exists
     rec = std::make_unique<Recorder>(*sys);
-    titles = std::make_unique<DatabaseTitleStore>(*rec);
-    sound = std::make_unique<SoundRecorder>(*rec, clock);
-    engine = std::make_unique<CdEngine>(*sound, *titles);
+    sound = std::make_unique<SoundRecorder>(clock);
+    titles = std::make_unique<DatabaseTitleStore>(front());
+    engine = std::make_unique<CdEngine>(front(), *titles);
     if (p == Profile::NoTransport) {
       device.transports = TransportScsi | TransportVendor | TransportClass;
       device.driveLetter = 3;
     } else {
       std::unique_ptr<AspiLibrary> aspi;
-      if (engine->Family() == SystemFamily::Win9x) aspi = std::make_unique<AspiLibrary>(*rec);
-      DriveDiscovery discovery(*rec, aspi.get());
+      if (engine->Family() == SystemFamily::Win9x) aspi = std::make_unique<AspiLibrary>(front());
+      DriveDiscovery discovery(front(), aspi.get());
       discovery.SelectByClass(FilterCdRom);
       devices = MakeCdDevices(discovery.entries(), discovery.family());
       if (!devices.empty()) device = devices.front();
@@ -72,6 +72,10 @@ struct Rig {
     rec->opens.clear();
     rec->cdbs.clear();
   }
+
+  // What the engine is given: the sound device, the recorder in front of the machine's
+  // files, devices and libraries, and the machine.
+  CdEngine::Uses front() { return {*sound, *rec, *sys}; }
 
   emu::ManualClock clock;
   emu::VirtualDrive drive;

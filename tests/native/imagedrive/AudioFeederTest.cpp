@@ -8,7 +8,6 @@
 #include "imagedrive/CueSheet.h"
 #include "native/platform/SoundRecorder.h"
 #include "native/testmachine/MachineFixture.h"
-#include "testmachine/NullSystem.h"
 
 namespace deck::emu::test {
 namespace {
@@ -54,8 +53,7 @@ class Feeding : public ::testing::Test {
  protected:
   ManualClock clock;
   Drive cd{clock};
-  NullSystem none;
-  SoundRecorder sound{none, clock};
+  SoundRecorder sound{clock};
   AudioFeeder feeder{sound};
 
   void SetUp() override { cd.drive.SetAudioSink(&feeder); }
@@ -140,8 +138,7 @@ TEST_F(Feeding, TheDriveHoldsNoDeviceWhileThePlayerHoldsOne) {
 }
 
 TEST_F(Feeding, SilentWithoutASinkOrADeviceWhileThePositionFollowsTheClock) {
-  NullSystem nothing;
-  SoundRecorder noDevice(nothing, clock, /*hasDevice=*/false);
+  SoundRecorder noDevice(clock, /*hasDevice=*/false);
   AudioFeeder deviceless(noDevice);
   for (AudioSink* sink : {static_cast<AudioSink*>(nullptr), static_cast<AudioSink*>(&deviceless)}) {
     SCOPED_TRACE(sink ? "no device" : "no sink");
@@ -165,8 +162,7 @@ TEST(FeedingFromFiles, AnImageFileCutShortEndsPlayWithAnError) {
   sys.PutFile("C:\\discs\\a.cue", "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
   CueLoad load = LoadCueSheet(sys, "C:\\discs\\a.cue");
   ASSERT_TRUE(load.ok()) << load.error;
-  NullSystem none;
-  SoundRecorder sound{none, clock};
+  SoundRecorder sound{clock};
   AudioFeeder feeder{sound};
   VirtualDrive drive(DriveModelOrDie("mmc"), clock);
   drive.LoadAtPowerOn(load.disc);

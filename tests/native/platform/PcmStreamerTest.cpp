@@ -6,7 +6,6 @@
 #include <set>
 
 #include "native/platform/SoundRecorder.h"
-#include "testmachine/NullSystem.h"
 
 namespace deck::test {
 namespace {
@@ -41,8 +40,7 @@ constexpr std::uint32_t kSectorMs = 40;  // 3 sectors, exactly
 class Streaming : public ::testing::Test {
  protected:
   emu::ManualClock clock;
-  emu::NullSystem none;
-  SoundRecorder sound{none, clock};
+  SoundRecorder sound{clock};
   PatternSource source;
   PcmStreamer streamer{sound};
 
@@ -128,8 +126,7 @@ TEST_F(Streaming, ADiscGoneEndsPlayAtOnce) {
 
 TEST(StreamingWithoutDevice, EveryCommandDoesNothing) {
   emu::ManualClock clock;
-  emu::NullSystem none;
-  SoundRecorder sound{none, clock, /*hasDevice=*/false};
+  SoundRecorder sound{clock, /*hasDevice=*/false};
   PatternSource source;
   PcmStreamer streamer{sound};
   EXPECT_FALSE(streamer.HasDevice());

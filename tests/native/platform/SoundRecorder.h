@@ -1,7 +1,7 @@
 #pragma once
 // A sound device for tests: it plays what is queued as a controlled clock moves (176,400
 // bytes a second, none while paused) and keeps every byte it played, in order, with the
-// places where it ran dry while playing. Over any system: the rest passes through.
+// places where it ran dry while playing.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,6 @@
 
 #include "imagedrive/DiscImage.h"
 #include "imagedrive/ScsiTarget.h"
-#include "platform/ForwardingSystem.h"
 #include "platform/PcmStreamer.h"
 
 namespace deck::test {
@@ -36,10 +35,9 @@ struct Heard {
 // Takes the bytes as they are played, in place of keeping them (a whole disc's worth).
 using PlayedListener = std::function<void(const std::uint8_t* bytes, std::size_t count)>;
 
-class SoundRecorder : public ForwardingSystem {
+class SoundRecorder : public SoundOutput {
  public:
-  SoundRecorder(System& inner, emu::Clock& clock, bool hasDevice = true)
-      : ForwardingSystem(inner), clock_(clock), hasDevice_(hasDevice) {}
+  explicit SoundRecorder(emu::Clock& clock, bool hasDevice = true) : clock_(clock), hasDevice_(hasDevice) {}
 
   std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override {
     if (!hasDevice_) return nullptr;

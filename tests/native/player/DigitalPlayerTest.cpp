@@ -44,7 +44,7 @@ struct DigitalPlayer {
   emu::VirtualDrive d{emu::DriveModelOrDie("mmc"), clock};
   emu::VirtualDrive e{emu::DriveModelOrDie("mmc"), clock};  // E:, with twoDrives
   std::unique_ptr<emu::EmulatedSystem> machine;
-  std::unique_ptr<SoundRecorder> sys;
+  std::unique_ptr<SoundRecorder> recorder;
   std::unique_ptr<Settings> settings;
   std::unique_ptr<DatabaseTitleStore> titles;
   std::unique_ptr<CdEngine> engine;
@@ -58,11 +58,11 @@ struct DigitalPlayer {
     b.Nt().ScsiPort(0).Target(0, d).Letter('D');
     if (twoDrives) b.Target(1, e).Letter('E');
     machine = std::make_unique<emu::EmulatedSystem>(clock, b.Build());
-    sys = std::make_unique<SoundRecorder>(*machine, clock, sound);
-    settings = std::make_unique<Settings>(*sys, WindowsPlaysDigitally(sys->Version()));  // Windows 2000: on
-    titles = std::make_unique<DatabaseTitleStore>(*sys);
-    engine = std::make_unique<CdEngine>(*sys, *titles);
-    model = std::make_unique<PlayerModel>(*sys, *settings, *engine, view);
+    recorder = std::make_unique<SoundRecorder>(clock, sound);
+    settings = std::make_unique<Settings>(*machine, WindowsPlaysDigitally(machine->Version()));  // Windows 2000: on
+    titles = std::make_unique<DatabaseTitleStore>(*machine);
+    engine = std::make_unique<CdEngine>(CdEngine::Uses{*recorder, *machine}, *titles);
+    model = std::make_unique<PlayerModel>(*machine, *settings, *engine, view);
     EXPECT_EQ(model->BuildDriveList(), twoDrives ? 2u : 1u);
     model->ChooseInitialDrive();
     model->Poll();
@@ -76,7 +76,7 @@ struct DigitalPlayer {
       model->Poll();
     }
   }
-  Heard heard() { return sys->heard(); }
+  Heard heard() { return recorder->heard(); }
 };
 
 TEST(DigitalPlayer, NormalOrderPlaysTheDiscBytesWithoutAGapAndTheTimeFollowsWhatWasHeard) {

@@ -9,8 +9,17 @@
 
 namespace deck::test {
 
+// What the engine and the model use, with nothing behind it.
+struct NoMachine : emu::NullFiles,
+                   emu::NullDevices,
+                   emu::NullProcess,
+                   emu::NullTiming,
+                   emu::NullEvents,
+                   emu::NullLibraries,
+                   emu::NullSound {};
+
 struct DrivelessPlayer {
-  emu::NullSystem sys;
+  NoMachine sys;
   RegistrySystem registry;
   Settings settings{registry};
   DatabaseTitleStore titles{sys};

@@ -6,7 +6,6 @@
 #include "native/player/RegistrySystem.h"
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
-#include "testmachine/NullSystem.h"
 
 namespace deck {
 namespace {

@@ -6,7 +6,6 @@
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
 #include "player/PlayerModel.h"
-#include "testmachine/NullSystem.h"
 
 namespace deck {
 namespace {
