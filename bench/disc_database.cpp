@@ -48,8 +48,8 @@ DiscInfo Disc(int n, bool titled) {
 }
 
 struct Fixture {
-  std::unique_ptr<System> files = MakePosixFiles();
-  System& sys = *files;
+  std::unique_ptr<Files> files = MakePosixFiles();
+  Files& sys = *files;
   std::vector<std::uint8_t> file;
   bool ready = false;
   Fixture() {

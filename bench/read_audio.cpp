@@ -36,13 +36,13 @@ std::string Folder() {
   return d && *d ? d : "/tmp/deckplay-bench";
 }
 
-bool WriteAll(System& sys, Handle h, const std::uint8_t* p, std::uint32_t n) {
+bool WriteAll(Files& sys, Handle h, const std::uint8_t* p, std::uint32_t n) {
   const SysResult r = sys.Write(h, p, n);
   return r && r.bytes == n;
 }
 
 // The disc's BIN (generated audio, so every sector differs) and its sheet, once.
-bool MakeImage(System& sys, const std::string& folder) {
+bool MakeImage(Files& sys, const std::string& folder) {
   const std::string bin = folder + "/disc.bin", cue = folder + "/disc.cue";
   if (const OpenResult f = sys.OpenFile(bin, win::kGenericRead, 0, win::kOpenExisting, 0); f.ok()) {
     std::uint64_t size = 0;
@@ -81,7 +81,7 @@ bool MakeImage(System& sys, const std::string& folder) {
 }
 
 struct Bench {
-  std::unique_ptr<System> files = MakePosixFiles();
+  std::unique_ptr<Files> files = MakePosixFiles();
   std::string folder = Folder();
   bool ready = MakeImage(*files, folder);
 };

@@ -39,7 +39,7 @@ std::uint32_t ErrorOf(int e) {
   return win::kErrorIoDevice;
 }
 
-class PosixFiles : public System {
+class PosixFiles : public Files {
  public:
   OpenResult OpenFile(const std::string& path, std::uint32_t access, std::uint32_t, std::uint32_t disposition,
                       std::uint32_t) override {
@@ -143,32 +143,9 @@ class PosixFiles : public System {
     return f;
   }
 
-  SysResult IoControl(Handle, std::uint32_t, const void*, std::uint32_t, void*, std::uint32_t) override { return No(); }
   SysResult MakeDirectory(const std::string&) override { return No(); }
   bool FindFiles(const std::string&, std::vector<FindEntry>&) override { return false; }
   NameCode Names() override { return NameCode::Utf8; }
-  bool DosDeviceNames(std::vector<std::string>&) override { return false; }
-  std::uint32_t LogicalDrives() override { return 0; }
-  std::uint32_t DriveType(const std::string&) override { return win::kDriveNoRootDir; }
-  bool DiskFree(const std::string&, DiskFreeSpace&) override { return false; }
-  VersionInfo Version() override { return {}; }
-  std::uint32_t TickCount() override { return 0; }
-  void SleepMs(std::uint32_t) override {}
-  std::string ModulePath() override { return {}; }
-  std::string CurrentDirectory() override { return {}; }
-  bool ChangeDirectory(const std::string&) override { return false; }
-  Handle NewEvent(bool, bool) override { return kInvalidHandle; }
-  bool SignalEvent(Handle) override { return false; }
-  bool ClearEvent(Handle) override { return false; }
-  std::uint32_t WaitEvent(Handle, std::uint32_t) override { return win::kWaitFailed; }
-  Handle OpenLibrary(const std::string&) override { return 0; }
-  ProcAddress FindExport(Handle, const std::string&) override { return 0; }
-  bool CloseLibrary(Handle) override { return false; }
-  std::uint32_t CallExport(ProcAddress, CallConv, const std::uintptr_t*, std::size_t) override { return 0; }
-  OpenResult RegOpen(RegRoot, const std::string&, bool, bool, bool) override { return {kInvalidHandle, win::kErrorFileNotFound}; }
-  SysResult RegQuery(Handle, const std::string&, std::uint32_t&, void*, std::uint32_t) override { return No(); }
-  SysResult RegSet(Handle, const std::string&, std::uint32_t, const void*, std::uint32_t) override { return No(); }
-  bool RegClose(Handle) override { return false; }
 
  private:
   static SysResult No() { return {false, win::kErrorNotSupported, 0}; }
@@ -185,6 +162,6 @@ std::string SystemErrorText(std::uint32_t error) {
   return "error " + std::to_string(error);
 }
 
-std::unique_ptr<System> MakePosixFiles() { return std::make_unique<PosixFiles>(); }
+std::unique_ptr<Files> MakePosixFiles() { return std::make_unique<PosixFiles>(); }
 
 }  // namespace deck

@@ -15,13 +15,13 @@ constexpr std::uint64_t kMaxResponseBytes = 1u << 20;
 
 bool IsFolderPath(const std::string& path) {
   HostFiles files;
-  const std::uint32_t a = files.system().FileAttributes(path);
+  const std::uint32_t a = files.files().FileAttributes(path);
   return a != deck::win::kInvalidFileAttributes && (a & deck::win::kFileAttributeDirectory);
 }
 
 bool Exists(const std::string& path) {
   HostFiles files;
-  return files.system().FileAttributes(path) != deck::win::kInvalidFileAttributes;
+  return files.files().FileAttributes(path) != deck::win::kInvalidFileAttributes;
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {

@@ -19,10 +19,10 @@ using namespace deck;
 namespace {
 
 // The host's files, knowing which of them the image drive reads.
-class FilesOfImage : public ForwardingSystem {
+class FilesOfImage : public ForwardingFiles {
  public:
-  FilesOfImage(System& host, std::vector<std::string> imageFiles)
-      : ForwardingSystem(host), imageFiles_(std::move(imageFiles)) {}
+  FilesOfImage(Files& host, std::vector<std::string> imageFiles)
+      : ForwardingFiles(host), imageFiles_(std::move(imageFiles)) {}
   std::vector<std::string> ImageFiles() override { return imageFiles_; }
 
  private:
@@ -33,15 +33,15 @@ class FilesOfImage : public ForwardingSystem {
 
 #ifdef _WIN32
 HostFiles::HostFiles(std::vector<std::string> imageFiles)
-    : real_(std::make_unique<Win32System>()), sys_(std::make_unique<FilesOfImage>(*real_, std::move(imageFiles))) {}
+    : real_(std::make_unique<Win32System>()), files_(std::make_unique<FilesOfImage>(*real_, std::move(imageFiles))) {}
 #else
 HostFiles::HostFiles(std::vector<std::string> imageFiles)
-    : real_(MakePosixFiles()), sys_(std::make_unique<FilesOfImage>(*real_, std::move(imageFiles))) {}
+    : real_(MakePosixFiles()), files_(std::make_unique<FilesOfImage>(*real_, std::move(imageFiles))) {}
 #endif
 
 HostFiles::~HostFiles() = default;
 
-deck::NameCode HostNameCode() { return HostFiles().system().Names(); }
+deck::NameCode HostNameCode() { return HostFiles().files().Names(); }
 
 std::string HostFileError(std::uint32_t error) {
   // The host build's refusal of what is not a regular file; otherwise the system's words.
@@ -53,12 +53,12 @@ namespace {
 
 std::string Why(std::uint32_t error) { return HostFileError(error); }
 
-bool IsFolder(System& sys, const std::string& path) {
+bool IsFolder(Files& sys, const std::string& path) {
   const std::uint32_t attributes = sys.FileAttributes(path);
   return attributes != win::kInvalidFileAttributes && (attributes & win::kFileAttributeDirectory);
 }
 
-std::string OpenFailure(System& sys, const std::string& path, std::uint32_t error) {
+std::string OpenFailure(Files& sys, const std::string& path, std::uint32_t error) {
   return "cannot open " + QuotedPath(path) + ": " + (IsFolder(sys, path) ? "it is a folder" : Why(error));
 }
 
@@ -66,7 +66,7 @@ std::string OpenFailure(System& sys, const std::string& path, std::uint32_t erro
 
 std::vector<std::uint8_t> ReadHostFile(const std::string& path, std::uint64_t limit) {
   HostFiles files;
-  System& sys = files.system();
+  Files& sys = files.files();
   // Said before opening: a device may refuse the open with a reason that names none.
   if (const FileKind kind = sys.Examine(path).kind;
       kind != FileKind::Missing && kind != FileKind::Regular && kind != FileKind::Link) {
@@ -76,7 +76,7 @@ std::vector<std::uint8_t> ReadHostFile(const std::string& path, std::uint64_t li
                                     win::kFileShareDelete, win::kOpenExisting, 0);
   if (!f.ok()) throw CommandError(OpenFailure(sys, path, f.error), f.error);
   struct Closer {
-    System& sys;
+    Files& sys;
     Handle h;
     ~Closer() { sys.Close(h); }
   } closer{sys, f.handle};
@@ -102,11 +102,11 @@ std::vector<std::uint8_t> ReadHostFile(const std::string& path, std::uint64_t li
 }
 
 HostOutputFile::HostOutputFile(std::string path, const std::vector<std::string>& imageFiles)
-    : files_(imageFiles), path_(std::move(path)), part_(files_.system()) {
+    : files_(imageFiles), path_(std::move(path)), part_(files_.files()) {
   const OutputCheck check = part_.Create(path_);
   if (!check) throw CommandError("cannot write " + QuotedPath(path_) + ": " + RefusalText(check));
   if (!part_.IsOpen()) {
-    throw CommandError(OpenFailure(files_.system(), part_.partPath(), part_.lastError()), part_.lastError());
+    throw CommandError(OpenFailure(files_.files(), part_.partPath(), part_.lastError()), part_.lastError());
   }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The host's own files: the real system on Windows; natively a System that serves plain
-// files only (everything else fails). Whatever is not a regular file (a FIFO, a device, a
+// The host's own files: the real system's on Windows, natively plain POSIX files. Whatever is not a regular file (a FIFO, a device, a
 // folder) is refused when opened, so no command blocks on a pipe or reads a device.
 
 #include <cstdint>
@@ -20,10 +19,10 @@ class HostFiles {
   // imageFiles: the files the disc being read comes from, which nothing may write over.
   explicit HostFiles(std::vector<std::string> imageFiles = {});
   ~HostFiles();
-  deck::System& system() { return *sys_; }
+  deck::Files& files() { return *files_; }
 
  private:
-  std::unique_ptr<deck::System> real_, sys_;
+  std::unique_ptr<deck::Files> real_, files_;
 };
 
 // The code the host's file names are in.

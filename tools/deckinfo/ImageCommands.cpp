@@ -324,9 +324,9 @@ int Image(Context& c) {
   bool removedOldSheet = false;
   {
     HostFiles files;
-    if (files.system().Examine(*out).kind == deck::FileKind::Regular) {
+    if (files.files().Examine(*out).kind == deck::FileKind::Regular) {
       removedOldSheet = true;
-      if (const deck::SysResult r = files.system().RemoveFile(*out); !r) {
+      if (const deck::SysResult r = files.files().RemoveFile(*out); !r) {
         throw CommandError("cannot replace " + QuotedPath(*out) + ": " + HostFileError(r.error) + "; the old sheet and its files are left as they were");
       }
     }

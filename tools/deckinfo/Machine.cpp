@@ -50,7 +50,7 @@ class ImageMachine : public ToolSystem {
  public:
   // cue may carry the image drive options after '|' (offset=N, damage=FILE, model=NAME).
   explicit ImageMachine(const std::string& cue) {
-    deck::emu::ImageDriveLoad load = deck::emu::LoadImageDrive(files_.system(), clock_, cue);
+    deck::emu::ImageDriveLoad load = deck::emu::LoadImageDrive(files_.files(), clock_, cue);
     // The loader's words hold host paths and the sheet's names in the host's text form.
     if (!load.error.empty()) throw CommandError(PathText(load.error));
     // The disc loads; what of the sheet it could not take as written is said beside the

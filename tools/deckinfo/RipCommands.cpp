@@ -480,7 +480,7 @@ int Rip(Context& c) {
 
   HostFiles files(c.ImageFiles());
   for (const deck::RipJob& job : jobs) {
-    if (const deck::OutputCheck check = deck::CheckOutput(files.system(), job.path); !check) {
+    if (const deck::OutputCheck check = deck::CheckOutput(files.files(), job.path); !check) {
       throw CommandError("cannot write " + QuotedPath(job.path) + ": " + deck::RefusalText(check));
     }
   }
@@ -506,7 +506,7 @@ int Rip(Context& c) {
   std::uint32_t result;
   {
     ProgressLine line(terminal, totalSectors, "saving", info);
-    deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.system(), .window = &line,
+    deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.files(), .window = &line,
                              .cancel = &cancel, .progress = &progress, .observer = &recorder,
                              .plan = &plan, .planObserver = &recorder, .failure = &failure};
     result = deck::RipWorker(context).Run(jobs, progress);
@@ -529,17 +529,17 @@ int Rip(Context& c) {
   for (TrackReport& r : reports) {
     // From the track that failed on, a file under the name is an older one, left alone.
     if (result != deck::RipDone && &r - reports.data() >= progress.row) break;
-    deck::OpenResult f = files.system().OpenFile(r.path, deck::win::kGenericRead, deck::win::kFileShareRead,
+    deck::OpenResult f = files.files().OpenFile(r.path, deck::win::kGenericRead, deck::win::kFileShareRead,
                                                  deck::win::kOpenExisting, 0);
     std::uint32_t error = 0;
     if (f.ok()) {
-      if (!files.system().FileSize(f.handle, r.fileBytes, error)) r.fileBytes = 0;
-      files.system().Close(f.handle);
+      if (!files.files().FileSize(f.handle, r.fileBytes, error)) r.fileBytes = 0;
+      files.files().Close(f.handle);
     }
   }
   if (verify && result == deck::RipDone) {
     ProgressLine line(terminal, totalSectors, "verifying", info);
-    deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.system(), .window = &line,
+    deck::RipContext context{.jobs = &jobs, .engine = &engine, .files = &files.files(), .window = &line,
                              .cancel = &cancel, .progress = &progress, .plan = &plan};
     deck::RipWorker worker(context);
     progress.totalDone = 0;

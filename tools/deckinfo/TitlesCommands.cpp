@@ -56,7 +56,7 @@ Database ReadDatabase(const std::string& path) {
   d.bytes = ReadHostFile(path, kLargestDatabase);
   d.journalPath = deck::DiscJournalPathFor(path);
   HostFiles files;
-  if (files.system().Examine(d.journalPath).kind != deck::FileKind::Missing) {
+  if (files.files().Examine(d.journalPath).kind != deck::FileKind::Missing) {
     const Bytes journal = ReadHostFile(d.journalPath, kLargestDatabase);
     d.journal = deck::RollBackWithJournal(d.bytes, journal) ? Database::Journal::RolledBack : Database::Journal::Ignored;
   }

@@ -19,7 +19,7 @@ namespace deck {
 namespace {
 
 struct HostFolder : ::testing::Test {
-  std::unique_ptr<System> sys = MakePosixFiles();
+  std::unique_ptr<Files> sys = MakePosixFiles();
   std::string dir;
   void SetUp() override {
     char name[] = "/tmp/deck-output-XXXXXX";
@@ -57,10 +57,10 @@ TEST_F(HostFolder, KindsAndIdentities) {
   EXPECT_FALSE(SameFile(*sys, At("none"), At("none")));
 }
 
-// A system whose image drives read the given files.
-class WithImages : public ForwardingSystem {
+// Files of a machine whose image drives read the given ones.
+class WithImages : public ForwardingFiles {
  public:
-  WithImages(System& inner, std::vector<std::string> files) : ForwardingSystem(inner), files_(std::move(files)) {}
+  WithImages(Files& inner, std::vector<std::string> files) : ForwardingFiles(inner), files_(std::move(files)) {}
   std::vector<std::string> ImageFiles() override { return files_; }
 
  private:
