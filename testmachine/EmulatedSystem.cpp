@@ -11,17 +11,6 @@ namespace deck::emu {
 namespace {
 
 constexpr std::uint64_t kClusterBytes = 4096;
-constexpr std::uint32_t kErrorChildMustBeVolatile = 1021;
-constexpr std::uint32_t kErrorKeyDeleted = 1018;
-
-std::string RootKeyName(RegRoot r) {
-  switch (r) {
-    case RegRoot::ClassesRoot: return "HKCR";
-    case RegRoot::CurrentUser: return "HKCU";
-    case RegRoot::LocalMachine: return "HKLM";
-  }
-  return "?";
-}
 
 // "C:\a\b" -> "C:\a"; "C:\a" -> "C:\"; "C:\" -> "".
 std::string ParentOf(const std::string& folded) {
@@ -92,25 +81,12 @@ struct EmulatedSystem::EventState {
   bool signalled = false;
 };
 
-struct EmulatedSystem::RegKey {
-  struct Value {
-    std::string name;
-    std::uint32_t type = 0;
-    std::vector<std::uint8_t> data;
-  };
-  bool isVolatile = false;
-  std::map<std::string, Value> values;  // by folded name
-};
-
 struct EmulatedSystem::HandleObject {
-  enum class Kind { File, Device, Event, Library, Key } kind;
+  enum class Kind { File, Device, Event, Library } kind;
   OpenFileState file;
   std::shared_ptr<DeviceFile> device;  // shared: a call in progress keeps it alive past Close
   EventState event;
   std::vector<LibraryExport> exports;
-  std::string keyPath;
-  bool keyWrite = false;
-  std::uint32_t keyGeneration = 0;
 };
 
 namespace {
@@ -212,7 +188,7 @@ bool EmulatedSystem::Exists(const std::string& path) const {
 
 std::size_t EmulatedSystem::OpenHandleCount() const {
   Lock g(lock_);
-  return handles_.size();
+  return handles_.size() + registry_.OpenKeyCount();
 }
 
 // --- Handles ----------------------------------------------------------------------------
@@ -354,8 +330,7 @@ bool EmulatedSystem::Close(Handle h) {
   {
     Lock g(lock_);
     auto it = handles_.find(h);
-    if (it == handles_.end() || it->second->kind == HandleObject::Kind::Key ||
-        it->second->kind == HandleObject::Kind::Library)
+    if (it == handles_.end() || it->second->kind == HandleObject::Kind::Library)
       return false;
     obj = std::move(it->second);
     handles_.erase(it);
@@ -733,101 +708,6 @@ std::uint32_t EmulatedSystem::CallExport(ProcAddress proc, CallConv conv, const 
   std::vector<std::uintptr_t> a(args, args + count);
   a.resize(std::max<std::size_t>(a.size(), 1));
   return fn(a.data());
-}
-
-// --- Registry ---------------------------------------------------------------------------
-
-OpenResult EmulatedSystem::RegOpen(RegRoot root, const std::string& subKey, bool write, bool create,
-                                   bool volatileKey) {
-  Lock g(lock_);
-  std::string path = RootKeyName(root);
-  std::string rest = FoldPath(subKey);
-  while (!rest.empty() && rest.front() == '\\') rest.erase(rest.begin());
-  if (!rest.empty() && rest.back() == '\\') rest.pop_back();
-  std::vector<std::string> chain{path};
-  std::size_t start = 0;
-  while (start < rest.size()) {
-    std::size_t sep = start;
-    while (sep < rest.size() && rest[sep] != '\\') sep += IsCp932LeadByte(static_cast<unsigned char>(rest[sep])) ? 2 : 1;
-    chain.push_back(chain.back() + "\\" + rest.substr(start, sep - start));
-    start = sep + 1;
-  }
-  if (!keys_.count(chain.back())) {
-    if (!create) return OpenResult{kInvalidHandle, win::kErrorFileNotFound};
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-      if (keys_.count(chain[i])) continue;
-      auto parent = keys_.find(chain[i - 1]);
-      bool leaf = i + 1 == chain.size();
-      if (parent != keys_.end() && parent->second->isVolatile && !(leaf && volatileKey))
-        return OpenResult{kInvalidHandle, kErrorChildMustBeVolatile};
-      auto k = std::make_unique<RegKey>();
-      k->isVolatile = leaf && volatileKey;
-      keys_[chain[i]] = std::move(k);
-    }
-  }
-  auto obj = std::make_unique<HandleObject>();
-  obj->kind = HandleObject::Kind::Key;
-  obj->keyPath = chain.back();
-  obj->keyWrite = write || create;
-  obj->keyGeneration = registryGeneration_;
-  return OpenResult{NewHandle(std::move(obj)), 0};
-}
-
-SysResult EmulatedSystem::RegQuery(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
-                                   std::uint32_t size) {
-  Lock g(lock_);
-  HandleObject* o = Find(key);
-  if (!o || o->kind != HandleObject::Kind::Key) return SysResult{false, win::kErrorInvalidHandle, 0};
-  auto k = keys_.find(o->keyPath);
-  if (k == keys_.end() || o->keyGeneration != registryGeneration_) return SysResult{false, kErrorKeyDeleted, 0};
-  auto v = k->second->values.find(FoldPath(name));
-  if (v == k->second->values.end()) return SysResult{false, win::kErrorFileNotFound, 0};
-  type = v->second.type;
-  auto n = static_cast<std::uint32_t>(v->second.data.size());
-  if (!buffer || size < n) return SysResult{false, win::kErrorMoreData, n};
-  if (n) std::memcpy(buffer, v->second.data.data(), n);
-  return SysResult{true, 0, n};
-}
-
-SysResult EmulatedSystem::RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
-                                 std::uint32_t size) {
-  Lock g(lock_);
-  HandleObject* o = Find(key);
-  if (!o || o->kind != HandleObject::Kind::Key) return SysResult{false, win::kErrorInvalidHandle, 0};
-  auto k = keys_.find(o->keyPath);
-  if (k == keys_.end() || o->keyGeneration != registryGeneration_) return SysResult{false, kErrorKeyDeleted, 0};
-  if (!o->keyWrite) return SysResult{false, win::kErrorAccessDenied, 0};
-  if (regSetError_) return SysResult{false, regSetError_, 0};
-  RegKey::Value v;
-  v.name = name;
-  v.type = type;
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  v.data.assign(p, p + size);
-  // The platform stores strings with their terminator even when the caller left it off.
-  if (type == win::kRegSz && (v.data.empty() || v.data.back() != 0)) v.data.push_back(0);
-  k->second->values[FoldPath(name)] = std::move(v);
-  return SysResult{true, 0, size};
-}
-
-bool EmulatedSystem::RegClose(Handle key) {
-  Lock g(lock_);
-  auto it = handles_.find(key);
-  if (it == handles_.end() || it->second->kind != HandleObject::Kind::Key) return false;
-  handles_.erase(it);
-  return true;
-}
-
-void EmulatedSystem::RebootRegistry() {
-  Lock g(lock_);
-  for (auto it = keys_.begin(); it != keys_.end();) it = it->second->isVolatile ? keys_.erase(it) : std::next(it);
-  ++registryGeneration_;
-}
-
-bool EmulatedSystem::RegistryKeyExists(RegRoot root, const std::string& subKey) const {
-  Lock g(lock_);
-  std::string rest = FoldPath(subKey);
-  while (!rest.empty() && rest.front() == '\\') rest.erase(rest.begin());
-  return keys_.count(RootKeyName(root) + (rest.empty() ? "" : "\\" + rest)) != 0;
 }
 
 }  // namespace deck::emu

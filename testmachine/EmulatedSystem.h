@@ -1,6 +1,6 @@
 #pragma once
-// The emulated machine behind the seam: files and folders in memory, a registry, events,
-// the clock, and the machine's drives and device services (see Machine.h). It never
+// The emulated machine behind the seam: files and folders in memory, a registry (its own
+// part, EmulatedRegistry), events, the clock, and the machine's drives and device services (see Machine.h). It never
 // touches the host, so every layer above the seam runs unchanged in the native tests.
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imagedrive/Machine.h"
+#include "testmachine/EmulatedRegistry.h"
 #include "testmachine/MachineBuilder.h"
 #include "imagedrive/Paths.h"
 #include "imagedrive/ScsiTarget.h"
@@ -49,11 +50,7 @@ class EmulatedSystem : public System {
   void PutFile(const std::string& path, const std::string& bytes);
   std::optional<std::vector<std::uint8_t>> FileBytes(const std::string& path) const;
   bool Exists(const std::string& path) const;
-  // Registry failure injection: every RegSet fails with this error while non-zero.
-  void FailRegistrySet(std::uint32_t error) { regSetError_ = error; }
-  // A reboot: volatile keys vanish, open registry handles go stale.
-  void RebootRegistry();
-  bool RegistryKeyExists(RegRoot root, const std::string& subKey) const;
+  EmulatedRegistry& registry() { return registry_; }
   // Open handles of any kind (files, devices, events, libraries, keys): leak checks.
   std::size_t OpenHandleCount() const;
   Machine& machine() { return *machine_; }
@@ -102,18 +99,23 @@ class EmulatedSystem : public System {
                            std::size_t count) override;
 
   OpenResult RegOpen(RegRoot root, const std::string& subKey, bool write, bool create,
-                     bool volatileKey) override;
+                     bool volatileKey) override {
+    return registry_.RegOpen(root, subKey, write, create, volatileKey);
+  }
   SysResult RegQuery(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
-                     std::uint32_t size) override;
+                     std::uint32_t size) override {
+    return registry_.RegQuery(key, name, type, buffer, size);
+  }
   SysResult RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
-                   std::uint32_t size) override;
-  bool RegClose(Handle key) override;
+                   std::uint32_t size) override {
+    return registry_.RegSet(key, name, type, data, size);
+  }
+  bool RegClose(Handle key) override { return registry_.RegClose(key); }
 
  private:
   struct Node;
   struct OpenFileState;
   struct EventState;
-  struct RegKey;
   struct HandleObject;
 
   HandleObject* Find(Handle h);
@@ -140,9 +142,7 @@ class EmulatedSystem : public System {
   FileFaults faults_;
   std::uint32_t writeCalls_ = 0, faultWrites_ = 0;
   std::uint64_t faultBytes_ = 0;
-  std::map<std::string, std::unique_ptr<RegKey>> keys_;  // by folded root-qualified path
-  std::uint32_t regSetError_ = 0;
-  std::uint32_t registryGeneration_ = 0;
+  EmulatedRegistry registry_;
   std::map<Handle, std::unique_ptr<HandleObject>> handles_;
   Handle nextHandle_ = 0x100;
 };

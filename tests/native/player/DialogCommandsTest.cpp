@@ -103,7 +103,7 @@ TEST_F(DialogCommands, CancelledDialogsStoreNothing) {
   EXPECT_FALSE(sys.Exists(kDatabase));
   EXPECT_EQ(m->disc.albumTitle, "");
   EXPECT_EQ(settings->IntroTime(), 10);
-  EXPECT_FALSE(sys.RegistryKeyExists(RegRoot::LocalMachine, kSettingsKey));
+  EXPECT_FALSE(sys.registry().KeyExists(RegRoot::LocalMachine, kSettingsKey));
   EXPECT_TRUE(shell.topmost.empty());
 }
 

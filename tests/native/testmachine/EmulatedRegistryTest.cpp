@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "testmachine/EmulatedSystem.h"
+#include "testmachine/EmulatedRegistry.h"
 
 namespace deck::emu {
 namespace {
@@ -11,13 +11,12 @@ using namespace deck::win;
 
 constexpr char kConfig[] = "SOFTWARE\\CORVANE\\DECKPLAY\\Config";
 
-class EmulatedRegistry : public ::testing::Test {
+class MachineRegistry : public ::testing::Test {
  protected:
-  ManualClock clock;
-  EmulatedSystem sys{clock};
+  EmulatedRegistry sys;
 };
 
-TEST_F(EmulatedRegistry, CreateSetQuery) {
+TEST_F(MachineRegistry, CreateSetQuery) {
   EXPECT_EQ(sys.RegOpen(RegRoot::LocalMachine, kConfig, false, false, false).error, kErrorFileNotFound);
   OpenResult k = sys.RegOpen(RegRoot::LocalMachine, kConfig, true, true, false);
   ASSERT_TRUE(k.ok());
@@ -45,31 +44,31 @@ TEST_F(EmulatedRegistry, CreateSetQuery) {
   EXPECT_EQ(sys.RegQuery(r.handle, "WinPos", type, path, sizeof path).error, kErrorFileNotFound);
   EXPECT_EQ(sys.RegSet(r.handle, "X", kRegDword, &value, 4).error, kErrorAccessDenied);  // read-only handle
   sys.RegClose(r.handle);
-  EXPECT_FALSE(sys.RegistryKeyExists(RegRoot::CurrentUser, kConfig));
-  EXPECT_EQ(sys.OpenHandleCount(), 0u);
+  EXPECT_FALSE(sys.KeyExists(RegRoot::CurrentUser, kConfig));
+  EXPECT_EQ(sys.OpenKeyCount(), 0u);
 }
 
-TEST_F(EmulatedRegistry, InjectedSetFailure) {
+TEST_F(MachineRegistry, InjectedSetFailure) {
   OpenResult k = sys.RegOpen(RegRoot::ClassesRoot, "AudioCD\\shell\\play\\command", true, true, false);
   ASSERT_TRUE(k.ok());
-  sys.FailRegistrySet(kErrorAccessDenied);
+  sys.FailSet(kErrorAccessDenied);
   EXPECT_EQ(sys.RegSet(k.handle, "", kRegSz, "x", 2).error, kErrorAccessDenied);
-  sys.FailRegistrySet(0);
+  sys.FailSet(0);
   EXPECT_TRUE(sys.RegSet(k.handle, "", kRegSz, "x", 2));
   sys.RegClose(k.handle);
 }
 
-TEST_F(EmulatedRegistry, VolatileKeysVanishOnReboot) {
+TEST_F(MachineRegistry, VolatileKeysVanishOnReboot) {
   OpenResult v = sys.RegOpen(RegRoot::CurrentUser, "Software\\Vol", true, true, true);
   ASSERT_TRUE(v.ok());
   EXPECT_EQ(sys.RegOpen(RegRoot::CurrentUser, "Software\\Vol\\Stable", true, true, false).error, 1021u);
   OpenResult s = sys.RegOpen(RegRoot::CurrentUser, "Software\\Stable", true, true, false);
   ASSERT_TRUE(s.ok());
-  sys.RebootRegistry();
+  sys.Reboot();
   std::uint32_t type, x = 1;
   EXPECT_FALSE(sys.RegSet(v.handle, "a", kRegDword, &x, 4));  // handles from before the reboot are stale
-  EXPECT_FALSE(sys.RegistryKeyExists(RegRoot::CurrentUser, "Software\\Vol"));
-  EXPECT_TRUE(sys.RegistryKeyExists(RegRoot::CurrentUser, "Software\\Stable"));
+  EXPECT_FALSE(sys.KeyExists(RegRoot::CurrentUser, "Software\\Vol"));
+  EXPECT_TRUE(sys.KeyExists(RegRoot::CurrentUser, "Software\\Stable"));
   EXPECT_FALSE(sys.RegQuery(s.handle, "a", type, &x, 4));
   sys.RegClose(v.handle);
   sys.RegClose(s.handle);
