@@ -9,15 +9,15 @@ namespace deck::emu {
 
 class MachineOverlay::Host : public MachineHost {
  public:
-  explicit Host(System& real) : real_(real), clock_(real) {}
-  bool SignalEvent(Handle h) override { return real_.SignalEvent(h); }
-  std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
-  std::string ModulePath() override { return real_.ModulePath(); }
+  explicit Host(Roles<Process, Timing, Events> real) : real_(real), clock_(real.timing) {}
+  bool SignalEvent(Handle h) override { return real_.events.SignalEvent(h); }
+  std::string CurrentDirectory() override { return real_.process.CurrentDirectory(); }
+  std::string ModulePath() override { return real_.process.ModulePath(); }
   bool DiskBytes(char, std::uint64_t&, std::uint64_t&) override { return false; }
   Clock& clock() override { return clock_; }
 
  private:
-  System& real_;
+  Roles<Process, Timing, Events> real_;
   SystemClock clock_;
 };
 

@@ -16,7 +16,7 @@
 #include "imagedrive/Machine.h"
 #include "imagedrive/VirtualDrive.h"
 #include "platform/ForwardingSystem.h"
-#include "platform/System.h"
+#include "platform/Roles.h"
 #include "platform/Thread.h"
 
 namespace deck::emu {
@@ -24,12 +24,12 @@ namespace deck::emu {
 // A clock reading the system's tick count.
 class SystemClock : public Clock {
  public:
-  explicit SystemClock(System& sys) : sys_(sys) {}
-  std::uint32_t NowMs() override { return sys_.TickCount(); }
-  void SleepMs(std::uint32_t ms) override { sys_.SleepMs(ms); }
+  explicit SystemClock(Timing& timing) : timing_(timing) {}
+  std::uint32_t NowMs() override { return timing_.TickCount(); }
+  void SleepMs(std::uint32_t ms) override { timing_.SleepMs(ms); }
 
  private:
-  System& sys_;
+  Timing& timing_;
 };
 
 class MachineOverlay : public ForwardingSystem {
