@@ -2,8 +2,8 @@
 // The one seam between the player and the operating system, by role: files (and the
 // device files' control calls), the machine's drives, the process, timing, events,
 // dynamic libraries, the registry and the sound device (platform/SoundOutput.h). A user
-// takes the roles it uses; System is all of them, as the real machine and the emulated
-// one provide them. Win32System passes each
+// takes the role it uses, or several as Roles<...> (platform/Roles.h); System is all of
+// them, as the real machine and the emulated one provide them. Win32System passes each
 // call to the Win32 API unchanged; the emulated machine serves the same calls from
 // virtual drives. No logic lives here: byte layouts of request blocks are built above.
 //

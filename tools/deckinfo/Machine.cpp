@@ -83,10 +83,10 @@ class NoMachine : public ToolSystem {
 
 }  // namespace
 
-std::vector<deck::CdDevice> ListCdDevices(deck::System& sys) {
+std::vector<deck::CdDevice> ListCdDevices(deck::Roles<deck::Files, deck::Devices, deck::Process, deck::Events, deck::Libraries> sys) {
   // Discovery loads its own ASPI library on the 95/98 family, as the player does.
   std::unique_ptr<deck::AspiLibrary> aspi;
-  if (sys.Version().platformId == deck::win::kPlatformWindows) aspi = std::make_unique<deck::AspiLibrary>(sys);
+  if (sys.process.Version().platformId == deck::win::kPlatformWindows) aspi = std::make_unique<deck::AspiLibrary>(sys);
   deck::DriveDiscovery discovery(sys, aspi.get());
   discovery.SelectByClass(deck::FilterCdRom);
   return deck::MakeCdDevices(discovery.entries(), discovery.family());

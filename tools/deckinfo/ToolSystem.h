@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cdrom/CdTypes.h"
-#include "platform/System.h"
+#include "platform/Roles.h"
 
 namespace deckinfo {
 
@@ -26,7 +26,7 @@ class ToolSystem {
 std::unique_ptr<ToolSystem> MakeToolSystem(const std::string& image);
 
 // The player's drive list: discovery, the CD-ROM classes, one device per letter.
-std::vector<deck::CdDevice> ListCdDevices(deck::System& sys);
+std::vector<deck::CdDevice> ListCdDevices(deck::Roles<deck::Files, deck::Devices, deck::Process, deck::Events, deck::Libraries> sys);
 
 // Opens a host file for writing; the name is code page 932 bytes like every other string.
 std::FILE* CreateHostFile(const std::string& path);

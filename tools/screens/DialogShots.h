@@ -136,7 +136,7 @@ struct Pictures {
 };
 
 // The disc in the machine's first CD-ROM drive, read as the player reads it.
-inline deck::DiscInfo ReadFirstDrive(deck::System& sys, deck::CdEngine& engine) {
+inline deck::DiscInfo ReadFirstDrive(deck::DriveDiscovery::Uses sys, deck::CdEngine& engine) {
   deck::DriveDiscovery discovery(sys, nullptr);
   discovery.SelectByClass(deck::FilterCdRom);
   const auto devices = deck::MakeCdDevices(discovery.entries(), discovery.family());

@@ -61,18 +61,18 @@ TEST(ReadDiscInfo, MergesTextAndAddressesPerFamily) {
 // The class driver's TOC gives the addresses, but only where its track numbers agree with
 // the drive's own TOC: a track it numbers differently keeps what the drive said.
 TEST(ReadDiscInfo, ATransportTocTrackOfAnotherNumberLeavesThatTrackAlone) {
-  struct Renumbering : ForwardingSystem {
-    using ForwardingSystem::ForwardingSystem;
+  struct Renumbering : ForwardingDevices {
+    using ForwardingDevices::ForwardingDevices;
     SysResult IoControl(Handle h, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                         std::uint32_t outSize) override {
-      SysResult r = inner().IoControl(h, code, in, inSize, out, outSize);
+      SysResult r = InnerDevices().IoControl(h, code, in, inSize, out, outSize);
       if (r && code == ioctl::kCdromReadToc) static_cast<std::uint8_t*>(out)[4 + 8 + 2] = 7;  // track 2 says 7
       return r;
     }
   };
   Rig rig(Profile::NtClassAndPassThrough);
-  Renumbering sys(*rig.sys);
-  CdEngine engine(sys, *rig.titles);
+  Renumbering devices(*rig.sys);
+  CdEngine engine({devices, *rig.sys}, *rig.titles);
   engine.SelectDrive(rig.device);
   engine.IsUnitReady();
   DiscInfo d;

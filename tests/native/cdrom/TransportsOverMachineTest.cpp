@@ -185,7 +185,7 @@ struct Nt : ::testing::Test {
   emu::ManualClock clock;
   Drive cd{clock};
   MachineBuilder builder = MachineBuilder().Nt().ScsiPort(1).Target(0, cd.drive).Letter('D');
-  Handle Open(System& sys, const std::string& name) {
+  Handle Open(Files& sys, const std::string& name) {
     return sys.OpenFile("\\\\.\\" + name, win::kGenericRead | win::kGenericWrite, win::kFileShareRead,
                         win::kOpenExisting, 0)
         .handle;

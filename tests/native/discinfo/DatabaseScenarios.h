@@ -14,11 +14,11 @@ namespace deck::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline bool Exists(System& sys, const std::string& path) {
+inline bool Exists(Files& sys, const std::string& path) {
   return sys.FileAttributes(path) != win::kInvalidFileAttributes;
 }
 
-inline Bytes ReadAll(System& sys, const std::string& path) {
+inline Bytes ReadAll(Files& sys, const std::string& path) {
   Bytes out;
   OpenResult f = sys.OpenFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
   if (!f.ok()) return out;
@@ -33,7 +33,7 @@ inline Bytes ReadAll(System& sys, const std::string& path) {
   return out;
 }
 
-inline void WriteAll(System& sys, const std::string& path, const Bytes& bytes) {
+inline void WriteAll(Files& sys, const std::string& path, const Bytes& bytes) {
   OpenResult f = sys.OpenFile(path, win::kGenericWrite, 0, win::kCreateAlways, win::kFileAttributeNormal);
   ASSERT_TRUE(f.ok()) << path << " error " << f.error;
   if (!bytes.empty()) {
@@ -93,14 +93,14 @@ inline Titles TitlesOf(const DiscInfo& d) {
 
 // Loads the disc's titles through a fresh object; the disc comes in with stale titles
 // so that a Load which does not empty them shows.
-inline Titles LoadTitles(System& sys, const std::string& path, DiscInfo disc) {
+inline Titles LoadTitles(Files& sys, const std::string& path, DiscInfo disc) {
   disc = Titled(disc, "stale");
   DiscDatabase db(sys, path);
   db.Load(disc);
   return TitlesOf(disc);
 }
 
-inline void FirstLoadCreatesTheHeader(System& sys, const std::string& dir) {
+inline void FirstLoadCreatesTheHeader(Files& sys, const std::string& dir) {
   const std::string path = dir + "\\first.DCK";
   sys.RemoveFile(path);
   const DiscInfo disc = MakeDisc(900, {0, 450});
@@ -116,7 +116,7 @@ inline void FirstLoadCreatesTheHeader(System& sys, const std::string& dir) {
   EXPECT_EQ(ReadAll(sys, path), Concat({Header(), BuildDiscRecord(a)}));
 }
 
-inline void TitlesRoundTrip(System& sys, const std::string& dir) {
+inline void TitlesRoundTrip(Files& sys, const std::string& dir) {
   std::string name;
   ASSERT_TRUE(NameFromUtf8(sys.Names(), "タイトル.DCK", name));
   const std::string path = dir + "\\" + name;
@@ -144,7 +144,7 @@ inline void TitlesRoundTrip(System& sys, const std::string& dir) {
   EXPECT_EQ(ReadAll(sys, path), Concat({Header(), BuildDiscRecord(disc)}));
 }
 
-inline void UpdatedDiscMovesToTheEnd(System& sys, const std::string& dir) {
+inline void UpdatedDiscMovesToTheEnd(Files& sys, const std::string& dir) {
   const std::string path = dir + "\\order.DCK";
   sys.RemoveFile(path);
   const DiscInfo a = Titled(MakeDisc(9000, {0, 3000, 6000}), "a");
@@ -167,7 +167,7 @@ inline void UpdatedDiscMovesToTheEnd(System& sys, const std::string& dir) {
 // Fails each file call of one save in turn, once as a plain error and once as a crash
 // (every later call fails as well), then opens the file afresh. The save must have left
 // either the old file (result 0) or the new one (result 1), byte for byte, and no journal.
-inline void InterruptedSaveKeepsTheOldFile(System& base, const std::string& dir) {
+inline void InterruptedSaveKeepsTheOldFile(Files& base, const std::string& dir) {
   const std::string path = dir + "\\faults.DCK";
   const DiscInfo a = Titled(MakeDisc(9000, {0, 3000, 6000}), "a");
   const DiscInfo b = Titled(MakeDisc(12000, {0, 5000}), "b");
@@ -208,7 +208,7 @@ inline void InterruptedSaveKeepsTheOldFile(System& base, const std::string& dir)
   }
 }
 
-inline void SecondOpenerIsRefused(System& sys, const std::string& dir) {
+inline void SecondOpenerIsRefused(Files& sys, const std::string& dir) {
   const std::string path = dir + "\\shared.DCK";
   sys.RemoveFile(path);
   const DiscInfo a = Titled(MakeDisc(9000, {0, 3000}), "a");

@@ -9,10 +9,10 @@ namespace {
 using namespace deck::win;
 
 struct Aspi {
-  System& sys;
+  Libraries& sys;
   Handle lib = 0;
   ProcAddress support = 0, send = 0;
-  explicit Aspi(System& s) : sys(s) {
+  explicit Aspi(Libraries& s) : sys(s) {
     lib = sys.OpenLibrary("WNASPI32.DLL");
     if (lib) {
       support = sys.FindExport(lib, "GetASPI32SupportInfo");

@@ -30,7 +30,7 @@ struct Io {
   std::vector<std::uint8_t> out;
 };
 
-inline Io Control(System& sys, Handle h, std::uint32_t code, std::vector<std::uint8_t> in, std::uint32_t outSize) {
+inline Io Control(Devices& sys, Handle h, std::uint32_t code, std::vector<std::uint8_t> in, std::uint32_t outSize) {
   Io io;
   io.out.assign(outSize, 0xCC);
   io.result = sys.IoControl(h, code, in.empty() ? nullptr : in.data(), static_cast<std::uint32_t>(in.size()),
@@ -38,7 +38,7 @@ inline Io Control(System& sys, Handle h, std::uint32_t code, std::vector<std::ui
   return io;
 }
 
-inline Handle OpenDevice(System& sys, const std::string& name,
+inline Handle OpenDevice(Files& sys, const std::string& name,
                          std::uint32_t access = win::kGenericRead | win::kGenericWrite) {
   OpenResult r = sys.OpenFile("\\\\.\\" + name, access, win::kFileShareRead, win::kOpenExisting, 0);
   return r.handle;

@@ -266,7 +266,7 @@ struct PassThroughBlock {
     b[24] = 48;
     std::copy(cdb.begin(), cdb.end(), &b[28]);
   }
-  SysResult Send(System& sys, Handle h) { return sys.IoControl(h, kPassThrough, b.data(), 64, b.data(), 64); }
+  SysResult Send(Devices& sys, Handle h) { return sys.IoControl(h, kPassThrough, b.data(), 64, b.data(), 64); }
 };
 
 TEST_F(NtMachine, PassThroughGoodAndCheckCondition) {

@@ -8,9 +8,9 @@ namespace {
 using namespace deck::win;
 
 struct Vendor {
-  System& sys;
+  Libraries& sys;
   Handle lib;
-  explicit Vendor(System& s) : sys(s), lib(s.OpenLibrary("DECKEX32.DLL")) {}
+  explicit Vendor(Libraries& s) : sys(s), lib(s.OpenLibrary("DECKEX32.DLL")) {}
   ~Vendor() {
     if (lib) sys.CloseLibrary(lib);
   }

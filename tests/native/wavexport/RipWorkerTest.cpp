@@ -211,8 +211,8 @@ TEST(RipWorker, AFailedTrackLeavesTheFileItWouldHaveReplaced) {
 TEST(RipWorker, NeverWritesOverTheImagesOwnFiles) {
   RipRig rig(Family::Nt, Disc());
   rig.sys->PutFile("C:\\WAV\\TRACK01.WAV", "the image's own track");
-  struct Images : ForwardingSystem {
-    using ForwardingSystem::ForwardingSystem;
+  struct Images : ForwardingFiles {
+    using ForwardingFiles::ForwardingFiles;
     std::vector<std::string> ImageFiles() override { return {"C:\\WAV\\track01.wav"}; }
   } files(*rig.sys);
   rig.context.files = &files;

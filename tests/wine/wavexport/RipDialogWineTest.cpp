@@ -574,12 +574,12 @@ TEST_F(RipDialogTest, ADiskThatFillsEndsTheRunWithItsMessage) {
 // A name of the run is one of the image drive's own files (spelt otherwise): the run does
 // not start, and No leaves every row as it was.
 TEST_F(RipDialogTest, TheImagesOwnFilesAreNeverWrittenOver) {
-  struct Images : deck::ForwardingSystem {
-    using ForwardingSystem::ForwardingSystem;
+  struct Images : deck::ForwardingFiles {
+    using ForwardingFiles::ForwardingFiles;
     std::vector<std::string> ImageFiles() override { return {"c:\\wav\\track02.wav"}; }
   } files(*rig.sys);
   rig.sys->PutFile(Path(2), "the image's own track");
-  RipDialog dialog(files, *rig.engine, disc, shell);
+  RipDialog dialog({files, *rig.sys}, *rig.engine, disc, shell);
   harness.On(IDD_RIP, [&](DialogDriver& d) {
     SelectAll(d, "C:\\WAV");
     ripwine::AnswerInTurn(harness, {IDNO});
