@@ -14,6 +14,7 @@
 #include "resources/resource.h"
 #include "testmachine/EmulatedSystem.h"
 #include "wine/DialogHarness.h"
+#include "wine/wavexport/ExportTestParts.h"
 
 namespace deck {
 namespace {
@@ -47,15 +48,7 @@ TEST(PlayerWavExport, TheDialogSavesTheDiscWithThePollStoppedAndTheFolderIsKept)
     d.Focus(IDOK);
     d.Mnemonic(L's');
     // Waits for the run's end message, with the dialog's messages handled meanwhile.
-    for (int quiet = 0; harness.boxes.size() < 2 && quiet < 600;) {
-      MSG m;
-      if (!::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT) == WAIT_TIMEOUT) ++quiet;
-      } else if (!::IsDialogMessageW(d.hwnd(), &m)) {
-        ::TranslateMessage(&m);
-        ::DispatchMessageW(&m);
-      }
-    }
+    ripwine::PumpUntil(d.hwnd(), [&] { return harness.boxes.size() >= 2; });
     d.Focus(IDOK);
     d.Escape();
   });

@@ -27,6 +27,7 @@
 #include "resources/resource.h"
 #include "wine/DialogHarness.h"
 #include "wine/app/RegistryGuard.h"
+#include "wine/wavexport/ExportTestParts.h"
 
 namespace deck {
 namespace {
@@ -231,15 +232,7 @@ TEST_F(WideNames, ASaveRunIntoMusiqueEteThroughTheDialogsKeepsItsFolder) {
     d.Mnemonic(L'a');
     d.Focus(IDOK);
     d.Mnemonic(L's');
-    for (int quiet = 0; harness.boxes.empty() && quiet < 600;) {
-      MSG m;
-      if (!::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT) == WAIT_TIMEOUT) ++quiet;
-      } else if (!::IsDialogMessageW(d.hwnd(), &m)) {
-        ::TranslateMessage(&m);
-        ::DispatchMessageW(&m);
-      }
-    }
+    ripwine::PumpUntil(d.hwnd(), [&] { return !harness.boxes.empty(); });
     d.Focus(IDOK);
     d.Escape();
   });
