@@ -133,31 +133,46 @@ std::vector<std::uint8_t> BuildDiscRecord(const DiscInfo& info) {
 }
 
 bool ParseDiscRecord(std::span<const std::uint8_t> rec, DiscRecord& out) {
-  out = {};
-  if (rec.size() < 12) return false;
+  // Emptied, not replaced: a caller going through thousands of records keeps the room its
+  // vectors and strings already have.
+  out.key.clear();
+  out.program.clear();
+  std::size_t kept = 0;
+  const auto fail = [&] {
+    out.texts.resize(kept);
+    return false;
+  };
+  if (rec.size() < 12) return fail();
   const std::uint64_t size = Get32(rec, 0);
-  if (size < 12 || size > rec.size()) return false;
+  if (size < 12 || size > rec.size()) return fail();
   const std::uint64_t k = Get32(rec, 4);
-  if (k < 2 || 12 + 4 * k > size) return false;
+  if (k < 2 || 12 + 4 * k > size) return fail();
   std::uint64_t at = 8;
   for (std::uint64_t i = 0; i < k; ++i, at += 4) out.key.push_back(Get32(rec, at));
   const std::uint64_t p = Get32(rec, at);
   at += 4;
-  if (at + 4 * p + 4 > size) return false;
+  if (at + 4 * p + 4 > size) return fail();
   for (std::uint64_t i = 0; i < p; ++i, at += 4) out.program.push_back(static_cast<std::int32_t>(Get32(rec, at)));
   const std::uint64_t d = Get32(rec, at);
-  if (d < 4 || at + d > size) return false;
+  if (d < 4 || at + d > size) return fail();
   const std::uint64_t end = at + d;
   at += 4;
   const std::uint64_t texts = 2 + 2 * (k - 2);
   for (std::uint64_t i = 0; i < texts; ++i) {
-    if (at + 4 > end) return false;
+    if (at + 4 > end) return fail();
     const std::uint64_t n = Get32(rec, at);
     at += 4;
-    if (n > end - at) return false;
-    out.texts.emplace_back(reinterpret_cast<const char*>(rec.data() + at), static_cast<std::size_t>(n));
+    if (n > end - at) return fail();
+    const char* text = reinterpret_cast<const char*>(rec.data() + at);
+    if (kept < out.texts.size()) {
+      out.texts[kept].assign(text, static_cast<std::size_t>(n));
+    } else {
+      out.texts.emplace_back(text, static_cast<std::size_t>(n));
+    }
+    ++kept;
     at += n;
   }
+  out.texts.resize(kept);
   return true;
 }
 

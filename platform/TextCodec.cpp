@@ -133,19 +133,25 @@ bool DecodeUtf16(std::u16string_view text, std::u32string& out) {
   return whole;
 }
 
+std::size_t DecodeCp932At(std::string_view bytes, std::size_t at, char32_t& cp) {
+  const auto c = static_cast<unsigned char>(bytes[at]);
+  if (IsCp932LeadByte(c)) {
+    const std::uint16_t u = at + 1 < bytes.size() ? PairValue(c, static_cast<unsigned char>(bytes[at + 1])) : 0;
+    cp = u != 0 ? char32_t{u} : kReplacementCharacter;
+    return u != 0 ? 2 : 1;
+  }
+  const std::uint16_t u = cp932::kSingle[c];
+  cp = u != 0 || c == 0 ? char32_t{u} : kReplacementCharacter;
+  return 1;
+}
+
 std::u32string DecodeCp932(std::string_view bytes) {
   std::u32string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (IsCp932LeadByte(c)) {
-      const std::uint16_t u = i + 1 < bytes.size() ? PairValue(c, static_cast<unsigned char>(bytes[i + 1])) : 0;
-      if (u != 0) ++i;
-      out.push_back(u != 0 ? char32_t{u} : kReplacementCharacter);
-      continue;
-    }
-    const std::uint16_t u = cp932::kSingle[c];
-    out.push_back(u != 0 || c == 0 ? char32_t{u} : kReplacementCharacter);
+  char32_t cp = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    i += DecodeCp932At(bytes, i, cp);
+    out.push_back(cp);
   }
   return out;
 }

@@ -30,6 +30,9 @@ bool DecodeUtf16(std::u16string_view text, std::u32string& out);
 // Every byte that does not decode (a lead byte without its trail byte, an unassigned
 // pair) becomes U+FFFD, and the trail byte of a broken pair is read again on its own.
 std::u32string DecodeCp932(std::string_view bytes);
+// One character of code page 932 starting at `at` (at < bytes.size()), decoded as
+// DecodeCp932 does; the bytes it takes (1 or 2).
+std::size_t DecodeCp932At(std::string_view bytes, std::size_t at, char32_t& cp);
 // Appends the character's one or two bytes; false, appending nothing, when code page 932
 // lacks it.
 bool AppendCp932(std::string& out, char32_t c);

@@ -3,6 +3,8 @@
 // live in a registry filled by static RegisterCommand objects, so a further file of
 // commands adds itself without touching the others.
 
+#include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -114,6 +116,55 @@ class JsonWriter {
   std::vector<bool> first_{true};
 };
 
+// Lines of a long listing assembled in memory and handed to the stream in large pieces:
+// no printf (the Windows runtime's formats a character at a time and writes every call
+// out by itself) and no allocation per line once the buffer has grown.
+class TextOut {
+ public:
+  explicit TextOut(std::FILE* out) : out_(out) {}
+  ~TextOut() { Flush(); }
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+
+  TextOut& operator<<(std::string_view s) {
+    text_.append(s);
+    return *this;
+  }
+  TextOut& operator<<(char c) {
+    text_.push_back(c);
+    return *this;
+  }
+  template <std::integral T>
+  TextOut& operator<<(T v) {
+    char digits[24];
+    text_.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+    return *this;
+  }
+  // s, then blanks to width characters (printf's %-Ns for ASCII).
+  TextOut& Padded(std::string_view s, std::size_t width);
+  // Numbers with a blank between them, or "-" for none.
+  template <class Values>
+  TextOut& Joined(const Values& values) {
+    bool first = true;
+    for (auto v : values) {
+      if (!first) text_.push_back(' ');
+      *this << v;
+      first = false;
+    }
+    if (first) text_.push_back('-');
+    return *this;
+  }
+  // Code page 932 bytes as "text" [HEX], the text made printable.
+  TextOut& Shown(std::string_view cp932);
+  // Ends a line; a full piece goes to the stream.
+  void EndLine();
+  void Flush();
+
+ private:
+  std::FILE* out_;
+  std::string text_;
+};
+
 // The disc's identifiers in public databases (toc shows them, rip logs the AccurateRip one).
 void WriteDiscIds(JsonWriter& j, const deck::DiscIds& ids);
 void PrintDiscIds(std::FILE* f, const deck::DiscIds& ids);
@@ -133,12 +184,14 @@ std::string ReadFailureText(deck::CdEngine& engine, deck::CdResult result, std::
 
 std::string Hex(const std::uint8_t* data, std::size_t size);
 std::string Hex(std::string_view bytes);
+void AppendHex(std::string& out, std::string_view bytes);
 // Code page 932 bytes as UTF-8 (for JSON, which escapes control characters itself).
 std::string Utf8From932(std::string_view cp932);
 // For the terminal: control characters and bytes that are not text as \xNN, and cut after
 // maxCharacters with a note of how much more there was.
 std::string Printable(std::u32string_view text, std::size_t maxCharacters = std::u32string_view::npos);
 std::string PrintableCp932(std::string_view cp932);
+void AppendPrintableCp932(std::string& out, std::string_view cp932);
 // A host file name as given, for messages: quoted, escaped and cut when very long.
 std::string QuotedPath(std::string_view path);
 // A JSON string of a text: quoted, every control character escaped, and whatever is not

@@ -82,18 +82,22 @@ void JsonWriter::String(std::string_view key, std::string_view utf8) {
 }
 void JsonWriter::Finish() { std::fputc('\n', out_); }
 
-std::string Hex(const std::uint8_t* data, std::size_t size) {
+void AppendHex(std::string& out, std::string_view bytes) {
   static const char digits[] = "0123456789ABCDEF";
-  std::string s;
-  s.reserve(size * 2);
-  for (std::size_t i = 0; i < size; ++i) {
-    s += digits[data[i] >> 4];
-    s += digits[data[i] & 15];
+  for (const char b : bytes) {
+    const auto v = static_cast<unsigned char>(b);
+    out += digits[v >> 4];
+    out += digits[v & 15];
   }
-  return s;
 }
 std::string Hex(std::string_view bytes) {
-  return Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  std::string s;
+  s.reserve(bytes.size() * 2);
+  AppendHex(s, bytes);
+  return s;
+}
+std::string Hex(const std::uint8_t* data, std::size_t size) {
+  return Hex(std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 std::string AsciiField(const std::uint8_t* data, std::size_t size) {

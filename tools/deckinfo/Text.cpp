@@ -39,6 +39,16 @@ std::u32string PathCharacters(std::string_view path) {
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+void AppendPrintable(std::string& out, char32_t c) {
+  static const char digits[] = "0123456789ABCDEF";
+  if (IsControl(c) || (c & ~char32_t{0xFF}) == kRawByte) {
+    const unsigned v = c & 0xFF;
+    for (char x : {'\\', 'x', digits[v >> 4], digits[v & 15]}) out += x;
+  } else {
+    deck::AppendUtf8(out, c);
+  }
+}
+
 }  // namespace
 
 std::string JsonQuoted(std::string_view utf8) {
@@ -66,25 +76,52 @@ std::string JsonQuoted(std::string_view utf8) {
 std::string Utf8From932(std::string_view cp932) { return deck::Utf8FromCp932(cp932); }
 
 std::string Printable(std::u32string_view text, std::size_t maxCharacters) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::u32string shown;
-  for (std::size_t i = 0; i < text.size() && i < maxCharacters; ++i) {
-    const char32_t c = text[i];
-    if (IsControl(c) || (c & ~char32_t{0xFF}) == kRawByte) {
-      const unsigned v = c & 0xFF;
-      for (char x : {'\\', 'x', digits[v >> 4], digits[v & 15]}) shown.push_back(static_cast<unsigned char>(x));
-    } else {
-      shown.push_back(c);
-    }
-  }
-  std::string out = deck::Utf8FromCodePoints(shown);
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < maxCharacters; ++i) AppendPrintable(out, text[i]);
   if (text.size() > maxCharacters) {
     out += "... (" + std::to_string(text.size() - maxCharacters) + " more characters)";
   }
   return out;
 }
 
-std::string PrintableCp932(std::string_view cp932) { return Printable(deck::DecodeCp932(cp932)); }
+void AppendPrintableCp932(std::string& out, std::string_view cp932) {
+  char32_t c = 0;
+  for (std::size_t at = 0; at < cp932.size();) {
+    at += deck::DecodeCp932At(cp932, at, c);
+    AppendPrintable(out, c);
+  }
+}
+
+std::string PrintableCp932(std::string_view cp932) {
+  std::string out;
+  AppendPrintableCp932(out, cp932);
+  return out;
+}
+
+TextOut& TextOut::Padded(std::string_view s, std::size_t width) {
+  text_.append(s);
+  if (s.size() < width) text_.append(width - s.size(), ' ');
+  return *this;
+}
+
+TextOut& TextOut::Shown(std::string_view cp932) {
+  text_.push_back('"');
+  AppendPrintableCp932(text_, cp932);
+  text_.append("\" [");
+  AppendHex(text_, cp932);
+  text_.push_back(']');
+  return *this;
+}
+
+void TextOut::EndLine() {
+  text_.push_back('\n');
+  if (text_.size() >= std::size_t{1} << 16) Flush();
+}
+
+void TextOut::Flush() {
+  if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), out_);
+  text_.clear();
+}
 
 std::string QuotedPath(std::string_view path) {
   constexpr std::size_t kLongest = 160;

@@ -40,14 +40,13 @@ struct Database {
   const char* JournalName() const {
     return journal == Journal::RolledBack ? "rolledBack" : journal == Journal::Ignored ? "ignored" : "none";
   }
-  void PrintJournal(std::FILE* f) const {
-    if (journal == Journal::RolledBack) {
-      std::fprintf(f, "undo journal %s: a save was interrupted; shown as the player's next open rolls it back\n",
-                   QuotedPath(journalPath).c_str());
-    } else if (journal == Journal::Ignored) {
-      std::fprintf(f, "undo journal %s: incomplete, the file was not touched; the player's next open deletes it\n",
-                   QuotedPath(journalPath).c_str());
-    }
+  void PrintJournal(TextOut& out) const {
+    if (journal == Journal::None) return;
+    out << "undo journal " << QuotedPath(journalPath)
+        << (journal == Journal::RolledBack
+                ? ": a save was interrupted; shown as the player's next open rolls it back"
+                : ": incomplete, the file was not touched; the player's next open deletes it");
+    out.EndLine();
   }
 };
 
@@ -78,14 +77,6 @@ void Numbers(JsonWriter& j, std::string_view key, const auto& values) {
   for (auto v : values) j.Number({}, static_cast<long long>(v));
   j.EndArray();
 }
-
-std::string Joined(const auto& values) {
-  std::string s;
-  for (auto v : values) s += (s.empty() ? "" : " ") + std::to_string(v);
-  return s.empty() ? "-" : s;
-}
-
-std::string Shown(const std::string& bytes) { return "\"" + PrintableCp932(bytes) + "\" [" + Hex(bytes) + "]"; }
 
 // What the player shows: the user's title (code page 932) or the CD-TEXT in its block's
 // character code, as characters, and the bytes it comes from.
@@ -160,18 +151,26 @@ int Titles(Context& c) {
     j.Finish();
     return 0;
   }
-  std::fprintf(c.out(), "database %s\n", QuotedPath(path).c_str());
-  database.PrintJournal(c.out());
-  std::fprintf(c.out(), "key %s\n", Joined(key).c_str());
+  TextOut out(c.out());
+  out << "database " << QuotedPath(path);
+  out.EndLine();
+  database.PrintJournal(out);
+  out << "key ";
+  out.Joined(key).EndLine();
   if (at) {
-    std::fprintf(c.out(), "record at %u, %u bytes%s\n", at->offset, at->size, loaded ? "" : " (unreadable)");
+    out << "record at " << at->offset << ", " << at->size << " bytes" << (loaded ? "" : " (unreadable)");
   } else {
-    std::fprintf(c.out(), "no record for this disc\n");
+    out << "no record for this disc";
   }
-  std::fprintf(c.out(), "program %s\nalbum %s  artist %s\n", Joined(info.programOrder).c_str(),
-               Line(AlbumTitle(info)).c_str(), Line(AlbumArtist(info)).c_str());
+  out.EndLine();
+  out << "program ";
+  out.Joined(info.programOrder).EndLine();
+  out << "album " << Line(AlbumTitle(info)) << "  artist " << Line(AlbumArtist(info));
+  out.EndLine();
   for (const deck::TrackInfo& t : info.tracks) {
-    std::fprintf(c.out(), "%2d  %s  %s\n", t.number, Line(Title(t)).c_str(), Line(Artist(t)).c_str());
+    if (t.number >= 0 && t.number < 10) out << ' ';
+    out << t.number << "  " << Line(Title(t)) << "  " << Line(Artist(t));
+    out.EndLine();
   }
   return 0;
 }
@@ -188,6 +187,7 @@ int Db(Context& c) {
   const std::span<const std::uint8_t> all(file);
 
   JsonWriter j(c.out());
+  TextOut out(c.out());
   if (c.options().json) {
     j.BeginObject();
     j.String("path", PathText(path));
@@ -197,12 +197,12 @@ int Db(Context& c) {
     j.String("undoJournal", database.JournalName());
     j.BeginArray("records");
   } else {
-    std::fprintf(c.out(), "%s: %zu bytes, %s\n", QuotedPath(path).c_str(), file.size(),
-                 header ? "database header" : "empty: no records yet");
-    database.PrintJournal(c.out());
+    out << QuotedPath(path) << ": " << file.size() << " bytes, " << (header ? "database header" : "empty: no records yet");
+    out.EndLine();
+    database.PrintJournal(out);
   }
+  deck::DiscRecord rec;  // one for all: its room is kept from record to record
   for (const deck::DiscRecordSpan& s : spans) {
-    deck::DiscRecord rec;
     const bool readable = deck::ParseDiscRecord(all.subspan(s.offset, s.size), rec);
     if (c.options().json) {
       j.BeginObject();
@@ -221,11 +221,17 @@ int Db(Context& c) {
       j.EndObject();
       continue;
     }
-    std::fprintf(c.out(), "record at %u, %u bytes%s\n  key %s\n  program %s\n", s.offset, s.size,
-                 readable ? "" : " (unreadable)", Joined(rec.key).c_str(), Joined(rec.program).c_str());
+    out << "record at " << s.offset << ", " << s.size << " bytes" << (readable ? "" : " (unreadable)");
+    out.EndLine();
+    out << "  key ";
+    out.Joined(rec.key).EndLine();
+    out << "  program ";
+    out.Joined(rec.program).EndLine();
     for (std::size_t i = 0; i < rec.texts.size(); ++i) {
       const char* what = i == 0 ? "album title" : i == 1 ? "album artist" : i % 2 == 0 ? "title" : "artist";
-      std::fprintf(c.out(), "  %-12s %s\n", what, Shown(rec.texts[i]).c_str());
+      out << "  ";
+      out.Padded(what, 12) << ' ';
+      out.Shown(rec.texts[i]).EndLine();
     }
   }
   if (c.options().json) {
@@ -233,7 +239,8 @@ int Db(Context& c) {
     j.EndObject();
     j.Finish();
   } else if (damaged) {
-    std::fprintf(c.out(), "damaged from here on: the rest of the file holds no readable record\n");
+    out << "damaged from here on: the rest of the file holds no readable record";
+    out.EndLine();
   }
   return 0;
 }
