@@ -5,11 +5,17 @@
 #include <new>
 
 #include "cdrom/RawRead.h"
+#include "platform/OutputFile.h"
 #include "wavexport/WavWriter.h"
 
 namespace deck {
 
 namespace {
+
+constexpr std::uint32_t kBlockBytes = kRipBlockSectors * kCdDaSectorSize;
+// Blocks are read one after another into one area and handed on together: as large as
+// the file's buffer, they go to the file without being copied again.
+constexpr std::uint32_t kBatchBlocks = (PartFile::kBufferBytes + kBlockBytes - 1) / kBlockBytes;
 
 class WriterSink : public RipBlockSink {
  public:
@@ -88,9 +94,16 @@ RipResult RipWorker::ReadTrack(RipBlockSink& sink, std::int32_t start, std::int3
   // A negative length is a table of contents gone wrong; reading nothing and calling the
   // track saved would leave a file that claims to be whole.
   if (length < 0) return RipReadError;
-  std::unique_ptr<std::uint8_t[]> area(new (std::nothrow) std::uint8_t[kRipTransferArea]);
+  // Short of memory a single block's area does, with the file's buffer gathering them.
+  std::uint32_t batch = kBatchBlocks;
+  std::unique_ptr<std::uint8_t[]> area(new (std::nothrow) std::uint8_t[std::size_t{batch} * kBlockBytes + 16]);
+  if (!area) {
+    batch = 1;
+    area.reset(new (std::nothrow) std::uint8_t[kRipTransferArea]);
+  }
   if (!area) return RipNoMemory;
-  // Transports may transfer straight into the buffer, which some adapters want aligned.
+  // Transports may transfer straight into the buffer, which some adapters want aligned
+  // (every block in the area starts on 16 bytes: a block is a multiple of them).
   auto base = reinterpret_cast<std::uintptr_t>(area.get());
   auto* buffer = reinterpret_cast<std::uint8_t*>((base + 16) & ~std::uintptr_t{15});
 
@@ -104,21 +117,26 @@ RipResult RipWorker::ReadTrack(RipBlockSink& sink, std::int32_t start, std::int3
 
   const auto sectors = static_cast<std::uint32_t>(length);
   if (plan_ && !plan_->Plain()) return ReadPlanned(sink, request.startLba, sectors);
-  RipResult r = RipDone;
-  for (std::uint32_t i = 0; i < sectors / kRipBlockSectors; ++i) {
-    r = ReadBlock(request, sink);
-    if (r != RipDone) return r;
+  const std::uint32_t blocks = (sectors + kRipBlockSectors - 1) / kRipBlockSectors;
+  std::uint32_t filled = 0;  // bytes of the area read and not yet handed on
+  for (std::uint32_t i = 0; i < blocks; ++i) {
+    if (i + 1 == blocks && sectors % kRipBlockSectors) {
+      request.sectorCount = sectors % kRipBlockSectors;
+      request.bufferSize = request.sectorCount * kCdDaSectorSize;
+    }
+    request.buffer = buffer + filled;
+    if (RipResult r = ReadBlock(request); r != RipDone) return r;
+    filled += request.bufferSize;
     request.startLba += request.sectorCount;
+    if (filled == batch * kBlockBytes || i + 1 == blocks) {
+      if (!sink.Append(buffer, filled)) return RipWriteError;
+      filled = 0;
+    }
   }
-  if (std::uint32_t rest = sectors % kRipBlockSectors) {
-    request.sectorCount = rest;
-    request.bufferSize = rest * kCdDaSectorSize;
-    r = ReadBlock(request, sink);
-  }
-  return r;
+  return RipDone;
 }
 
-RipResult RipWorker::ReadBlock(RawReadRequest& request, RipBlockSink& sink) {
+RipResult RipWorker::ReadBlock(RawReadRequest& request) {
   progress_->trackDone += request.sectorCount;
   progress_->totalDone += request.sectorCount;
   Notify(kRipNoticeProgress, reinterpret_cast<std::intptr_t>(progress_));
@@ -136,7 +154,7 @@ RipResult RipWorker::ReadBlock(RawReadRequest& request, RipBlockSink& sink) {
     return RipReadError;
   }
   if (observer_) observer_->OnBlock(request.startLba, request.sectorCount, attempts, request.buffer);
-  return sink.Append(request.buffer, request.bufferSize) ? RipDone : RipWriteError;
+  return RipDone;
 }
 
 RipResult RipWorker::ReadPlanned(RipBlockSink& sink, std::uint32_t lba, std::uint32_t sectors) {

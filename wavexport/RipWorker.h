@@ -1,6 +1,7 @@
 #pragma once
 // Saves a list of audio tracks as WAV files on a worker thread: 13-sector reads through
-// the CD engine, up to five tries each, appended to one WavWriter per track. Progress and
+// the CD engine, up to five tries each, handed a megabyte at a time to one WavWriter per
+// track. Progress and
 // the end of a run are posted to the dialog; the dialog stops a run through a flag that
 // is tested before every block. No locks: the flag and the progress fields are single
 // 32-bit words.
@@ -129,7 +130,7 @@ class RipWorker {
   RipResult ReadTrack(RipBlockSink& sink, std::int32_t start, std::int32_t length);
 
  private:
-  RipResult ReadBlock(RawReadRequest& request, RipBlockSink& sink);
+  RipResult ReadBlock(RawReadRequest& request);
   RipResult ReadPlanned(RipBlockSink& sink, std::uint32_t lba, std::uint32_t sectors);
   void Notify(std::uintptr_t wParam, std::intptr_t lParam);
 

@@ -80,6 +80,28 @@ TEST(RipWorker, BlocksAddressesAndProgressPerFamily) {
   }
 }
 
+// The reads stay 13-sector blocks; what reaches the file comes a megabyte at a time (as
+// large as the file's buffer, so it is not copied again), the track's tail last.
+TEST(RipWorker, BlocksReachTheFileAMegabyteAtATime) {
+  RipRig rig(Family::Win98, emu::GeneratedDisc({13 * 80 + 5}));
+  struct Sizes : RipBlockSink {
+    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint8_t> bytes;
+    bool Append(const std::uint8_t* data, std::uint32_t n) override {
+      sizes.push_back(n);
+      bytes.insert(bytes.end(), data, data + n);
+      return true;
+    }
+  } sink;
+  RipWorker worker(rig.context);
+  ASSERT_EQ(worker.ReadTrack(sink, 0, 13 * 80 + 5), RipDone);
+  const std::uint32_t block = 13 * 2352;
+  EXPECT_EQ(sink.sizes, (std::vector<std::uint32_t>{35 * block, 35 * block, 10 * block + 5 * 2352}));
+  EXPECT_TRUE(sink.bytes == DiscBytes(0, 13 * 80 + 5));
+  EXPECT_EQ(rig.log.reads.size(), 81u);
+  for (const ReadCall& r : rig.log.reads) EXPECT_LE(r.count, 13u);
+}
+
 TEST(RipWorker, SeveralJobsCountTheWholeRun) {
   RipRig rig(Family::Nt, Disc());
   RipJobList jobs = {rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1)), rig.Job(2, PathOf(2))};
@@ -168,15 +190,17 @@ TEST(RipWorker, StopDuringTheLastBlockOfAJob) {
 }
 
 // A full disk at each write call of a track of two megabytes and more. The file gets the
-// unfinished file's mark, then the samples a megabyte at a time, the rest when it is
-// finished, the data size, and the first bytes when it is closed.
+// unfinished file's mark, the rest of the header before the first megabyte of samples,
+// the second, the rest when it is finished, the data size, and the first bytes when it is
+// closed.
 TEST(RipWorker, FullDiskAtEveryWrite) {
   struct Case {
     RipResult result;
     bool partStays;  // what a failed Create left
   };
   const Case cases[] = {{RipCreateError, false}, {RipWriteError, false}, {RipWriteError, false},
-                        {RipWriteError, false},  {RipFinishError, false}, {RipFinishError, false}};
+                        {RipWriteError, false},  {RipWriteError, false},  {RipFinishError, false},
+                        {RipFinishError, false}};
   for (std::uint32_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE("write " + std::to_string(i + 1));
     RipRig rig(Family::Win98, emu::GeneratedDisc({1000, 30}));
@@ -188,7 +212,7 @@ TEST(RipWorker, FullDiskAtEveryWrite) {
     EXPECT_FALSE(rig.sys->Exists(PathOf(1)));
   }
   RipRig rig(Family::Win98, emu::GeneratedDisc({1000, 30}));
-  rig.sys->ArmFileFaults({.failWriteNumber = 7});  // the second track's mark: the first is whole
+  rig.sys->ArmFileFaults({.failWriteNumber = 8});  // the second track's mark: the first is whole
   EXPECT_EQ(rig.Run({rig.Job(0, PathOf(0)), rig.Job(1, PathOf(1))}), RipCreateError);
   ExpectWholeFile(*rig.sys, PathOf(0), 0, 1000);
 }
