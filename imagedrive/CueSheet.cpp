@@ -34,20 +34,26 @@ class OpenedFile {
   bool Size(std::uint64_t& size) { return system_.FileSize(handle_, size, error_); }
   // A device (NUL, /dev/zero) or a pipe is refused when opened or sized.
   bool NotRegular() const { return error_ == win::kErrorNotSupported; }
+  // Reads that follow one another (a rip) take no seek.
   bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::uint32_t size) {
-    if (!system_.Seek(handle_, offset)) return false;
+    if (offset != at_ && !system_.Seek(handle_, offset)) return false;
+    at_ = kUnknown;
     while (size > 0) {
       SysResult r = system_.Read(handle_, out, size);
       if (!r || r.bytes == 0) return false;
       out += r.bytes;
       size -= r.bytes;
+      offset += r.bytes;
     }
+    at_ = offset;
     return true;
   }
 
  private:
+  static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
   Files& system_;
   Handle handle_ = kInvalidHandle;
+  std::uint64_t at_ = kUnknown;  // where the file pointer stands
   std::uint32_t error_ = 0;
 };
 
@@ -160,18 +166,19 @@ class FileSectors : public SectorSource {
  private:
   bool ReadExtent(const Extent& e, std::uint32_t skip, std::uint32_t n, std::uint8_t* out) {
     const std::size_t bytes = std::size_t{n} * kSectorBytes;
-    std::memset(out, 0, bytes);
-    if (e.file < 0) return true;
+    if (e.file < 0) {
+      std::memset(out, 0, bytes);
+      return true;
+    }
     const ImageFile& f = files_[static_cast<std::size_t>(e.file)];
     auto& handle = opened_[static_cast<std::size_t>(e.file)];
     if (!handle) handle = std::make_unique<OpenedFile>(system_, f.path);
     if (!handle->ok()) return false;
     const std::uint64_t from = std::uint64_t{e.frame + skip} * kSectorBytes;
-    if (from < f.dataBytes) {
-      // The last sector of a file that is not whole sectors long is padded with silence.
-      const std::uint64_t avail = std::min<std::uint64_t>(bytes, f.dataBytes - from);
-      if (!handle->ReadAt(f.dataOffset + from, out, static_cast<std::uint32_t>(avail))) return false;
-    }
+    // The last sector of a file that is not whole sectors long is padded with silence.
+    const std::size_t avail = from < f.dataBytes ? static_cast<std::size_t>(std::min<std::uint64_t>(bytes, f.dataBytes - from)) : 0;
+    if (avail > 0 && !handle->ReadAt(f.dataOffset + from, out, static_cast<std::uint32_t>(avail))) return false;
+    std::memset(out + avail, 0, bytes - avail);
     if (f.kind == FileKind::Swapped) {
       for (std::size_t i = 0; i + 1 < bytes; i += 2) std::swap(out[i], out[i + 1]);
     }
