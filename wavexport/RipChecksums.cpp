@@ -21,18 +21,24 @@ __attribute__((target("avx2"))) void SumAvx2(const std::uint8_t* data, std::uint
                                             std::uint64_t hi, std::uint32_t& v1, std::uint32_t& v2) {
   __m256i sumLo = _mm256_setzero_si256(), sumHi = _mm256_setzero_si256();
   const __m256i mask = _mm256_set1_epi64x(0xFFFFFFFF);
-  std::uint64_t p = lo;
-  for (; p + 8 <= hi; p += 8) {
-    const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 4 * (p - first)));
-    // Positions stay below 2^32 within a track.
-    const __m256i posEven = _mm256_set_epi64x(static_cast<long long>(p + 6), static_cast<long long>(p + 4),
-                                              static_cast<long long>(p + 2), static_cast<long long>(p));
-    const __m256i posOdd = _mm256_add_epi64(posEven, _mm256_set1_epi64x(1));
+  // Positions stay below 2^32 within a track. They step in the vector registers: built
+  // from 64-bit integers each step, they cost the 32-bit build more than the sums.
+  __m256i posEven = _mm256_set_epi64x(static_cast<long long>(lo + 6), static_cast<long long>(lo + 4),
+                                      static_cast<long long>(lo + 2), static_cast<long long>(lo));
+  __m256i posOdd = _mm256_add_epi64(posEven, _mm256_set1_epi64x(1));
+  const __m256i step = _mm256_set1_epi64x(8);
+  const std::uint8_t* at = data + 4 * (lo - first);
+  const auto steps = static_cast<std::size_t>((hi - lo) / 8);
+  for (std::size_t i = 0; i < steps; ++i, at += 32) {
+    const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i even = _mm256_mul_epu32(samples, posEven);
     const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(samples, 32), posOdd);
     sumLo = _mm256_add_epi64(sumLo, _mm256_add_epi64(_mm256_and_si256(even, mask), _mm256_and_si256(odd, mask)));
     sumHi = _mm256_add_epi64(sumHi, _mm256_add_epi64(_mm256_srli_epi64(even, 32), _mm256_srli_epi64(odd, 32)));
+    posEven = _mm256_add_epi64(posEven, step);
+    posOdd = _mm256_add_epi64(posOdd, step);
   }
+  std::uint64_t p = lo + std::uint64_t{steps} * 8;
   alignas(32) std::uint64_t l[4], h[4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(l), sumLo);
   _mm256_store_si256(reinterpret_cast<__m256i*>(h), sumHi);
