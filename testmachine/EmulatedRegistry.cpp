@@ -57,30 +57,21 @@ OpenResult EmulatedRegistry::RegOpen(RegRoot root, const std::string& subKey, bo
   return OpenResult{h, 0};
 }
 
-EmulatedRegistry::Key* EmulatedRegistry::KeyOf(Handle h, const OpenKey*& open, std::uint32_t& error) {
+EmulatedRegistry::Found EmulatedRegistry::KeyOf(Handle h) {
   auto o = open_.find(h);
-  if (o == open_.end()) {
-    error = win::kErrorInvalidHandle;
-    return nullptr;
-  }
-  open = &o->second;
+  if (o == open_.end()) return Found{.error = win::kErrorInvalidHandle};
   auto k = keys_.find(o->second.path);
-  if (k == keys_.end() || o->second.generation != generation_) {
-    error = kErrorKeyDeleted;
-    return nullptr;
-  }
-  return k->second.get();
+  if (k == keys_.end() || o->second.generation != generation_) return Found{.error = kErrorKeyDeleted};
+  return Found{k->second.get(), &o->second, 0};
 }
 
 SysResult EmulatedRegistry::RegQuery(Handle key, const std::string& name, std::uint32_t& type, void* buffer,
                                      std::uint32_t size) {
   Lock g(lock_);
-  const OpenKey* open = nullptr;
-  std::uint32_t error = 0;
-  Key* k = KeyOf(key, open, error);
-  if (!k) return SysResult{false, error, 0};
-  auto v = k->values.find(FoldPath(name));
-  if (v == k->values.end()) return SysResult{false, win::kErrorFileNotFound, 0};
+  const Found f = KeyOf(key);
+  if (!f.key) return SysResult{false, f.error, 0};
+  auto v = f.key->values.find(FoldPath(name));
+  if (v == f.key->values.end()) return SysResult{false, win::kErrorFileNotFound, 0};
   type = v->second.type;
   auto n = static_cast<std::uint32_t>(v->second.data.size());
   if (!buffer || size < n) return SysResult{false, win::kErrorMoreData, n};
@@ -91,11 +82,9 @@ SysResult EmulatedRegistry::RegQuery(Handle key, const std::string& name, std::u
 SysResult EmulatedRegistry::RegSet(Handle key, const std::string& name, std::uint32_t type, const void* data,
                                    std::uint32_t size) {
   Lock g(lock_);
-  const OpenKey* open = nullptr;
-  std::uint32_t error = 0;
-  Key* k = KeyOf(key, open, error);
-  if (!k) return SysResult{false, error, 0};
-  if (!open->write) return SysResult{false, win::kErrorAccessDenied, 0};
+  const Found f = KeyOf(key);
+  if (!f.key) return SysResult{false, f.error, 0};
+  if (!f.open->write) return SysResult{false, win::kErrorAccessDenied, 0};
   if (setError_) return SysResult{false, setError_, 0};
   Key::Value v;
   v.name = name;
@@ -104,7 +93,7 @@ SysResult EmulatedRegistry::RegSet(Handle key, const std::string& name, std::uin
   v.data.assign(p, p + size);
   // The platform stores strings with their terminator even when the caller left it off.
   if (type == win::kRegSz && (v.data.empty() || v.data.back() != 0)) v.data.push_back(0);
-  k->values[FoldPath(name)] = std::move(v);
+  f.key->values[FoldPath(name)] = std::move(v);
   return SysResult{true, 0, size};
 }
 

@@ -46,7 +46,12 @@ class EmulatedRegistry : public Registry {
     std::uint32_t generation = 0;
   };
   // The key an open handle names, or the error a call on it gives.
-  Key* KeyOf(Handle h, const OpenKey*& open, std::uint32_t& error);
+  struct Found {
+    Key* key = nullptr;
+    const OpenKey* open = nullptr;
+    std::uint32_t error = 0;
+  };
+  Found KeyOf(Handle h);
 
   mutable Mutex lock_;
   std::map<std::string, std::unique_ptr<Key>> keys_;  // by folded root-qualified path
