@@ -82,7 +82,8 @@ void BM_WholeDiscDigitally(benchmark::State& state) {
     engine.IsUnitReady();
     DiscInfo disc;
     engine.ReadDiscInfo(disc, 0);
-    if (!engine.SetDigitalPlayback(true)) {
+    engine.SetDigitalPlayback(true);
+    if (!engine.OpenSoundDevice()) {
       state.SkipWithError("no digital playback");
       return;
     }

@@ -156,22 +156,27 @@ void CdEngine::MakeDigitalTransport() {
       t.classDevice ? kLbaToFrameOffset : 0);
 }
 
-bool CdEngine::SetDigitalPlayback(bool on) {
-  if (on == DigitalPlayback()) return true;
+void CdEngine::SetDigitalPlayback(bool on) {
+  if (on == digital_) return;
   Stop();
   if (t_->digital) t_->digital.reset();  // waits until the streamer has let go of the drive
   streamer_.reset();
-  if (on) {
-    streamer_ = std::make_unique<PcmStreamer>(sys_.sound);
-    if (!streamer_->HasDevice()) {
-      streamer_.reset();
-      noSoundNotice_ = true;
-      return false;
-    }
-    Lock g(device_);
-    MakeDigitalTransport();
-    if (t_->digital && !tracks_.empty()) t_->digital->SetTracks(tracks_);
+  digital_ = on;
+  soundTried_ = false;
+}
+
+bool CdEngine::OpenSoundDevice() {
+  if (!digital_ || soundTried_) return streamer_ != nullptr;
+  soundTried_ = true;
+  auto streamer = std::make_unique<PcmStreamer>(sys_.sound);
+  if (!streamer->HasDevice()) {
+    noSoundNotice_ = true;
+    return false;
   }
+  streamer_ = std::move(streamer);
+  Lock g(device_);
+  MakeDigitalTransport();
+  if (t_->digital && !tracks_.empty()) t_->digital->SetTracks(tracks_);
   return true;
 }
 
@@ -225,6 +230,7 @@ int CdEngine::IsTrayOpen() {
 }
 
 CdResult CdEngine::Play(std::uint32_t start, std::uint32_t length) {
+  OpenSoundDevice();
   DriveTransport* t = t_->First(EngineOp::Play);
   DriveLock g(device_, t_->IsDigital(t));
   return t ? t->Play(start, length).value_or(CdInvalidRequest) : CdInvalidRequest;

@@ -45,11 +45,16 @@ class CdEngine {
   int ReadMethod() const;
 
   // Playing through the sound device (digital playback) instead of the drive's own output.
-  // Turning it on opens the sound device; false when there is none, and the drive plays
-  // by itself. A change stops what plays.
-  bool SetDigitalPlayback(bool on);
+  // A change stops what plays. The device is opened when first needed (the first play),
+  // not when it is turned on: opening it takes tens of milliseconds on some systems, which
+  // a program that turns it on at its start need not wait for there.
+  void SetDigitalPlayback(bool on);
+  // Opens the sound device now if digital playback is on and it was not tried since; false
+  // when the machine has none, and the drive plays by itself.
+  bool OpenSoundDevice();
+  // Digital playback is on and its sound device open.
   bool DigitalPlayback() const { return streamer_ != nullptr; }
-  // True once after digital playback was asked for and the machine had no sound device.
+  // True once after the sound device was tried for digital playback and there was none.
   bool TakeNoSoundNotice();
   // The digital transport of the selected drive; null when the drive plays by itself.
   const DigitalTransport* Digital() const;
@@ -100,6 +105,8 @@ class CdEngine {
   std::uint32_t transports_ = 0;
   int readMethod_ = 1;
   Mutex device_;
+  bool digital_ = false;      // digital playback is on
+  bool soundTried_ = false;   // and its device was opened or found missing
   std::unique_ptr<PcmStreamer> streamer_;
   bool noSoundNotice_ = false;
   std::vector<TocEntry> tracks_;  // the last disc reading's tracks, for digital playback

@@ -124,6 +124,7 @@ void PlayerModel::SwitchSound(bool digital) {
   DriveStatus status;
   engine_.GetStatus(status);
   engine_.SetDigitalPlayback(digital);
+  engine_.OpenSoundDevice();  // asked for just now: a missing device is told at once
   if (status.state == StatePlaying) {
     const std::uint32_t at = static_cast<std::uint32_t>(status.absolute);
     if (at < endOfDisc) engine_.Play(at, endOfDisc - at);

@@ -182,9 +182,12 @@ int Engine(const char* cue, int seconds, bool digital, int every) {
   if (e.disc.tracks.empty()) return 2;
   deck::CdEngine& engine = *e.engine;
   const deck::DiscInfo& disc = e.disc;
-  if (digital && !engine.SetDigitalPlayback(true)) {
-    std::printf("no sound device\n");
-    return 1;
+  if (digital) {
+    engine.SetDigitalPlayback(true);
+    if (!engine.OpenSoundDevice()) {  // now, so the first play is timed without it
+      std::printf("no sound device\n");
+      return 1;
+    }
   }
   const std::uint32_t start = static_cast<std::uint32_t>(disc.tracks[0].start), endOfDisc = static_cast<std::uint32_t>(disc.endOfDisc);
   deck::PcmStreamer* streamer = engine.Streamer();

@@ -26,7 +26,7 @@ struct Digital {
   explicit Digital(Profile p, std::string_view model = "mmc") : rig(p, model) {
     rig.engine->ReadDiscInfo(disc, 0);
     base = static_cast<std::uint32_t>(disc.tracks.at(0).start);
-    EXPECT_TRUE(rig.engine->SetDigitalPlayback(true));
+    rig.engine->SetDigitalPlayback(true);
   }
   CdEngine& engine() { return *rig.engine; }
   CdResult Play(std::uint32_t lba) { return engine().Play(base + lba, static_cast<std::uint32_t>(disc.endOfDisc) - base - lba); }
@@ -158,6 +158,32 @@ TEST(DigitalPlayback, StopAndSeekSilenceAtOnceAndLeaveTheRestToTheDrive) {
   EXPECT_EQ(d.rig.drive.HeadLba(), kTrack3);  // the drive's own seek moved the head
 }
 
+// Turning digital playback on leaves the device closed: the first play opens it and is
+// heard through it from its first sample; later plays keep it.
+TEST(DigitalPlayback, TheSoundDeviceIsOpenedByTheFirstPlay) {
+  Digital d(Profile::NtClassAndPassThrough);
+  EXPECT_EQ(d.heard().opens, 0);
+  EXPECT_EQ(d.engine().Digital(), nullptr);
+  EXPECT_EQ(d.Status().state, StateStopped);  // the drive's own transport answers meanwhile
+  ASSERT_EQ(d.Play(kTrack3 - 75), CdSuccess);
+  EXPECT_EQ(d.heard().opens, 1);
+  d.Listen(3000);
+  Heard h = d.heard();
+  EXPECT_EQ(h.bytes, DiscSectors(kTrack3 - 75, 225));
+  EXPECT_NE(d.rig.drive.PeekAudioStatus(), emu::AudioStatus::Playing);
+  EXPECT_EQ(d.Status().track, 3);  // the disc's tracks reached the transport made late
+
+  ASSERT_EQ(d.engine().Stop(), CdSuccess);
+  ASSERT_EQ(d.Play(0), CdSuccess);
+  EXPECT_EQ(d.heard().opens, 1);
+  // Off and on again: closed, and opened anew by the next play.
+  d.engine().SetDigitalPlayback(false);
+  d.engine().SetDigitalPlayback(true);
+  EXPECT_EQ(d.rig.sound->openNow(), 0u);
+  ASSERT_EQ(d.Play(0), CdSuccess);
+  EXPECT_EQ(d.heard().opens, 2);
+}
+
 TEST(DigitalPlayback, WithoutASoundDeviceOrAudioReadsTheDrivePlaysByItself) {
   {
     Rig rig(Profile::NtClassAndPassThrough);
@@ -166,11 +192,15 @@ TEST(DigitalPlayback, WithoutASoundDeviceOrAudioReadsTheDrivePlaysByItself) {
     SoundRecorder none(r->clock, /*hasDevice=*/false);
     CdEngine engine({none, r->front()}, *r->titles);
     engine.SelectDrive(r->device);
-    EXPECT_FALSE(engine.SetDigitalPlayback(true));
+    engine.SetDigitalPlayback(true);
+    EXPECT_FALSE(engine.TakeNoSoundNotice());  // nothing was tried before a play
+    EXPECT_EQ(engine.Play(150, 3000), CdSuccess);
+    EXPECT_EQ(r->drive.PeekAudioStatus(), emu::AudioStatus::Playing);
     EXPECT_TRUE(engine.TakeNoSoundNotice());
     EXPECT_FALSE(engine.TakeNoSoundNotice());
-    engine.Play(150, 3000);
-    EXPECT_EQ(r->drive.PeekAudioStatus(), emu::AudioStatus::Playing);
+    EXPECT_EQ(engine.Play(1500, 3000), CdSuccess);  // not tried again at each play
+    EXPECT_FALSE(engine.TakeNoSoundNotice());
+    EXPECT_FALSE(engine.DigitalPlayback());
   }
   {
     Digital d(Profile::NtClassAndPassThrough, "no-audio");
@@ -187,7 +217,7 @@ TEST(DigitalPlayback, TurningItOffStopsTheStreamAndTheDriveTakesOver) {
   Digital d(Profile::NtClassAndPassThrough);
   d.Play(0);
   d.Listen(500);
-  ASSERT_TRUE(d.engine().SetDigitalPlayback(false));
+  d.engine().SetDigitalPlayback(false);
   EXPECT_EQ(d.engine().Streamer(), nullptr);
   EXPECT_EQ(d.Status().state, StateStopped);
   d.Play(0);
@@ -224,16 +254,16 @@ TEST(DigitalPlayback, AnImageDriveGivesTheOneSoundDeviceToThePlayer) {
   ASSERT_EQ(engine.Play(base, 3000), CdSuccess);  // the drive's own play, heard through its own device
   listen(1000);
   EXPECT_EQ(rig.sound->heard().bytes, DiscSectors(0, 75));
-  ASSERT_TRUE(engine.SetDigitalPlayback(true));
-  EXPECT_FALSE(engine.TakeNoSoundNotice());
+  engine.SetDigitalPlayback(true);
   ASSERT_EQ(engine.Play(base + kTrack2, 3000), CdSuccess);
+  EXPECT_FALSE(engine.TakeNoSoundNotice());
   listen(1000);
   Heard h = rig.sound->heard();
   ASSERT_GE(h.resets.size(), 1u);
   EXPECT_EQ(std::vector<std::uint8_t>(h.bytes.begin() + h.resets.back(), h.bytes.end()), DiscSectors(kTrack2, 75));
   EXPECT_EQ(rig.sound->openNow(), 1u);
 
-  ASSERT_TRUE(engine.SetDigitalPlayback(false));
+  engine.SetDigitalPlayback(false);
   const std::size_t before = rig.sound->heard().bytes.size();
   ASSERT_EQ(engine.Play(base + kTrack3, 1000), CdSuccess);
   listen(1000);

@@ -81,8 +81,9 @@ struct DigitalPlayer {
 
 TEST(DigitalPlayer, NormalOrderPlaysTheDiscBytesWithoutAGapAndTheTimeFollowsWhatWasHeard) {
   DigitalPlayer p;
-  ASSERT_NE(p.engine->Digital(), nullptr);
+  EXPECT_EQ(p.heard().opens, 0);  // the start leaves the device to the first play
   p.model->Play();
+  ASSERT_NE(p.engine->Digital(), nullptr);
   p.Run(5000);
   EXPECT_EQ(p.view.status, "StatusPlay");
   EXPECT_EQ(p.view.minutes, 0);

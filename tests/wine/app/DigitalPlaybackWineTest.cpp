@@ -89,11 +89,12 @@ TEST_F(DigitalPlaybackWine, PlaysPausesSeeksAndStops) {
   ASSERT_EQ(model.disc.tracks.size(), 2u);
   ASSERT_TRUE(player->settings().DigitalPlayback());
   CdEngine& engine = player->engine();
-  const bool device = engine.DigitalPlayback();
-  if (!device) std::printf("[ NOTE     ] Wine has no sound device here: the drive's own play stands in\n");
+  EXPECT_EQ(engine.DigitalPlayback(), false);  // the start does not open the device: the first play does
   const std::int32_t start = model.disc.tracks[0].start;
 
   Command(cmd::Play);
+  const bool device = engine.DigitalPlayback();
+  if (!device) std::printf("[ NOTE     ] Wine has no sound device here: the drive's own play stands in\n");
   Poll();
   EXPECT_EQ(model.lastState, StatePlaying);
   EXPECT_EQ(engine.Digital() != nullptr && engine.Digital()->Streaming(), device);
