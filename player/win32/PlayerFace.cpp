@@ -65,8 +65,8 @@ void ShowImage(PanelItems& p, L::Item which, const std::string& name) {
 std::string TimeText(int minutes, int seconds) {
   if (minutes == kNoTime || seconds == kNoTime) return {};
   char buf[32];
-  // The separator is the full-width colon of code page 932.
-  std::snprintf(buf, sizeof buf, "%2d\x81\x46%02d", minutes, seconds);
+  // The panel takes UTF-8; the separator is the full-width colon.
+  std::snprintf(buf, sizeof buf, "%2d\xEF\xBC\x9A%02d", minutes, seconds);
   return buf;
 }
 

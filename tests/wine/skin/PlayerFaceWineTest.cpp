@@ -8,6 +8,7 @@
 #include "player/PlayerView.h"
 #include "player/Layout.h"
 #include "player/win32/PlayerFaceControls.h"
+#include "platform/TextCodec.h"
 #include "tests/wine/skin/FaceHost.h"
 #include "tests/wine/skin/SkinFixture.h"
 
@@ -310,7 +311,9 @@ TEST_F(FaceTest, TrackTimeAndStatusReachBothDisplays) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.status);
     EXPECT_EQ(k.p.panel.item(k.p.of(L::Item::TrackNumber))->text, " 3");
-    EXPECT_EQ(k.p.panel.item(k.p.of(L::Item::Time))->text, " 4\x81\x46" "05");
+    // The panel draws its texts as UTF-8: the colon is the full-width one, not bytes of
+    // another code that would show as a box and an "F".
+    EXPECT_EQ(deck::DecodeUtf8(k.p.panel.item(k.p.of(L::Item::Time))->text), U" 4\uFF1A05");
     EXPECT_EQ(k.p.panel.item(k.p.of(L::Item::Time))->color, L::kCyan);
     EXPECT_EQ(k.p.panel.item(k.p.of(L::Item::Status))->text, k.status);
   }
