@@ -12,6 +12,18 @@ namespace {
 
 bool IsLatinLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// The plain ISO 8859-1 form of the typographic punctuation rippers write (curly quotes,
+// dashes, ellipsis), or nullptr: a title keeps its accents in a Latin-1 block for these.
+const char* PlainLatin1(char32_t cp) {
+  switch (cp) {
+    case 0x2018: case 0x2019: case 0x201A: return "'";
+    case 0x201C: case 0x201D: case 0x201E: return "\"";
+    case 0x2013: case 0x2014: return "-";
+    case 0x2026: return "...";
+    default: return nullptr;
+  }
+}
+
 }  // namespace
 
 bool Utf8To932Replacing(std::string_view utf8, std::string& out) {
@@ -31,8 +43,14 @@ bool Utf8ToLatin1(std::string_view utf8, std::string& out) {
   for (std::size_t at = 0; at < utf8.size();) {
     char32_t cp = 0;
     const std::size_t n = DecodeUtf8At(utf8, at, cp);
-    if (n == 0 || cp > 0xFF) return false;
-    out.push_back(static_cast<char>(cp));
+    if (n == 0) return false;
+    if (cp <= 0xFF) {
+      out.push_back(static_cast<char>(cp));
+    } else if (const char* plain = PlainLatin1(cp)) {
+      out.append(plain);
+    } else {
+      return false;
+    }
     at += n;
   }
   return true;
@@ -56,13 +74,8 @@ std::string Cp1252ToLatin1(std::string_view text) {
       out.push_back(ch);
       continue;
     }
-    switch (Cp1252Char(c)) {
-      case 0x2018: case 0x2019: case 0x201A: out.push_back('\''); break;
-      case 0x201C: case 0x201D: case 0x201E: out.push_back('"'); break;
-      case 0x2013: case 0x2014: out.push_back('-'); break;
-      case 0x2026: out.append("..."); break;
-      default: out.push_back('?'); break;
-    }
+    const char* plain = PlainLatin1(Cp1252Char(c));
+    out.append(plain ? plain : "?");
   }
   return out;
 }

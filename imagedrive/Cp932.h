@@ -18,7 +18,8 @@ bool Utf8To932(std::string_view utf8, std::string& out, std::size_t& badOffset);
 // input is not well-formed UTF-8.
 bool Utf8To932Replacing(std::string_view utf8, std::string& out);
 
-// ISO 8859-1 bytes of a UTF-8 text; false when it is malformed or holds a character
+// ISO 8859-1 bytes of a UTF-8 text, curly quotes, dashes and the ellipsis by their plain
+// forms as in Cp1252ToLatin1; false when it is malformed or holds any other character
 // beyond U+00FF.
 bool Utf8ToLatin1(std::string_view utf8, std::string& out);
 

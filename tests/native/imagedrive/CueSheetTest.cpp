@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -568,6 +569,46 @@ TEST_F(CueTest, Utf16SheetWithByteOrderMark) {
     CueLoad r = Load(bytes);
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(testing::ReferenceTexts(r.disc->cdText).at({0, 0x80, 0}), "\x8F\x74");  // 春
+  }
+}
+
+// Rippers write titles with curly quotes, dashes and ellipses. Those have plain Latin-1
+// forms, so the disc stays a Latin-1 block with its accents whatever the sheet's encoding,
+// rather than a Japanese block where every accent would read "?".
+TEST_F(CueTest, WesternPunctuationKeepsALatin1BlockInEveryEncoding) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  const std::u16string sheet =
+      u"TITLE \"Zo\u00EB \u201Clive\u201D\u2026\"\r\nFILE a.bin BINARY\r\nTRACK 01 AUDIO\r\n"
+      u"TITLE \"Metro \u2013 Boulot \u2013 Dodo\"\r\nPERFORMER \"Caf\u00E9\u2019s\"\r\nINDEX 01 00:00:00\r\n";
+  std::u32string characters;
+  for (char16_t c : sheet) characters.push_back(c);
+  const std::string utf8 = Utf8FromCodePoints(characters);
+  std::string utf16 = "\xFF\xFE", cp1252;
+  for (char16_t c : sheet) utf16 += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  const std::map<char32_t, char> in1252 = {
+      {U'\u201C', '\x93'}, {U'\u201D', '\x94'}, {U'\u2026', '\x85'}, {U'\u2013', '\x96'}, {U'\u2019', '\x92'}};
+  for (char32_t c : characters) cp1252 += c < 0x100 ? static_cast<char>(c) : in1252.at(c);
+  const std::map<testing::TextKey, std::string> expected = {
+      {{0, 0x80, 0}, "Zo\xEB \"live\"..."},
+      {{0, 0x80, 1}, "Metro - Boulot - Dodo"},
+      {{0, 0x81, 1}, "Caf\xE9's"},
+  };
+  const struct {
+    const char* label;
+    std::string bytes;
+  } cases[] = {{"UTF-8", utf8}, {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8}, {"UTF-16", utf16},
+               {"Windows-1252", cp1252}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CueLoad r = Load(c.bytes);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(testing::ReferenceTexts(r.disc->cdText), expected);
+    CdTextResult decoded;
+    std::vector<std::uint8_t> packs;
+    for (const CdTextPack& p : r.disc->cdText) packs.insert(packs.end(), p.begin(), p.end());
+    DecodeCdTextPacks(packs, decoded);
+    ASSERT_FALSE(decoded.entries.empty());
+    for (const auto& e : decoded.entries) EXPECT_EQ(e.doubleByte, 0) << e.text;
   }
 }
 
