@@ -194,12 +194,17 @@ class Files(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(os.path.getsize(ours), 2 * SECTOR)
         self.assertFalse(os.path.exists(ours + ".part"))
-        code, out, err = self.run_tool(*disc, "read", "--lba", "0", "--count", "2", "--out", self.host("theirs.raw"))
-        self.assertEqual(code, 1)
-        self.assertIn("its temporary name (.part added) is taken by a file this program did not leave", err)
-        with open(theirs + ".part", "rb") as f:
-            self.assertEqual(f.read(), b"a file of the user's")
-        self.assertFalse(os.path.exists(theirs))
+        # A rip meets the part file only when it comes to that track; its message must not
+        # say the missing target exists.
+        for command in (["read", "--lba", "0", "--count", "2", "--out", self.host("theirs.raw")],
+                        ["rip", "--track", "1", "--out", self.host("theirs.raw")]):
+            with self.subTest(command[0]):
+                code, out, err = self.run_tool(*disc, *command)
+                self.assertEqual(code, 1)
+                self.assertIn("its temporary name (.part added) is taken by a file this program did not leave", err)
+                with open(theirs + ".part", "rb") as f:
+                    self.assertEqual(f.read(), b"a file of the user's")
+                self.assertFalse(os.path.exists(theirs))
         os.remove(theirs + ".part")
 
     def test_an_image_replaces_an_older_set_whole(self):

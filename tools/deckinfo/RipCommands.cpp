@@ -221,6 +221,12 @@ std::string FailureText(deck::CdEngine& engine, deck::RipResult result, const de
                         const std::string& path) {
   switch (result) {
     case deck::RipCreateError:
+      // The part file is created only where none stands, so "exists" is about NAME.part,
+      // which is not ours: the target itself may well be missing.
+      if (failure.systemError == deck::win::kErrorFileExists) {
+        return "cannot create " + QuotedPath(path) + ": " +
+               deck::RefusalText({.refusal = deck::OutputRefusal::PartInTheWay});
+      }
       return "cannot create " + QuotedPath(path) + ": " + SystemReason(failure.systemError);
     case deck::RipWriteError:
       return "cannot write " + QuotedPath(path) + ": " + SystemReason(failure.systemError);
