@@ -51,15 +51,18 @@ CCDPlayWnd::CCDPlayWnd(System& sys)
       autoPlay_(std::make_unique<AutoPlayHandler>(sys, sys.ModulePath())),
       model_(sys, settings_, engine_, *this) {
   model_.SetShell(this);
-  icon_ = static_cast<HICON>(ui::LoadImageResource(IDR_MAINFRAME, IMAGE_ICON,
-                                          ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
-  smallIcon_ = static_cast<HICON>(ui::LoadImageResource(IDR_MAINFRAME, IMAGE_ICON,
-                                               ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+  // The class's icons serve every window of it, one made after an earlier one is gone too:
+  // shared, so the system keeps them. Each icon given again by WM_SETICON would be turned
+  // into the display's form once more (under Wine an X property each time).
+  HICON icon = static_cast<HICON>(ui::LoadImageResource(IDR_MAINFRAME, IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                                        ::GetSystemMetrics(SM_CYICON), LR_SHARED));
+  HICON smallIcon = static_cast<HICON>(ui::LoadImageResource(
+      IDR_MAINFRAME, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   ui::Window::Register(ui::WindowClass{.name = kPlayerClassName,
                                        .style = CS_DBLCLKS,
                                        .cursor = ui::LoadSystemCursor(IDC_ARROW),
-                                       .icon = icon_,
-                                       .smallIcon = smallIcon_});
+                                       .icon = icon,
+                                       .smallIcon = smallIcon});
   const SIZE size = FrameSize();
   const std::wstring caption = ui::LoadText(IDS_CAPTION);
   face_.onLayoutChanged = [this](bool mini) {
@@ -82,8 +85,6 @@ CCDPlayWnd::~CCDPlayWnd() {
   Destroy();
   for (HMENU m : {modeMenu_, driveMenu_, trackMenu_})
     if (m) ::DestroyMenu(m);
-  for (HICON i : {icon_, smallIcon_})
-    if (i) ::DestroyIcon(i);
 }
 
 bool CCDPlayWnd::InitPlayer() {
@@ -97,8 +98,6 @@ bool CCDPlayWnd::InitPlayer() {
     ui::AppendMenuItem(sys, MF_SEPARATOR, 0);
     ui::AppendMenuText(sys, MF_STRING, cmd::SysAbout, ui::LoadText(IDS_SYSMENU_ABOUT));
   }
-  ui::Send(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  ui::Send(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
   if (model_.BuildDriveList() == 0) {
     ui::ShowMessage(w, IDS_NO_DRIVE, IDS_CAPTION, MB_OK | MB_ICONEXCLAMATION);

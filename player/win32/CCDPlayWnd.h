@@ -115,8 +115,6 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
   PlayerModel model_;
   player::PlayerFace face_;
   skin::ToolTipDeferral laterTips_;  // the controls' tooltips, made once the window is shown
-  HICON icon_ = nullptr;
-  HICON smallIcon_ = nullptr;
   HMENU modeMenu_ = nullptr;
   HMENU driveMenu_ = nullptr;
   HMENU trackMenu_ = nullptr;

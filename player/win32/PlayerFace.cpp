@@ -106,10 +106,7 @@ bool PlayerFace::mini() const { return c_->mini; }
 
 bool PlayerFace::Create(HWND window, bool mini) {
   Controls& c = *c_;
-  c.window = window;
-  c.frame.reset(LoadSkinBitmap(L::kNormalFrame.bitmap));
-  c.frameSize = BitmapSize(c.frame.get());
-  c.palette.reset(BuildPalette(c.frame.get()));
+  c.window = window;  // SwitchLayout loads the frame of the layout
 
   bool ok = true;
   auto makeButtons = [&](std::span<const L::ButtonLayout> specs, auto& into) {

@@ -17,9 +17,9 @@ SkinButton::Names SkinButton::ImagesOf(const std::string& stem) {
 
 bool SkinButton::Create(const Params& p) {
   imageNames = p.images;
-  HBITMAP first = LoadSkinBitmap(imageNames[0]);
-  SIZE size = BitmapSize(first);
-  if (first) DeleteObject(first);
+  // The images first: the normal one gives the button its size.
+  const bool loaded = LoadImages(imageNames[0], imageNames[1], imageNames[2], imageNames[3]);
+  const SIZE size = BitmapSize(slots_[kNormal]);
   if (!Window::Create({.className = L"BUTTON",
                        .style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | BS_OWNERDRAW,
                        .x = p.x,
@@ -30,7 +30,6 @@ bool SkinButton::Create(const Params& p) {
                        .id = p.id}))
     return false;
   if (p.toolTipId != 0 && toolTip.Create(p.parent)) toolTip.AddWindowTool(hwnd(), LoadResString(p.toolTipId));
-  bool loaded = LoadImages(imageNames[0], imageNames[1], imageNames[2], imageNames[3]);
   if (loaded && p.show) ShowWindow(hwnd(), SW_SHOW);
   return loaded;
 }
