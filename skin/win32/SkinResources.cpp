@@ -39,9 +39,15 @@ std::wstring LoadResString(int id) {
 HCURSOR LoadResCursor(int id) { return ui::LoadCursorResource(static_cast<UINT>(id)); }
 
 bool ScreenHasPalette() {
-  HDC dc = GetDC(nullptr);
-  bool palette = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0;
-  ReleaseDC(nullptr, dc);
+  // Asked once: every skin bitmap asks, and under Wine each screen DC is a round trip. A
+  // change of the display's colours while the program runs is not followed anyway (what
+  // was loaded keeps its palette or none).
+  static const bool palette = [] {
+    HDC dc = GetDC(nullptr);
+    const bool p = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0;
+    ReleaseDC(nullptr, dc);
+    return p;
+  }();
   return palette;
 }
 
