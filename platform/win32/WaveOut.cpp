@@ -7,18 +7,47 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/TextApi.h"
+
 namespace deck {
 
 namespace {
+
+// Found when a device is first opened: imported, the multimedia library (and under Wine
+// its drivers' setup) would be loaded at every start of the program, tens of milliseconds
+// before its window is shown, whether it plays digitally or not.
+struct WaveApi {
+  template <typename Fn>
+  static Fn Entry(Fn, const char* name) {
+    return SystemEntry<Fn>("winmm.dll", name);
+  }
+  decltype(&::waveOutOpen) open = Entry(&::waveOutOpen, "waveOutOpen");
+  decltype(&::waveOutClose) close = Entry(&::waveOutClose, "waveOutClose");
+  decltype(&::waveOutPrepareHeader) prepare = Entry(&::waveOutPrepareHeader, "waveOutPrepareHeader");
+  decltype(&::waveOutUnprepareHeader) unprepare = Entry(&::waveOutUnprepareHeader, "waveOutUnprepareHeader");
+  decltype(&::waveOutWrite) write = Entry(&::waveOutWrite, "waveOutWrite");
+  decltype(&::waveOutPause) pause = Entry(&::waveOutPause, "waveOutPause");
+  decltype(&::waveOutRestart) restart = Entry(&::waveOutRestart, "waveOutRestart");
+  decltype(&::waveOutReset) reset = Entry(&::waveOutReset, "waveOutReset");
+  decltype(&::waveOutGetPosition) position = Entry(&::waveOutGetPosition, "waveOutGetPosition");
+  bool complete() const {
+    return open && close && prepare && unprepare && write && pause && restart && reset && position;
+  }
+};
+
+const WaveApi& Wave() {
+  static const WaveApi api;
+  return api;
+}
 
 class WaveOutDevice : public PcmDevice {
  public:
   explicit WaveOutDevice(ThreadEvent& played) : played_(played) {}
   ~WaveOutDevice() override {
     if (!device_) return;
-    ::waveOutReset(device_);
-    for (WAVEHDR& h : headers_) ::waveOutUnprepareHeader(device_, &h, sizeof h);
-    ::waveOutClose(device_);
+    Wave().reset(device_);
+    for (WAVEHDR& h : headers_) Wave().unprepare(device_, &h, sizeof h);
+    Wave().close(device_);
   }
 
   bool Open() {
@@ -29,7 +58,8 @@ class WaveOutDevice : public PcmDevice {
     f.wBitsPerSample = 16;
     f.nBlockAlign = 4;
     f.nAvgBytesPerSec = kPcmBytesPerSecond;
-    if (::waveOutOpen(&device_, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(&Played),
+    if (!Wave().complete()) return false;
+    if (Wave().open(&device_, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(&Played),
                       reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
       device_ = nullptr;
       return false;
@@ -39,7 +69,7 @@ class WaveOutDevice : public PcmDevice {
       WAVEHDR& h = headers_[i];
       h.lpData = reinterpret_cast<LPSTR>(memory_.data() + std::size_t{i} * kPcmBlockBytes);
       h.dwBufferLength = kPcmBlockBytes;
-      ::waveOutPrepareHeader(device_, &h, sizeof h);
+      Wave().prepare(device_, &h, sizeof h);
       h.dwFlags |= WHDR_DONE;
     }
     return true;
@@ -52,7 +82,7 @@ class WaveOutDevice : public PcmDevice {
       std::memcpy(h.lpData, data, bytes);
       h.dwBufferLength = bytes;
       h.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
-      if (::waveOutWrite(device_, &h, sizeof h) == MMSYSERR_NOERROR) return true;
+      if (Wave().write(device_, &h, sizeof h) == MMSYSERR_NOERROR) return true;
       h.dwFlags |= WHDR_DONE;
       return false;
     }
@@ -66,17 +96,17 @@ class WaveOutDevice : public PcmDevice {
     return n;
   }
 
-  void Pause() override { ::waveOutPause(device_); }
-  void Resume() override { ::waveOutRestart(device_); }
+  void Pause() override { Wave().pause(device_); }
+  void Resume() override { Wave().restart(device_); }
   void Reset() override {
-    ::waveOutReset(device_);  // hands every queued buffer back as done and zeroes the position
-    ::waveOutRestart(device_);  // a device paused before stays paused through a reset
+    Wave().reset(device_);    // hands every queued buffer back as done and zeroes the position
+    Wave().restart(device_);  // a device paused before stays paused through a reset
   }
 
   std::uint64_t PlayedBytes() override {
     MMTIME t{};
     t.wType = TIME_BYTES;
-    if (::waveOutGetPosition(device_, &t, sizeof t) != MMSYSERR_NOERROR) return 0;
+    if (Wave().position(device_, &t, sizeof t) != MMSYSERR_NOERROR) return 0;
     // A driver may answer in another unit than the one asked for.
     switch (t.wType) {
       case TIME_BYTES: return t.u.cb;

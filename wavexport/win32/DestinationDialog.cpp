@@ -11,6 +11,7 @@
 #include "ui/win32/Controls.h"
 #include "ui/win32/MessageBox.h"
 #include "wavexport/DestinationRules.h"
+#include "wavexport/win32/ShellApi.h"
 #include "wavexport/win32/DialogText.h"
 #include "wavexport/win32/ShellCalls.h"
 
@@ -88,9 +89,9 @@ int ShellServices::FolderIcon(bool open) {
 std::string ShellServices::DocumentsFolder() {
   LPITEMIDLIST pidl = nullptr;
   std::string path;
-  if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_PERSONAL, &pidl)) && pidl) {
+  if (SUCCEEDED(SpecialFolderLocation(CSIDL_PERSONAL, &pidl)) && pidl) {
     path = PathFromIdList(pidl);
-    ::CoTaskMemFree(pidl);
+    FreeIdList(pidl);
   }
   return path;
 }
