@@ -10,6 +10,7 @@
 #include "imagedrive/Cp932.h"
 #include "platform/ByteOrder.h"
 #include "platform/Cp932LeadByte.h"
+#include "platform/TextCodec.h"
 #include "platform/Thread.h"
 
 namespace deck::emu {
@@ -374,7 +375,10 @@ bool SheetLoader::FileName(int line, const std::string& word, std::string& name)
     case TextCharset::Cp1252: utf8 = Cp1252ToUtf8(word); break;
   }
   if (NameFromUtf8(code, utf8, name)) return true;
-  return Fail(line, "the file name " + Quoted(utf8) + " cannot be written in code page 932");
+  // Only code page 932 names refuse a character; the message is in that code too, so the
+  // name is shown with "?" for what it lacks rather than as UTF-8 bytes.
+  return Fail(line, "the file name " + Quoted(Cp932FromCodePoints(DecodeUtf8(utf8))) +
+                        " cannot be written in code page 932");
 }
 
 bool SheetLoader::CdTextFile(int n, const std::string& word) {

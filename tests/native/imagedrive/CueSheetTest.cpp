@@ -421,8 +421,12 @@ TEST_F(CueTest, BrokenSheetsNameTheLine) {
       {"empty sheet", "", 0, "no tracks"},
       {"binary data", std::string("FILE a.bin BINARY\n\x01\x00\x02", 21), 2, "binary"},
       {"bad utf-8", "\xEF\xBB\xBFTITLE \"\xC3\x28\"\n", 1, "column 8"},
+      // Shown in the message's own code page 932, "?" for each character it lacks.
       {"file name without a code page 932 form", "\xEF\xBB\xBFREM\nFILE \"\xF0\x9F\x8E\xB5.wav\" WAVE\n", 2,
-       "cannot be written in code page 932"},
+       "the file name ?.wav cannot be written in code page 932"},
+      {"utf-8 name part japanese", "\xEF\xBB\xBF" "FILE \"\xE6\x98\xA5 Zo\xC3\xAB.wav\" WAVE\n", 1,
+       "the file name \x8F\x74 Zo?.wav cannot be"},
+      {"windows-1252 name", "FILE \"02 Zo\xEB \xE9t\xE9.wav\" WAVE\n", 1, "the file name 02 Zo? ?t?.wav cannot be"},
       {"empty track", head + "INDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n", 0, "track 1 is empty"},
       // Bounded before anything is built: the missing file of line 1 is never looked for.
       {"a line too long", missing + "REM " + std::string(9000, 'x') + "\n", 2, "longer than 8192 bytes"},

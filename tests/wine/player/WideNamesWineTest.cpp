@@ -302,8 +302,8 @@ TEST(WideNamesChild, DatabaseBesideTheProgram) {
 }
 
 // On 95/98 names are the system code page's bytes as they are: a sheet naming a file that
-// code page 932 lacks is refused by that name, and a file whose name is its nearest plain
-// form is left alone.
+// code page 932 lacks is refused by that name (shown in code page 932, "?" for what it
+// lacks), and a file whose name is its nearest plain form is left alone.
 TEST(AnsiNames, ASheetNamingAFileTheCodePageLacksIsRefusedByItsName) {
   ScopedTextForm form(TextForm::Ansi);
   Win32System ansi(TextForm::Ansi);
@@ -317,7 +317,7 @@ TEST(AnsiNames, ASheetNamingAFileTheCodePageLacksIsRefusedByItsName) {
   ASSERT_TRUE(NameFromWide(ansi.Names(), dir + L"\\utf8.cue", sheet));
   emu::ManualClock clock;
   const emu::ImageDriveLoad load = emu::LoadImageDrive(ansi, clock, sheet);
-  EXPECT_NE(load.error.find("line 1: the file name 03 Grana\xC3\xADna.wav cannot be written in code page 932"), std::string::npos)
+  EXPECT_NE(load.error.find("line 1: the file name 03 Grana?na.wav cannot be written in code page 932"), std::string::npos)
       << load.error;
   EXPECT_TRUE(load.files.empty());
   Remove(dir);
