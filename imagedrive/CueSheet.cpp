@@ -1,6 +1,7 @@
 #include "imagedrive/CueSheet.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -609,6 +610,18 @@ bool SheetLoader::WaveSamples(int line, OpenedFile& file, std::uint64_t size, co
       if (!formatOk) return Fail(line, shown + " has no format before its samples");
       f.dataOffset = at + 8;
       f.dataBytes = std::min<std::uint64_t>(len, size - f.dataOffset);
+      // A file cut short (a copy or rip that stopped) still plays as far as it goes, but
+      // the user should know the track is shorter than it was. FFFFFFFFh is the length
+      // writers to a pipe leave when they cannot know it.
+      if (f.dataBytes < len && len != 0xFFFFFFFF) {
+        const std::uint64_t missing = len - f.dataBytes;
+        const std::uint64_t frames = (missing + kSectorBytes - 1) / kSectorBytes;
+        char msf[16];
+        std::snprintf(msf, sizeof msf, "%02u:%02u:%02u", static_cast<unsigned>(frames / 4500),
+                      static_cast<unsigned>(frames / 75 % 60), static_cast<unsigned>(frames % 75));
+        result_.warnings.push_back(Where(line) + shown + " is cut short: " + std::to_string(missing) +
+                                   " bytes (" + msf + ") of its samples are missing");
+      }
       return true;
     }
     at += 8 + std::uint64_t{len} + (len & 1);

@@ -21,7 +21,8 @@ struct CueLoad {
   std::shared_ptr<DiscImage> disc;  // null on failure
   std::string error;                // "<sheet> line N: what is wrong" on failure
   int line = 0;                     // the line the error is about (0 = the sheet as a whole)
-  // What was loaded otherwise than written ("<sheet> line N: what"): a text cut to fit.
+  // What was loaded otherwise than written ("<sheet> line N: what"): a text cut to fit, a WAVE
+  // file cut short.
   std::vector<std::string> warnings;
   bool ok() const { return disc != nullptr; }
 };

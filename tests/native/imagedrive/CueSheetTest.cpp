@@ -517,14 +517,27 @@ TEST_F(CueTest, WaveFilesAsWritersMakeThemAndBounds) {
   endless.insert(endless.end(), wave.begin() + 12, wave.end());
   Bytes flac = {'f', 'L', 'a', 'C', 0, 0, 0, 34};
   flac.resize(4096);
+  // The data chunk's length (at byte 40 of Wave's layout) claiming more than the file holds.
+  const auto claiming = [&](std::uint32_t length) {
+    Bytes w = wave;
+    testing::PutLe32(w, 40, length);
+    return w;
+  };
+  const std::uint32_t held = static_cast<std::uint32_t>(samples.size());
 
   const struct {
     const char* label;
     Bytes file;
     const char* says;  // empty: loads
+    const char* warns = "";
   } cases[] = {
       {"chunks before the samples", Wave(samples, junk), ""},
       {"extensible format", extensible, ""},
+      // Cut short: plays what is there, and says how much is missing.
+      {"cut short by 1:19", claiming(held + 5925 * 2352), "",
+       "t.wav is cut short: 13935600 bytes (01:19:00) of its samples are missing"},
+      {"cut short inside a sector", claiming(held + 100), "", "t.wav is cut short: 100 bytes (00:00:01) of"},
+      {"length left unknown by a pipe writer", claiming(0xFFFFFFFF), ""},
       {"millions of empty chunks", endless, "more than 1024 chunks"},
       {"FLAC named WAVE", flac, "is FLAC"},
       // Raw samples are BINARY; played as WAVE they would be taken on a guess.
@@ -539,6 +552,13 @@ TEST_F(CueTest, WaveFilesAsWritersMakeThemAndBounds) {
       ASSERT_TRUE(r.ok()) << r.error;
       EXPECT_EQ(r.disc->leadOut, 10u);
       EXPECT_EQ(IdAt(*r.disc, 9), (SectorId{6, 9}));
+      if (*c.warns == 0) {
+        EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
+      } else {
+        ASSERT_EQ(r.warnings.size(), 1u);
+        EXPECT_EQ(r.warnings[0].rfind("C:\\discs\\disc.cue line 1: ", 0), 0u) << r.warnings[0];
+        EXPECT_NE(r.warnings[0].find(c.warns), std::string::npos) << r.warnings[0];
+      }
     } else {
       EXPECT_FALSE(r.ok());
       EXPECT_EQ(r.line, 1);
