@@ -25,6 +25,29 @@ bool AnyMark(const std::uint8_t* c2) {
   return false;
 }
 
+// The samples whose bytes the C2 pointers flag (one bit a byte, first byte in bit 7).
+CorrectedReader::Span Marked(const std::uint8_t* c2) {
+  CorrectedReader::Span w;
+  for (std::uint32_t i = 0; i < 294; ++i) {
+    for (std::uint32_t bit = 0; bit < 8; ++bit) {
+      if (c2[i] & (0x80 >> bit)) {
+        const std::uint32_t sample = (i * 8 + bit) / 4;
+        w.Add(sample, sample + 1);
+      }
+    }
+  }
+  return w;
+}
+
+// The samples two reads of a sector disagree on.
+CorrectedReader::Span Differ(const std::uint8_t* a, const std::uint8_t* b) {
+  CorrectedReader::Span w;
+  for (std::uint32_t s = 0; s < kSamples; ++s) {
+    if (std::memcmp(a + s * 4, b + s * 4, 4) != 0) w.Add(s, s + 1);
+  }
+  return w;
+}
+
 }  // namespace
 
 ReadPlan PlanForDisc(std::int32_t offset, bool secure, bool overread, CdEngine& engine, const DiscInfo& disc) {
@@ -109,7 +132,31 @@ void CorrectedReader::DefeatCache(std::int64_t near) {
   ReadRaw(far, 1, one_.data(), 0);
 }
 
-void CorrectedReader::Resolve(std::int64_t lba, std::uint8_t* sector, const std::uint8_t* secondRead) {
+// Told by the output's sectors: a drive sector's wrong samples land, once corrected, in
+// one output sector or across the edge of two, and only those the output takes count.
+void CorrectedReader::Suspect(std::int64_t driveLba, Span wrong, bool repaired, std::uint32_t reads) {
+  if (wrong.first >= wrong.end) wrong = {0, kSamples};
+  const std::int64_t from = std::max(driveLba * kSamples + wrong.first, windowFirst_);
+  const std::int64_t to = std::min(driveLba * kSamples + wrong.end, windowEnd_);
+  if (to <= from) return;
+  const std::int64_t last = FloorDiv(to - 1 - plan_.offset, kSamples);
+  for (std::int64_t lba = FloorDiv(from - plan_.offset, kSamples); lba <= last; ++lba) {
+    if (pending_ && pending_->lba == lba) {
+      pending_->repaired = pending_->repaired && repaired;
+      pending_->reads = std::max(pending_->reads, reads);
+      continue;
+    }
+    FlushSuspect();
+    pending_ = Pending{lba, repaired, reads};
+  }
+}
+
+void CorrectedReader::FlushSuspect() {
+  if (pending_ && observer_) observer_->OnSuspect(pending_->lba, pending_->repaired, pending_->reads);
+  pending_.reset();
+}
+
+void CorrectedReader::Resolve(std::int64_t lba, std::uint8_t* sector, const std::uint8_t* secondRead, Span wrong) {
   std::vector<std::vector<std::uint8_t>> seen;
   if (secondRead) {
     seen.emplace_back(sector, sector + kCdDaSectorSize);
@@ -121,24 +168,29 @@ void CorrectedReader::Resolve(std::int64_t lba, std::uint8_t* sector, const std:
     DefeatCache(lba);
     ++reads;
     if (!secondRead) {
-      if (ReadRaw(lba, 1, buffer.data(), 1) == CdSuccess && !AnyMark(buffer.data() + kCdDaSectorSize)) {
+      if (ReadRaw(lba, 1, buffer.data(), 1) != CdSuccess) continue;
+      if (!AnyMark(buffer.data() + kCdDaSectorSize)) {
         std::memcpy(sector, buffer.data(), kCdDaSectorSize);
-        if (observer_) observer_->OnSuspect(lba, true, reads);
+        Suspect(lba, wrong, true, reads);
         return;
       }
+      const Span again = Marked(buffer.data() + kCdDaSectorSize);
+      wrong.Add(again.first, again.end);
       continue;
     }
     if (ReadRaw(lba, 1, buffer.data(), 0) != CdSuccess) continue;
     for (const auto& s : seen) {
       if (std::memcmp(s.data(), buffer.data(), kCdDaSectorSize) == 0) {
         std::memcpy(sector, buffer.data(), kCdDaSectorSize);
-        if (observer_) observer_->OnSuspect(lba, true, reads);
+        Suspect(lba, wrong, true, reads);
         return;
       }
     }
+    const Span again = Differ(seen.front().data(), buffer.data());
+    wrong.Add(again.first, again.end);
     seen.emplace_back(buffer.begin(), buffer.begin() + kCdDaSectorSize);
   }
-  if (observer_) observer_->OnSuspect(lba, false, reads);
+  Suspect(lba, wrong, false, reads);
 }
 
 PlannedRead CorrectedReader::ReadChecked(std::int64_t lba, std::uint32_t n, std::uint8_t* out) {
@@ -153,7 +205,8 @@ PlannedRead CorrectedReader::ReadChecked(std::int64_t lba, std::uint32_t n, std:
     if (r == CdSuccess) {
       for (std::uint32_t i = 0; i < n; ++i) std::memcpy(out + std::size_t{i} * kCdDaSectorSize, &raw_[std::size_t{i} * kC2Stride], kCdDaSectorSize);
       for (std::uint32_t i = 0; i < n; ++i) {
-        if (AnyMark(&raw_[std::size_t{i} * kC2Stride + kCdDaSectorSize])) Resolve(lba + i, out + std::size_t{i} * kCdDaSectorSize, nullptr);
+        const std::uint8_t* c2 = &raw_[std::size_t{i} * kC2Stride + kCdDaSectorSize];
+        if (AnyMark(c2)) Resolve(lba + i, out + std::size_t{i} * kCdDaSectorSize, nullptr, Marked(c2));
       }
     }
   } else {
@@ -167,7 +220,7 @@ PlannedRead CorrectedReader::ReadChecked(std::int64_t lba, std::uint32_t n, std:
       for (std::uint32_t i = 0; i < n; ++i) {
         std::uint8_t* a = out + std::size_t{i} * kCdDaSectorSize;
         const std::uint8_t* b = &second_[std::size_t{i} * kCdDaSectorSize];
-        if (std::memcmp(a, b, kCdDaSectorSize) != 0) Resolve(lba + i, a, b);
+        if (std::memcmp(a, b, kCdDaSectorSize) != 0) Resolve(lba + i, a, b, Differ(a, b));
       }
     }
   }
@@ -183,7 +236,7 @@ PlannedRead CorrectedReader::ReadChecked(std::int64_t lba, std::uint32_t n, std:
     return PlannedRead::Done;
   }
   std::memset(out, 0, kCdDaSectorSize);
-  if (observer_) observer_->OnSuspect(lba, false, kTries);
+  Suspect(lba, {0, kSamples}, false, kTries);
   return PlannedRead::Done;
 }
 
@@ -205,6 +258,13 @@ PlannedRead CorrectedReader::ReadDrive(std::int64_t lba, std::uint32_t n, std::u
 }
 
 PlannedRead CorrectedReader::Read(std::uint32_t lba, std::uint32_t count, const Emit& emit, const Cancelled& cancelled) {
+  pending_.reset();
+  const PlannedRead r = ReadRuns(lba, count, emit, cancelled);
+  FlushSuspect();
+  return r;
+}
+
+PlannedRead CorrectedReader::ReadRuns(std::uint32_t lba, std::uint32_t count, const Emit& emit, const Cancelled& cancelled) {
   if (count == 0) return PlannedRead::Done;
   windowFirst_ = std::int64_t{lba} * kSamples + plan_.offset;
   windowEnd_ = windowFirst_ + std::int64_t{count} * kSamples;

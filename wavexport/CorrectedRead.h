@@ -6,7 +6,9 @@
 // until a read is clean or two reads agree.
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -32,8 +34,10 @@ struct ReadPlan {
 class ReadPlanObserver {
  public:
   virtual ~ReadPlanObserver() = default;
-  // A drive sector that read wrong: repaired when a later read was clean or agreed.
-  virtual void OnSuspect(std::int64_t driveLba, bool repaired, std::uint32_t reads) = 0;
+  // A sector of the output (its LBA on the disc, offset corrected) holding samples that
+  // read wrong, once each: repaired when a later read was clean or agreed. A drive sector
+  // with wrong samples across an output sector's edge gives both output sectors.
+  virtual void OnSuspect(std::int64_t lba, bool repaired, std::uint32_t reads) = 0;
   // Samples of the output given as silence: the drive had no sector to read there.
   virtual void OnEdgeSilence(std::uint32_t samples) = 0;
 };
@@ -74,12 +78,21 @@ class CorrectedReader {
   PlannedRead Read(std::uint32_t lba, std::uint32_t count, const Emit& emit, const Cancelled& cancelled);
   std::uint32_t driveReads() const { return driveReads_; }
 
+  // Samples [first, end) of a drive sector that read wrong; empty until one is added.
+  struct Span {
+    std::uint32_t first = 588, end = 0;
+    void Add(std::uint32_t from, std::uint32_t to) { first = std::min(first, from), end = std::max(end, to); }
+  };
+
  private:
   CdResult ReadRaw(std::int64_t lba, std::uint32_t n, std::uint8_t* out, std::uint8_t c2);
   CdResult ReadTries(std::int64_t lba, std::uint32_t n, std::uint8_t* out, std::uint8_t c2);
+  PlannedRead ReadRuns(std::uint32_t lba, std::uint32_t count, const Emit& emit, const Cancelled& cancelled);
   PlannedRead ReadDrive(std::int64_t lba, std::uint32_t n, std::uint8_t* out);
   PlannedRead ReadChecked(std::int64_t lba, std::uint32_t n, std::uint8_t* out);
-  void Resolve(std::int64_t lba, std::uint8_t* sector, const std::uint8_t* secondRead);
+  void Resolve(std::int64_t lba, std::uint8_t* sector, const std::uint8_t* secondRead, Span wrong);
+  void Suspect(std::int64_t driveLba, Span wrong, bool repaired, std::uint32_t reads);
+  void FlushSuspect();
   void DefeatCache(std::int64_t near);
 
   CdEngine& engine_;
@@ -88,6 +101,14 @@ class CorrectedReader {
   std::vector<std::uint8_t> raw_, second_, one_;
   std::uint32_t driveReads_ = 0;
   std::int64_t windowFirst_ = 0, windowEnd_ = 0;  // drive samples the output takes
+  // The output sector last found suspect, held until the next drive sector can no longer
+  // add to it, so an output sector across two suspect drive sectors is told once.
+  struct Pending {
+    std::int64_t lba = 0;
+    bool repaired = true;
+    std::uint32_t reads = 0;
+  };
+  std::optional<Pending> pending_;
 };
 
 }  // namespace deck

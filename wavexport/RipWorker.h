@@ -94,8 +94,8 @@ struct RipContext {
   RipFailure* failure = nullptr;         // optional
 };
 
-// What secure reading made of each job of a run: the drive sectors it read again and
-// repaired, and those still wrong. Filled on the worker thread (the job is the one the
+// What secure reading made of each job of a run: the file's sectors with samples it read
+// again and repaired, and those still wrong. Filled on the worker thread (the job is the one the
 // progress record names), read once the run has ended.
 struct SecureTrackTally {
   std::uint32_t repaired = 0, damaged = 0;

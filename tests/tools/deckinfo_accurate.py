@@ -168,25 +168,33 @@ class Accurate(unittest.TestCase):
                 self.assertTrue(all(s['repaired'] for s in suspicious))
                 # Where the first read happened to be right nothing is suspect; the rest is.
                 self.assertTrue(suspicious)
-                self.assertTrue(all(any(abs(s['lba'] - x) <= 3 for x in (1000, 3000, 3001, 3002)) for s in suspicious),
-                                suspicious)
+                self.assertTrue(all(s['lba'] in (1000, 3000, 3001, 3002) for s in suspicious), suspicious)
 
     def test_c2_damage_is_reported_with_its_positions(self):
+        # Told by the file's sectors at their place on the disc, whatever the correction:
+        # with +667 or -1164 the two damaged sectors lie across three drive sectors.
         damage = self.write_damage('4000 2 c2\n')
-        image = '%s|damage=%s' % (ARGS.cue, damage)
-        r, log, _ = self.rip_all(image, '--secure')
-        self.assertEqual(r.returncode, 1)
-        self.assertIn('damage remains', log['error'])
-        bad = [(t['number'], s) for t in log['tracks'] for s in t['suspicious']]
-        self.assertEqual([s['lba'] for _, s in bad], [4000, 4001])
-        self.assertFalse(any(s['repaired'] for _, s in bad))
-        number = bad[0][0]
-        start = self.tracks[number - 1][0]
-        frames = 4000 - start
-        self.assertEqual(bad[0][1]['time'], '%d:%02d.%02d' % (frames // 4500, frames // 75 % 60, frames % 75))
-        text = run(image, 'rip', '--all', '--out', self.folder('text'), '--secure')
+        for offset in (0, 667, -1164):
+            with self.subTest(offset=offset):
+                image = '%s|offset=%+d|damage=%s' % (ARGS.cue, offset, damage)
+                r, log, out = self.rip_all(image, '--secure', '--offset', str(offset))
+                self.assertEqual(r.returncode, 1)
+                self.assertIn('damage remains', log['error'])
+                bad = [(t['number'], s) for t in log['tracks'] for s in t['suspicious']]
+                self.assertEqual([s['lba'] for _, s in bad], [4000, 4001])
+                self.assertFalse(any(s['repaired'] for _, s in bad))
+                number = bad[0][0]
+                start = self.tracks[number - 1][0]
+                frames = 4000 - start
+                self.assertEqual(bad[0][1]['time'], '%d:%02d.%02d' % (frames // 4500, frames // 75 % 60, frames % 75))
+                # The file is wrong in just those sectors.
+                pcm = pcm_of_file(os.path.join(out, 'TRACK%02d.WAV' % number))
+                own = self.own[number - 1]
+                wrong = [start + i // 2352 for i in range(0, len(own), 2352) if pcm[i:i + 2352] != own[i:i + 2352]]
+                self.assertEqual(wrong, [4000, 4001])
+        text = run(image, 'rip', '--all', '--out', self.folder('text'), '--secure', '--offset', '-1164')
         self.assertEqual(text.returncode, 1)
-        self.assertIn(b'DAMAGE REMAINS', text.stdout)
+        self.assertEqual(text.stdout.count(b'DAMAGE REMAINS'), 2, text.stdout)
 
     def test_silent_damage_passes_secure_reading_but_not_accuraterip(self):
         damage = self.write_damage('5000 1 silent\n')

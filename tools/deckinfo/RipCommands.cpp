@@ -45,7 +45,7 @@ struct Retried {
 };
 
 struct Suspect {
-  std::int64_t driveLba;
+  std::int64_t lba;  // the file's sector, at its place on the disc
   bool repaired;
   std::uint32_t reads;
 };
@@ -124,8 +124,8 @@ class Recorder : public deck::RipBlockObserver, public deck::ReadPlanObserver {
     t.accurateRip.Update(data, std::size_t{count} * deck::kCdDaSectorSize);
   }
 
-  void OnSuspect(std::int64_t driveLba, bool repaired, std::uint32_t reads) override {
-    if (TrackReport* t = Current()) t->suspects.push_back({driveLba, repaired, reads});
+  void OnSuspect(std::int64_t lba, bool repaired, std::uint32_t reads) override {
+    if (TrackReport* t = Current()) t->suspects.push_back({lba, repaired, reads});
   }
   void OnEdgeSilence(std::uint32_t samples) override {
     if (TrackReport* t = Current()) t->edgeSilence += samples;
@@ -209,12 +209,6 @@ std::string TrackTime(std::int64_t frames) {
   return s;
 }
 
-// The disc sector whose samples a drive sector holds once corrected.
-std::int64_t DiscSector(std::int64_t driveLba, std::int32_t offset) {
-  const std::int64_t sample = driveLba * deck::kSamplesPerSector - offset;
-  return sample >= 0 ? sample / deck::kSamplesPerSector : -((-sample + deck::kSamplesPerSector - 1) / deck::kSamplesPerSector);
-}
-
 // What stopped the worker, in words: the file and the system's reason, or the sectors and
 // the drive's sense data.
 std::string FailureText(deck::CdEngine& engine, deck::RipResult result, const deck::RipFailure& failure,
@@ -288,10 +282,9 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
         j.String("secure", t.Damaged() ? "damaged" : t.suspects.empty() ? "good" : "repaired");
         j.BeginArray("suspicious");
         for (const Suspect& x : t.suspects) {
-          const std::int64_t sector = DiscSector(x.driveLba, setup.offset);
           j.BeginObject();
-          j.Number("lba", sector);
-          j.String("time", TrackTime(sector - t.firstLba));
+          j.Number("lba", x.lba);
+          j.String("time", TrackTime(x.lba - t.firstLba));
           j.Number("reads", x.reads);
           j.Bool("repaired", x.repaired);
           j.EndObject();
@@ -356,9 +349,8 @@ void Report(std::FILE* f, bool json, std::uint32_t result, bool checksums, bool 
     if (setup.secure) {
       std::fprintf(f, "  secure: %s\n", t.SecureText());
       for (const Suspect& x : t.suspects) {
-        const std::int64_t sector = DiscSector(x.driveLba, setup.offset);
-        std::fprintf(f, "    suspicious at %s (LBA %lld): %s after %u reads\n", TrackTime(sector - t.firstLba).c_str(),
-                     static_cast<long long>(sector), x.repaired ? "repaired" : "DAMAGE REMAINS", x.reads);
+        std::fprintf(f, "    suspicious at %s (LBA %lld): %s after %u reads\n", TrackTime(x.lba - t.firstLba).c_str(),
+                     static_cast<long long>(x.lba), x.repaired ? "repaired" : "DAMAGE REMAINS", x.reads);
       }
       damaged += t.Damaged();
       repaired += !t.Damaged() && !t.suspects.empty();

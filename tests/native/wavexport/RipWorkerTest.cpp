@@ -347,5 +347,65 @@ TEST(RipWorker, PlannedReadsCorrectOffsetAndRepairDamage) {
   }
 }
 
+// Damage is told by the file's sectors, at their place on the disc: with a correction
+// that is not a whole sector, a damaged disc sector straddles two drive sectors, and a
+// drive sector holding it marks only the file sectors its wrong samples land in, once each.
+TEST(RipWorker, SecureReadingTellsTheFilesSuspectSectors) {
+  struct Seen : ReadPlanObserver {
+    explicit Seen(const RipProgress& p) : tally(p) {}
+    void OnSuspect(std::int64_t lba, bool repaired, std::uint32_t reads) override {
+      suspects.push_back({lba, repaired});
+      tally.OnSuspect(lba, repaired, reads);
+    }
+    void OnEdgeSilence(std::uint32_t) override {}
+    std::vector<std::pair<std::int64_t, bool>> suspects;
+    SecureReadTally tally;
+  };
+  struct Case {
+    std::int32_t offset;
+    const char* model;
+    emu::DamageKind kind;
+    bool repaired;
+  };
+  const Case cases[] = {
+      {667, "mmc", emu::DamageKind::C2, false},
+      {-1164, "mmc", emu::DamageKind::C2, false},
+      {0, "mmc", emu::DamageKind::C2, false},
+      {-1164, "mmc-no-c2", emu::DamageKind::Unstable, true},
+      {667, "mmc-no-c2", emu::DamageKind::Unstable, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + " " + c.model);
+    RipRig rig(Family::Win98, emu::GeneratedDisc({200, 300, 150}), c.model);
+    rig.drive.SetReadOffset(c.offset);
+    rig.drive.SetDamage({{300, 2, c.kind}});
+    DiscInfo info;
+    rig.engine->ReadDiscInfo(info, 0);
+    rig.engine->SetReadSpeed(0xFFFF);
+    ReadPlan plan = PlanForDisc(c.offset, true, false, *rig.engine, info);
+    rig.context.plan = &plan;
+    Seen seen(rig.progress);
+    seen.tally.Reset(3);
+    rig.context.planObserver = &seen;
+    ASSERT_EQ(rig.Run({rig.Job(1, "C:\\WAV\\T2.WAV")}), RipDone);
+    const std::vector<std::pair<std::int64_t, bool>> want{{300, c.repaired}, {301, c.repaired}};
+    EXPECT_EQ(seen.suspects, want);
+    EXPECT_EQ(seen.tally.Row(1).damaged, c.repaired ? 0u : 2u);
+    EXPECT_EQ(seen.tally.Row(1).repaired, c.repaired ? 2u : 0u);
+    // The file's wrong samples are those of the damaged sectors, no more.
+    std::vector<std::uint8_t> disc(300 * 2352);
+    rig.drive.Disc()->ReadSectors(200, 300, disc.data());
+    const std::vector<std::uint8_t> file = rig.sys->FileBytes("C:\\WAV\\T2.WAV").value_or(std::vector<std::uint8_t>{});
+    ASSERT_EQ(file.size(), 44u + disc.size());
+    std::vector<std::int64_t> wrong;
+    for (std::size_t i = 0; i < disc.size(); ++i) {
+      if (file[44 + i] != disc[i] && (wrong.empty() || wrong.back() != 200 + static_cast<std::int64_t>(i / 2352)))
+        wrong.push_back(200 + static_cast<std::int64_t>(i / 2352));
+    }
+    const std::vector<std::int64_t> damaged = c.repaired ? std::vector<std::int64_t>() : std::vector<std::int64_t>({300, 301});
+    EXPECT_EQ(wrong, damaged);
+  }
+}
+
 }  // namespace
 }  // namespace deck::test
