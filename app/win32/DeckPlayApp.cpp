@@ -22,10 +22,6 @@ DeckPlayApp::~DeckPlayApp() {
 }
 
 bool DeckPlayApp::InitInstance(int showCommand) {
-  // The platform's own look for dialogs and the common controls the dialogs use.
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-  ::InitCommonControlsEx(&icc);
-
   if (HANDLE running = ::OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName)) {
     ::CloseHandle(running);
     HandOverToRunningPlayer();
@@ -41,6 +37,9 @@ bool DeckPlayApp::InitInstance(int showCommand) {
   }
   window_->onDestroyed = [] { ::PostQuitMessage(0); };
   window_->ShowAtStart(showCommand);
+  // The common controls the dialogs use, once the window is on the screen (its tooltips,
+  // made just after it is shown, are the first to need them).
+  ui::InitCommonControlsOnce();
   return true;
 }
 

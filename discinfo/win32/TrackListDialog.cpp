@@ -68,10 +68,10 @@ void TrackListDialog::MakeImageLists() {
   } sizes[] = {{::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), LVSIL_NORMAL},
                {::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LVSIL_SMALL}};
   for (const auto& s : sizes) {
-    HIMAGELIST images = ImageList_Create(s.cx, s.cy, ILC_MASK | ILC_COLOR8, 2, 0);
+    HIMAGELIST images = ui::CreateImageList(s.cx, s.cy, ILC_MASK | ILC_COLOR8, 2, 0);
     for (int icon : {IDI_AUDIO_TRACK, IDI_DATA_TRACK}) {  // images 0 and 1
       HICON h = static_cast<HICON>(ui::LoadImageResource(icon, IMAGE_ICON, s.cx, s.cy, 0));
-      ImageList_AddIcon(images, h);
+      ui::AddImageListIcon(images, h);
       if (h) ::DestroyIcon(h);
     }
     ui::Send(Item(IDC_TL_LIST), LVM_SETIMAGELIST, s.which, reinterpret_cast<LPARAM>(images));  // the list destroys them with itself

@@ -36,11 +36,7 @@ bool SkinToolTip::Create(HWND owner) {
 }
 
 bool SkinToolTip::MakeWindow(HWND owner) {
-  static const bool init = [] {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-    return InitCommonControlsEx(&icc) != FALSE;
-  }();
-  (void)init;
+  ui::InitCommonControlsOnce();
   if (!ui::Window::Create({.exStyle = WS_EX_TOPMOST,
                            .className = TOOLTIPS_CLASSW,
                            .style = WS_POPUP | TTS_ALWAYSTIP,

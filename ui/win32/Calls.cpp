@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/win32/TextApi.h"
 #include "ui/win32/ControlApi.h"
 
 namespace deck::ui {
@@ -99,6 +100,37 @@ bool NextMessage(MSG& msg) {
 }
 void DispatchOne(const MSG& msg) {
   ByForm([&](auto api) { api.dispatchMessage(&msg); });
+}
+
+namespace {
+template <typename Fn>
+Fn CommonControls(const char* name) {
+  return SystemEntry<Fn>("comctl32.dll", name);
+}
+}  // namespace
+
+bool InitCommonControlsOnce() {
+  static const bool done = [] {
+    const auto init = CommonControls<decltype(&::InitCommonControlsEx)>("InitCommonControlsEx");
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    return init && init(&icc) != FALSE;
+  }();
+  return done;
+}
+
+HIMAGELIST CreateImageList(int cx, int cy, UINT flags, int initial, int grow) {
+  static const auto fn = CommonControls<decltype(&::ImageList_Create)>("ImageList_Create");
+  return fn ? fn(cx, cy, flags, initial, grow) : nullptr;
+}
+
+int AddImageListIcon(HIMAGELIST list, HICON icon) {
+  static const auto fn = CommonControls<decltype(&::ImageList_ReplaceIcon)>("ImageList_ReplaceIcon");
+  return fn && list ? fn(list, -1, icon) : -1;
+}
+
+void DestroyImageList(HIMAGELIST list) {
+  static const auto fn = CommonControls<decltype(&::ImageList_Destroy)>("ImageList_Destroy");
+  if (fn && list) fn(list);
 }
 
 }  // namespace deck::ui

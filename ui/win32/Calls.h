@@ -45,6 +45,15 @@ BOOL AppendMenuItem(HMENU menu, UINT flags, UINT_PTR id);  // separators and ite
 void ShowHelp(HWND owner, const std::wstring& path, UINT command, ULONG_PTR data);
 HFONT CreateFontFrom(const LOGFONTW& font);
 
+// The common controls library, found when first used: imported, it would be loaded and
+// set up at every start before the window could be made (under Wine about 45 ms). The
+// classes are registered once (the Windows 95 set: list and tree views, progress bars,
+// trackbars, tooltips); the image lists are the dialogs' icons.
+bool InitCommonControlsOnce();
+HIMAGELIST CreateImageList(int cx, int cy, UINT flags, int initial, int grow);
+int AddImageListIcon(HIMAGELIST list, HICON icon);
+void DestroyImageList(HIMAGELIST list);
+
 // The message loop: false once WM_QUIT (or an error) arrives.
 bool NextMessage(MSG& msg);
 void DispatchOne(const MSG& msg);

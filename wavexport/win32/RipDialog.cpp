@@ -35,11 +35,11 @@ std::string Format(const std::string& format, int number) {
 }
 
 HIMAGELIST CheckImages(int size) {
-  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR8 | ILC_MASK, 2, 0);
+  HIMAGELIST list = ui::CreateImageList(size, size, ILC_COLOR8 | ILC_MASK, 2, 0);
   for (int id : {IDI_CHECK_OFF, IDI_CHECK_ON}) {
     auto icon = static_cast<HICON>(
         ui::LoadImageResource(static_cast<UINT>(id), IMAGE_ICON, size, size, 0));
-    ImageList_AddIcon(list, icon);
+    ui::AddImageListIcon(list, icon);
     ::DestroyIcon(icon);
   }
   return list;
@@ -62,8 +62,8 @@ RipDialog::~RipDialog() {
   // waited for (the thread object's destructor waits).
   cancel_ = 1;
   thread_.reset();
-  if (largeIcons_) ImageList_Destroy(largeIcons_);
-  if (smallIcons_) ImageList_Destroy(smallIcons_);
+  ui::DestroyImageList(largeIcons_);
+  ui::DestroyImageList(smallIcons_);
 }
 
 INT_PTR RipDialog::Run(HWND parent) { return RunModal(parent, IDD_RIP); }
