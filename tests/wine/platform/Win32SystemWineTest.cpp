@@ -116,7 +116,7 @@ TEST_P(Win32SystemForms, RegistryStringsInCodePage932) {
 }
 
 // A value that names a file comes back in the code of the form's names: what the ANSI
-// calls stored (as the spec'd program and older versions wrote it, without a terminator),
+// calls stored (as earlier versions of the player wrote it, without a terminator),
 // bytes of code page 932 kept as binary, and on the NT family characters beyond 932. The
 // limit counts what the registry keeps: bytes for ANSI, UTF-16 units for wide.
 TEST_P(Win32SystemForms, NameValuesComeBackInTheCodeOfTheNames) {
