@@ -111,9 +111,15 @@ Fn CommonControls(const char* name) {
 
 bool InitCommonControlsOnce() {
   static const bool done = [] {
-    const auto init = CommonControls<decltype(&::InitCommonControlsEx)>("InitCommonControlsEx");
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-    return init && init(&icc) != FALSE;
+    if (const auto init = CommonControls<decltype(&::InitCommonControlsEx)>("InitCommonControlsEx")) {
+      INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+      return init(&icc) != FALSE;
+    }
+    // The first Windows 95's common controls (4.00) have only the older call, which
+    // registers the same classes; found at run time, a missing Ex no longer stops the start.
+    const auto old = CommonControls<decltype(&::InitCommonControls)>("InitCommonControls");
+    if (old) old();
+    return old != nullptr;
   }();
   return done;
 }
