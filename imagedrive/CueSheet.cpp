@@ -121,6 +121,24 @@ std::string Beside(NameCode code, const std::string& sheetPath, const std::strin
   return sheetPath.substr(0, sep + 1) + name;
 }
 
+// Where a file the sheet names is found: as written, beside the sheet; a sheet made on
+// Windows read on a host where only '/' separates (a name that exists as written still
+// wins); a sheet moved from another machine with its files, by the name's last part.
+std::string Locate(Files& system, const std::string& sheetPath, const std::string& name) {
+  const NameCode code = system.Names();
+  const std::string given = Beside(code, sheetPath, name);
+  const std::size_t sep = LastSeparator(code, name);
+  if (sep == std::string::npos || OpenedFile(system, given).ok()) return given;
+  // A UTF-8 name holds no '\' inside a character, so each one is a separator.
+  if (code == NameCode::Utf8 && name.find('\\') != std::string::npos) {
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    if (std::string path = Beside(code, sheetPath, slashed); OpenedFile(system, path).ok()) return path;
+  }
+  if (std::string path = Beside(code, sheetPath, name.substr(sep + 1)); OpenedFile(system, path).ok()) return path;
+  return given;
+}
+
 // --- The sectors of a loaded sheet --------------------------------------------------------
 
 enum class FileKind { Raw, Swapped };
@@ -386,7 +404,7 @@ bool SheetLoader::CdTextFile(int n, const std::string& word) {
   std::string name;
   if (!FileName(n, word, name)) return false;
   std::vector<std::uint8_t> bytes;
-  cdTextPath_ = Beside(system_.Names(), path_, name);
+  cdTextPath_ = Locate(system_, path_, name);
   switch (ReadWholeFile(system_, cdTextPath_, kMaxCdTextFileBytes, bytes)) {
     case WholeFile::Read: break;
     case WholeFile::Unreadable: return Fail(n, "cannot read " + Quoted(name));
@@ -524,15 +542,7 @@ bool SheetLoader::FitCdText(const DiscImage& disc, CdTextEncoding& encoded) {
 
 bool SheetLoader::OpenImageFile(int line, const std::string& name, const std::string& type) {
   ImageFile f;
-  f.path = Beside(system_.Names(), path_, name);
-  // A sheet moved from another machine may name its files by a path that no longer
-  // exists; the file is then looked for beside the sheet.
-  if (const std::size_t sep = LastSeparator(system_.Names(), name); sep != std::string::npos) {
-    if (!OpenedFile(system_, f.path).ok()) {
-      const std::string beside = Beside(system_.Names(), path_, name.substr(sep + 1));
-      if (OpenedFile(system_, beside).ok()) f.path = beside;
-    }
-  }
+  f.path = Locate(system_, path_, name);
   const std::string kind = Upper(type);
   const std::string shown = Quoted(name);
   if (kind != "BINARY" && kind != "MOTOROLA" && kind != "WAVE") {

@@ -1,8 +1,12 @@
 #include "imagedrive/CueSheet.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <map>
 #include <string>
@@ -14,6 +18,7 @@
 #include "imagedrive/VirtualDrive.h"
 #include "CdTextReference.h"
 #include "SheetFiles.h"
+#include "platform/native/PosixFiles.h"
 #include "testmachine/EmulatedSystem.h"
 
 namespace deck::emu {
@@ -729,6 +734,46 @@ TEST_F(CueTest, ImageFileGoneWhilePlaying) {
     EXPECT_EQ(readReply.sense[2] & 0x0F, 0x03);
     EXPECT_EQ(readReply.sense[12], 0x11);
   }
+}
+
+// Sheets made on Windows name files in subfolders with '\', which the host's files take
+// as a plain character of a name.
+TEST(CueOnHostFiles, WindowsSubfolderNamesFound) {
+  char made[] = "/tmp/deck-cue-XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const std::filesystem::path dir = made;
+  const auto put = [&](const std::filesystem::path& path, const Bytes& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  };
+  put(dir / "sous dossier" / "é.wav", Wave(Sectors(1, 300)));
+  put(dir / "a" / "b" / "c.bin", Sectors(2, 200));
+  put(dir / "x" / "y.bin", Sectors(3, 100));
+  put(dir / "x\\y.bin", Sectors(4, 100));  // a Linux name holding '\': as written, it wins
+  CdTextBlock block;
+  block.Set(0x80, 0, "Album");
+  put(dir / "cdt" / "t.cdt", CdTextFileBytes(EncodeCdText({block}, 1, 1).packs));
+  const std::unique_ptr<Files> files = MakePosixFiles();
+  const struct {
+    const char* label;
+    std::string sheet;
+    SectorId first;
+  } cases[] = {
+      {"one subfolder, accented name", "FILE \"sous dossier\\\xC3\xA9.wav\" WAVE\n", {1, 0}},
+      {"two subfolders", "FILE \"a\\b\\c.bin\" BINARY\n", {2, 0}},
+      {"a name that exists as written", "FILE \"x\\y.bin\" BINARY\n", {4, 0}},
+      {"CD-TEXT file in a subfolder", "CDTEXTFILE \"cdt\\t.cdt\"\nFILE \"x/y.bin\" BINARY\n", {3, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::ofstream(dir / "disc.cue", std::ios::binary) << c.sheet << "TRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+    CueLoad r = LoadCueSheet(*files, (dir / "disc.cue").string());
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(IdAt(*r.disc, 0), c.first);
+    EXPECT_EQ(r.disc->cdText.empty(), c.sheet.find("CDTEXTFILE") == std::string::npos);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
