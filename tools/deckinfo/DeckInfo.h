@@ -118,14 +118,18 @@ class JsonWriter {
 
 // Lines of a long listing assembled in memory and handed to the stream in large pieces:
 // no printf (the Windows runtime's formats a character at a time and writes every call
-// out by itself) and no allocation per line once the buffer has grown.
+// out by itself) and no allocation per line once the buffer has grown. On a stream in the
+// Windows runtime's text mode the CR LF line ends are made here and the pieces written in
+// binary: the runtime's own conversion goes a character at a time and writes about 2 KB
+// per system call.
 class TextOut {
  public:
-  explicit TextOut(std::FILE* out) : out_(out) {}
+  explicit TextOut(std::FILE* out);
   ~TextOut() { Flush(); }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
 
+  // Text within a line: only EndLine ends one.
   TextOut& operator<<(std::string_view s) {
     text_.append(s);
     return *this;
@@ -163,6 +167,7 @@ class TextOut {
  private:
   std::FILE* out_;
   std::string text_;
+  bool crlf_ = false;  // the stream is in text mode, so the line ends are made here
 };
 
 // The disc's identifiers in public databases (toc shows them, rip logs the AccurateRip one).

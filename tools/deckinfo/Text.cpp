@@ -4,6 +4,11 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "discinfo/TextCodes.h"
 #include "platform/ErrorText.h"
 #include "tools/deckinfo/DeckInfo.h"
@@ -113,13 +118,47 @@ TextOut& TextOut::Shown(std::string_view cp932) {
   return *this;
 }
 
+#ifdef _WIN32
+namespace {
+
+// The mode of a stream's descriptor, asked by setting it: -1 when it has none.
+int ModeOf(std::FILE* f) {
+  const int fd = _fileno(f);
+  const int mode = fd < 0 ? -1 : _setmode(fd, _O_BINARY);
+  if (mode != -1) _setmode(fd, mode);
+  return mode;
+}
+
+}  // namespace
+
+TextOut::TextOut(std::FILE* out) : out_(out), crlf_(ModeOf(out) == _O_TEXT) {}
+#else
+TextOut::TextOut(std::FILE* out) : out_(out) {}
+#endif
+
 void TextOut::EndLine() {
+  if (crlf_) text_.push_back('\r');
   text_.push_back('\n');
   if (text_.size() >= std::size_t{1} << 16) Flush();
 }
 
 void TextOut::Flush() {
-  if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), out_);
+  if (text_.empty()) return;
+#ifdef _WIN32
+  if (crlf_) {
+    // What is in the stream's buffer goes out converted first; the mode is the stream's
+    // again before anything else writes to it.
+    std::fflush(out_);
+    const int fd = _fileno(out_);
+    _setmode(fd, _O_BINARY);
+    std::fwrite(text_.data(), 1, text_.size(), out_);
+    std::fflush(out_);
+    _setmode(fd, _O_TEXT);
+    text_.clear();
+    return;
+  }
+#endif
+  std::fwrite(text_.data(), 1, text_.size(), out_);
   text_.clear();
 }
 
