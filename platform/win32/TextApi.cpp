@@ -30,18 +30,23 @@ BOOL WideApi::moveFile(const Char* from, const Char* to, bool replace) {
   return ::MoveFileExW(from, to, flags);
 }
 
+// The string functions are found when first used: imported, user32 would be loaded and set
+// up at the start of every program holding this file, the console tool's too.
+
 // Windows 95/98 have only LoadStringA, which gives the texts in the system's code page.
 std::wstring AnsiApi::loadString(UINT id) {
+  static const auto load = SystemEntry<decltype(&::LoadStringA)>("user32.dll", "LoadStringA");
   char buf[1024];
-  const int n = ::LoadStringA(::GetModuleHandleA(nullptr), id, buf, static_cast<int>(sizeof buf));
+  const int n = load ? load(::GetModuleHandleA(nullptr), id, buf, static_cast<int>(sizeof buf)) : 0;
   return n > 0 ? WideFrom932(std::string(buf, static_cast<std::size_t>(n))) : std::wstring();
 }
 
 // With a zero length LoadStringW hands back a pointer into the resource itself, so texts
 // of any length come out whole (they are not terminated there).
 std::wstring WideApi::loadString(UINT id) {
+  static const auto load = SystemEntry<decltype(&::LoadStringW)>("user32.dll", "LoadStringW");
   const wchar_t* p = nullptr;
-  const int n = ::LoadStringW(::GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&p), 0);
+  const int n = load ? load(::GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&p), 0) : 0;
   return n > 0 && p ? std::wstring(p, static_cast<std::size_t>(n)) : std::wstring();
 }
 

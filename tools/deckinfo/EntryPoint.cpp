@@ -67,17 +67,22 @@ std::vector<std::string> Arguments(deck::AnsiApi, int argc, char** argv) {
 }
 
 // On the NT family they are taken from the wide command line, in the code of the system's
-// file names (UTF-8), so a path of any character reaches its file. CommandLineToArgvW is looked up rather than imported: deckinfo then loads whatever
-// the shell of the machine exports.
+// file names (UTF-8), so a path of any character reaches its file. The C runtime splits it
+// by the same rules as the narrow one main is given; shell32's splitter would load shell32
+// and with it user32 and gdi32, a good part of the tool's start under Wine.
 std::vector<std::string> Arguments(deck::WideApi, int argc, char** argv) {
-  using ToArgv = LPWSTR*(WINAPI*)(LPCWSTR, int*);
-  const auto toArgv = deck::SystemEntry<ToArgv>("shell32.dll", "CommandLineToArgvW");
-  if (!toArgv) return Arguments(deck::AnsiApi{}, argc, argv);
+  struct StartupInfo {
+    int newMode;
+  };
+  using GetMainArgs = int(__cdecl*)(int*, wchar_t***, wchar_t***, int, StartupInfo*);
+  const auto getArgs = deck::SystemEntry<GetMainArgs>("msvcrt.dll", "__wgetmainargs");
   int wargc = 0;
-  wchar_t** wargv = toArgv(GetCommandLineW(), &wargc);
+  wchar_t** wargv = nullptr;
+  wchar_t** wenv = nullptr;
+  StartupInfo startup{0};
+  if (!getArgs || getArgs(&wargc, &wargv, &wenv, 0, &startup) < 0 || !wargv) return Arguments(deck::AnsiApi{}, argc, argv);
   std::vector<std::string> args;
-  for (int i = 1; wargv && i < wargc; ++i) args.push_back(deck::WideApi::Name(wargv[i]));
-  if (wargv) LocalFree(wargv);
+  for (int i = 1; i < wargc; ++i) args.push_back(deck::WideApi::Name(wargv[i]));
   return args;
 }
 
