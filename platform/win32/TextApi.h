@@ -33,6 +33,8 @@ struct AnsiApi {
   static String Text(const std::wstring& w) { return To932(w); }
   static String Shown(const std::wstring& w) { return ShownIn932(w); }
   static std::string Cp932(const Char* s) { return s; }
+  // What the user typed, to keep in code page 932.
+  static std::string Typed(const Char* s) { return s; }
   static std::wstring Wide(const Char* s) { return WideFrom932(s); }
   static const Char* Resource(UINT id) { return MAKEINTRESOURCEA(id); }
   static constexpr NameCode kNames = NameCode::Cp932;
@@ -97,6 +99,9 @@ struct WideApi {
   static String Text(const std::wstring& w) { return w; }
   static String Shown(const std::wstring& w) { return w; }
   static std::string Cp932(const Char* s) { return To932(s); }
+  // A letter code page 932 lacks keeps its plain form ("Cafe" rather than "Caf?"), as a
+  // Western CD-TEXT title taken over does.
+  static std::string Typed(const Char* s) { return ShownIn932(s); }
   static std::wstring Wide(const Char* s) { return s; }
   static const Char* Resource(UINT id) { return MAKEINTRESOURCEW(id); }
   static constexpr NameCode kNames = NameCode::Utf8;

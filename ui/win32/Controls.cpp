@@ -23,7 +23,7 @@ typename Api::String WindowText(Api api, HWND w) {
 }  // namespace
 
 std::string GetText(HWND w) {
-  return ByForm([&](auto api) { return api.Cp932(WindowText(api, w).c_str()); });
+  return ByForm([&](auto api) { return api.Typed(WindowText(api, w).c_str()); });
 }
 
 std::wstring GetWideText(HWND w) {

@@ -23,6 +23,7 @@ void SetText(HWND w, const FileName& name);
 bool GetNameText(HWND w, NameCode code, std::string& name);
 
 void SetText(HWND w, const std::string& text);
+// What code page 932 lacks of the text (typed on the NT family) in its nearest plain forms.
 std::string GetText(HWND w);
 // Text that is not code page 932 (a CD-TEXT block in another character code).
 void SetUnicodeText(HWND w, const std::u16string& text);

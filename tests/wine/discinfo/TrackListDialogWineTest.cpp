@@ -158,6 +158,28 @@ TEST_F(TrackList, AWesternBlockIsTakenOverInCodePage932sPlainForms) {
   EXPECT_EQ(dialog->tracks[0].title, "Strasse");
 }
 
+// A Western letter typed on the NT family goes to the database as the CD-TEXT take-over
+// puts it there, not as '?'.
+TEST_F(TrackList, TypedTitlesKeepCodePage932sPlainForms) {
+  EXPECT_TRUE(Run([&](test::DialogDriver& d) {
+    harness.On(IDD_TRACK_INFO, [](test::DialogDriver& info) {
+      info.SetText(IDC_TI_TITLE, L"");
+      info.Type(L"Petit Caf\u00E9");
+      info.SetText(IDC_TI_ARTIST, L"Zo\u00EB \u2013 \u6E2F");
+      info.Enter();
+    });
+    d.DoubleClickRow(IDC_TL_LIST, 1);
+    EXPECT_EQ(d.Cell(IDC_TL_LIST, 1, 1), L"Petit Cafe");
+    d.Focus(IDC_TL_TITLE);
+    d.SetText(IDC_TL_TITLE, L"");
+    d.Type(L"\u00C9t\u00E9 \u2013 Stra\u00DFe");
+    d.Click(IDOK);
+  }));
+  EXPECT_EQ(dialog->albumTitle, "Ete - Strasse");
+  EXPECT_EQ(dialog->tracks[1].title, "Petit Cafe");
+  EXPECT_EQ(dialog->tracks[1].artist, "Zoe - \x8D\x60");  // 港 kept
+}
+
 TEST_F(TrackList, CancelDropsEveryEditIncludingThoseOfTheTrackDialog) {
   EXPECT_FALSE(Run([&](test::DialogDriver& d) {
     harness.On(IDD_TRACK_INFO, [](test::DialogDriver& info) {
