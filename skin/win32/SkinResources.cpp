@@ -5,6 +5,7 @@
 #include "skin/FontRule.h"
 #include "skin/Palette.h"
 #include "ui/win32/Calls.h"
+#include "ui/win32/JapaneseFont.h"
 #include "ui/win32/MessageBox.h"
 
 namespace deck::skin {
@@ -103,7 +104,13 @@ HFONT CreateRuleFont(const std::wstring& face, int heightPixels, bool bold) {
 std::wstring DisplayFontFace() {
   std::wstring face = LoadResString(134);
   // The string table names the face; a build without it still gets the same font.
-  return face.empty() ? std::wstring(L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF") : face;
+  if (face.empty()) face = L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF";
+  LOGFONTW named{};
+  named.lfHeight = -12;
+  named.lfCharSet = DEFAULT_CHARSET;
+  face.copy(named.lfFaceName, LF_FACESIZE - 1);
+  const std::wstring instead = ui::JapaneseFaceInstead(named);
+  return instead.empty() ? face : instead;
 }
 
 }  // namespace deck::skin

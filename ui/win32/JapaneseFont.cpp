@@ -13,6 +13,7 @@ namespace {
 struct Realised {
   UINT charset = DEFAULT_CHARSET;
   std::wstring face;
+  bool proportional = false;
 };
 
 Realised Realise(const LOGFONTW& request) {
@@ -24,6 +25,8 @@ Realised Realise(const LOGFONTW& request) {
   r.charset = static_cast<UINT>(::GetTextCharset(dc));
   wchar_t face[LF_FACESIZE] = {};
   if (::GetTextFaceW(dc, LF_FACESIZE, face) > 0) r.face = face;
+  TEXTMETRICW metrics{};
+  r.proportional = ::GetTextMetricsW(dc, &metrics) && (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH);  // set: variable
   ::SelectObject(dc, old);
   ::ReleaseDC(nullptr, dc);
   ::DeleteObject(font);
@@ -44,15 +47,40 @@ std::size_t SkipNameOrOrdinal(const std::uint8_t* p, std::size_t at, std::size_t
   return StringEnd(p, at, size);
 }
 
+int CALLBACK TakeProportional(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD, LPARAM found) {
+  // '@' faces are the vertical forms.
+  if (font->lfFaceName[0] == L'@' || !(metrics->tmPitchAndFamily & TMPF_FIXED_PITCH)) return 1;
+  *reinterpret_cast<std::wstring*>(found) = font->lfFaceName;
+  return 0;
+}
+
+// A proportional face of the Japanese character set; empty when the system has none.
+std::wstring ProportionalJapaneseFace() {
+  LOGFONTW any{};
+  any.lfCharSet = SHIFTJIS_CHARSET;
+  std::wstring found;
+  HDC dc = ::GetDC(nullptr);
+  ::EnumFontFamiliesExW(dc, &any, TakeProportional, reinterpret_cast<LPARAM>(&found), 0);
+  ::ReleaseDC(nullptr, dc);
+  return found;
+}
+
 }  // namespace
 
 std::wstring JapaneseFaceInstead(const LOGFONTW& request) {
   if (SystemTextForm() != TextForm::Wide || request.lfCharSet == SHIFTJIS_CHARSET) return {};
-  if (Realise(request).charset == SHIFTJIS_CHARSET) return {};
+  const Realised own = Realise(request);
+  if (own.charset == SHIFTJIS_CHARSET && (own.face == request.lfFaceName || own.proportional)) return {};
   LOGFONTW japanese = request;
   japanese.lfCharSet = SHIFTJIS_CHARSET;
   const Realised r = Realise(japanese);
-  return r.charset == SHIFTJIS_CHARSET ? r.face : std::wstring();
+  if (r.charset != SHIFTJIS_CHARSET) return {};
+  // Given the character set alone the mapper may take a fixed-pitch face (Wine does), whose
+  // kana are wider than the templates' proportional face: labels would break onto a
+  // second line and lose their ends.
+  if (r.proportional) return r.face;
+  const std::wstring proportional = ProportionalJapaneseFace();
+  return proportional.empty() ? r.face : proportional;
 }
 
 const void* TemplateWithJapaneseFace(const void* resource, std::size_t size, std::vector<std::uint8_t>& copy) {

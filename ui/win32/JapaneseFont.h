@@ -13,8 +13,9 @@
 
 namespace deck::ui {
 
-// The face the mapper gives for this request with the Japanese character set, when the
-// request as it stands gets a font of another set; empty when it is right as it is.
+// A face with the Japanese characters, proportional where the system has one, when the
+// request as it stands gets a font of another set or another face of fixed pitch; empty
+// when it is right as it is.
 std::wstring JapaneseFaceInstead(const LOGFONTW& request);
 
 // The dialog template to make a dialog from: the resource itself, or a copy (kept in

@@ -63,5 +63,54 @@ TEST(JapaneseFont, DialogsAndTooltipsDrawTheJapaneseCharacters) {
   ::DestroyWindow(owner);
 }
 
+// The face put in for the missing one is proportional like it, where the system has such a
+// face: with a fixed-pitch one the labels' kana no longer fit their boxes.
+TEST(JapaneseFont, LabelsFitOnOneLine) {
+  LOGFONTW named{};
+  named.lfHeight = -12;
+  named.lfCharSet = DEFAULT_CHARSET;
+  ::lstrcpyW(named.lfFaceName, L"ＭＳ Ｐゴシック");
+  const std::wstring instead = ui::JapaneseFaceInstead(named);
+  if (!instead.empty()) {
+    LOGFONTW put = named;
+    put.lfCharSet = SHIFTJIS_CHARSET;
+    ::lstrcpynW(put.lfFaceName, instead.c_str(), LF_FACESIZE);
+    HFONT font = ::CreateFontIndirectW(&put);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) << "a fixed-pitch face instead";
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(font);
+  }
+  test::DialogHarness harness;
+  harness.On(IDD_OPTIONS, [&](test::DialogDriver& d) {
+    for (int id : {IDC_OPT_TOPMOST, IDC_OPT_DIGITAL, IDC_OPT_INTRO_LABEL, IDC_OPT_READ_OFFSET_LABEL,
+                   IDC_OPT_READ_OFFSET_NOTE, IDC_OPT_SECURE}) {
+      HWND item = d.Item(id);
+      std::wstring text = d.Text(id);
+      std::erase(text, L'&');
+      HDC dc = ::GetDC(item);
+      HGDIOBJ old = ::SelectObject(dc, FontOf(item));
+      SIZE extent{};
+      ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      ::SelectObject(dc, old);
+      ::ReleaseDC(item, dc);
+      RECT box{};
+      ::GetClientRect(item, &box);
+      // A check box's text starts after its box (about 16 pixels).
+      wchar_t kind[16] = {};
+      ::GetClassNameW(item, kind, 16);
+      const bool check = ::lstrcmpiW(kind, L"Button") == 0;
+      EXPECT_LE(extent.cx + (check ? 16 : 0), box.right) << id;
+    }
+    d.Escape();
+  });
+  OptionValues values;
+  EXPECT_FALSE(OptionsDialog(values).Run(nullptr));
+}
+
 }  // namespace
 }  // namespace deck
