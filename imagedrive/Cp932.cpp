@@ -26,18 +26,6 @@ const char* PlainLatin1(char32_t cp) {
 
 }  // namespace
 
-bool Utf8To932Replacing(std::string_view utf8, std::string& out) {
-  out.clear();
-  for (std::size_t at = 0; at < utf8.size();) {
-    char32_t cp = 0;
-    const std::size_t n = DecodeUtf8At(utf8, at, cp);
-    if (n == 0) return false;
-    if (!AppendCp932(out, cp)) out.push_back('?');
-    at += n;
-  }
-  return true;
-}
-
 bool Utf8ToLatin1(std::string_view utf8, std::string& out) {
   out.clear();
   for (std::size_t at = 0; at < utf8.size();) {

@@ -14,10 +14,6 @@ namespace deck::emu {
 // badOffset is then the byte offset of the offending sequence.
 bool Utf8To932(std::string_view utf8, std::string& out, std::size_t& badOffset);
 
-// As Utf8To932, but a character code page 932 lacks becomes "?"; false only when the
-// input is not well-formed UTF-8.
-bool Utf8To932Replacing(std::string_view utf8, std::string& out);
-
 // ISO 8859-1 bytes of a UTF-8 text, curly quotes, dashes and the ellipsis by their plain
 // forms as in Cp1252ToLatin1; false when it is malformed or holds any other character
 // beyond U+00FF.

@@ -448,7 +448,8 @@ bool SheetLoader::BuildCdText(const DiscImage& disc) {
         converted = Cp1252ToLatin1(text);
       } else if (charset_ == TextCharset::Utf8) {
         if (japanese) {
-          Utf8To932Replacing(text, converted);  // what code page 932 lacks shows as "?"
+          // What code page 932 lacks in its plain form ("e" for "é"), else "?".
+          converted = Cp932PlainFromCodePoints(DecodeUtf8(text));
         } else {
           Utf8ToLatin1(text, converted);
         }

@@ -601,6 +601,21 @@ TEST_F(CueTest, Utf16SheetWithByteOrderMark) {
   }
 }
 
+// Japanese discs carry Western words too ("Pok\u00E9mon"); in the Japanese block they
+// keep their plain forms rather than turning into "?".
+TEST_F(CueTest, AccentsInAJapaneseBlockKeepTheirPlainForms) {
+  sys.PutFile("C:\\discs\\a.bin", Sectors(1, 300));
+  CueLoad r = Load(
+      "TITLE \"\xE6\x98\xA5 Pok\xC3\xA9mon \xE2\x80\x93 Caf\xC3\xA9\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\n"
+      "PERFORMER \"Zo\xC3\xAB \xE2\x99\xAA\"\nINDEX 01 00:00:00\n");  // 春 … ♪ (in code page 932)
+  ASSERT_TRUE(r.ok()) << r.error;
+  const std::map<testing::TextKey, std::string> expected = {
+      {{0, 0x80, 0}, "\x8F\x74 Pokemon - Cafe"},
+      {{0, 0x81, 1}, "Zoe \x81\xF4"},
+  };
+  EXPECT_EQ(testing::ReferenceTexts(r.disc->cdText), expected);
+}
+
 // Rippers write titles with curly quotes, dashes and ellipses. Those have plain Latin-1
 // forms, so the disc stays a Latin-1 block with its accents whatever the sheet's encoding,
 // rather than a Japanese block where every accent would read "?".
