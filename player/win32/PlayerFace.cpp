@@ -3,7 +3,9 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "player/CommandIds.h"
 #include "player/PlayerView.h"
@@ -23,6 +25,20 @@ constexpr int kMainIcon = 128;
 
 void SetShown(HWND h, bool show) {
   if (h) ShowWindow(h, show ? SW_SHOWNA : SW_HIDE);
+}
+
+bool MakeButtons(std::span<const L::ButtonLayout> specs, HWND window,
+                 std::vector<std::unique_ptr<SkinButton>>& into) {
+  bool ok = true;
+  for (const L::ButtonLayout& s : specs) {
+    auto b = std::make_unique<SkinButton>();
+    ok &= b->Create({.x = s.x, .y = s.y, .images = SkinButton::ImagesOf(s.stem), .parent = window, .id = s.id,
+                     .toolTipId = s.toolTip});
+    b->SetHoverCursor(L::kCursorHand);
+    if (s.notify) b->SetNotifyTarget(window, s.notify);
+    into.push_back(std::move(b));
+  }
+  return ok;
 }
 
 bool BuildPanel(PanelItems& p, const L::PanelLayout& layout, HWND window, std::vector<GdiHandle<HFONT>>& fonts) {
@@ -108,19 +124,7 @@ bool PlayerFace::Create(HWND window, bool mini) {
   Controls& c = *c_;
   c.window = window;  // SwitchLayout loads the frame of the layout
 
-  bool ok = true;
-  auto makeButtons = [&](std::span<const L::ButtonLayout> specs, auto& into) {
-    for (const L::ButtonLayout& s : specs) {
-      auto b = std::make_unique<SkinButton>();
-      ok &= b->Create({.x = s.x, .y = s.y, .images = SkinButton::ImagesOf(s.stem), .parent = window, .id = s.id,
-                       .toolTipId = s.toolTip});
-      b->SetHoverCursor(L::kCursorHand);
-      if (s.notify) b->SetNotifyTarget(window, s.notify);
-      into.push_back(std::move(b));
-    }
-  };
-  makeButtons(L::NormalButtons(), c.normalButtons);
-  makeButtons(L::MiniButtons(), c.miniButtons);
+  bool ok = MakeButtons(L::NormalButtons(), window, c.normalButtons);
 
   std::wstring barTip = LoadResString(L::kPositionBar.toolTip);
   ok &= c.bar.Create({.orient = PositionBar::kHorizontal,
@@ -151,13 +155,30 @@ bool PlayerFace::Create(HWND window, bool mini) {
 
   ok &= BuildPanel(c.normal, L::NormalDisplay(), window, c.fonts);
   ok &= BuildPanel(c.miniPanel, L::MiniDisplay(), window, c.fonts);
+  // The mini layout's buttons are made when that layout is first shown: most starts never
+  // show it, and each button is a window with four bitmaps.
+  if (mini) ok &= MakeMiniButtons();
 
   SwitchLayout(mini);
   return ok && c.frame;
 }
 
+bool PlayerFace::MakeMiniButtons() {
+  Controls& c = *c_;
+  if (c.miniButtonsMade || !c.window) return true;
+  c.miniButtonsMade = true;
+  const bool ok = MakeButtons(L::MiniButtons(), c.window, c.miniButtons);
+  // What was told to every button before these existed.
+  for (const auto& b : c.miniButtons) {
+    if (std::ranges::count(c.disabledButtons, GetDlgCtrlID(b->hwnd()))) EnableWindow(b->hwnd(), FALSE);
+    if (c.tipsQuiet && b->hasToolTip()) b->tip().SetQuiet(true);
+  }
+  return ok;
+}
+
 void PlayerFace::SwitchLayout(bool mini) {
   Controls& c = *c_;
+  if (mini) MakeMiniButtons();
   c.mini = mini;
   if (onLayoutChanged) onLayoutChanged(mini);
 
@@ -295,6 +316,7 @@ void PlayerFace::RelayToLabelTips(UINT ncMsg, LPARAM screenPoint) {
 
 void PlayerFace::QuietToolTips(bool quiet) {
   Controls& c = *c_;
+  c.tipsQuiet = quiet;
   auto quieten = [quiet](SkinToolTip& tip) { tip.SetQuiet(quiet); };
   for (auto* buttons : {&c.normalButtons, &c.miniButtons})
     for (auto& b : *buttons)
@@ -418,6 +440,9 @@ void PlayerFace::ScrollLines() {
 }
 
 void PlayerFace::EnableButton(int commandId, bool enabled) {
+  std::vector<int>& off = c_->disabledButtons;
+  std::erase(off, commandId);
+  if (!enabled) off.push_back(commandId);
   for (auto* list : {&c_->normalButtons, &c_->miniButtons})
     for (const auto& b : *list)
       if (GetDlgCtrlID(b->hwnd()) == commandId) EnableWindow(b->hwnd(), enabled);

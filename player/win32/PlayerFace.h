@@ -30,8 +30,9 @@ class PlayerFace {
   // While a popup menu of the window is open the cursor is the pointing hand.
   bool menuOpen = false;
 
-  // Creates every control of both layouts as children of the player window and shows
-  // the given layout. The window should be a borderless popup.
+  // Creates the controls as children of the player window and shows the given layout;
+  // the mini layout's buttons come when that layout is first shown. The window should be
+  // a borderless popup.
   bool Create(HWND window, bool mini);
   void SwitchLayout(bool mini);
   bool mini() const;
@@ -100,6 +101,7 @@ class PlayerFace {
 
  private:
   void PaintFrame(HDC dc) const;
+  bool MakeMiniButtons();  // once, with what was set on every button before
 
   std::unique_ptr<Controls> c_;
 };

@@ -32,7 +32,10 @@ struct PlayerFace::Controls {
   std::vector<skin::GdiHandle<HFONT>> fonts;
 
   std::vector<std::unique_ptr<skin::SkinButton>> normalButtons;
-  std::vector<std::unique_ptr<skin::SkinButton>> miniButtons;
+  std::vector<std::unique_ptr<skin::SkinButton>> miniButtons;  // made when the mini layout is first shown
+  bool miniButtonsMade = false;
+  std::vector<int> disabledButtons;  // command ids, also for mini buttons made later
+  bool tipsQuiet = false;
   skin::PositionBar bar;
   skin::TextLabel driveLabel;
   std::array<skin::SpriteLabel, 4> indicators;  // by Indicator

@@ -30,6 +30,7 @@ class SkinToolTip : public ui::Window {
   // enough: a show delay started by a hover before goes on running and shows the tooltip
   // when it ends, whatever the active state says.
   void SetQuiet(bool quiet);
+  bool quiet() const { return quiet_; }
 
   explicit operator bool() const { return hwnd() != nullptr; }
 

@@ -485,9 +485,9 @@ TEST_F(RunningPlayer, StoredPlacementAndTopmostAreApplied) {
   deck::ui::SetMetricSource(nullptr);
 }
 
-// The tooltips are made once the window is on the screen and painted; every control of
-// both layouts still gets its own, with its text, also when the player starts in the mini
-// layout.
+// The tooltips are made once the window is on the screen and painted; every control
+// gets its own, with its text: those of the mini layout with the layout, at the start when
+// the player starts in it, else at its first showing.
 struct ToolTipMade {
   bool playerShown;
   bool playerPainted;
@@ -524,13 +524,19 @@ BOOL CALLBACK CollectToolTexts(HWND h, LPARAM p) {
 
 TEST_F(RunningPlayer, TooltipsComeAfterTheWindowIsShownOnEveryControl) {
   namespace L = player::layout;
-  std::multiset<std::wstring> expected;
-  for (auto buttons : {L::NormalButtons(), L::MiniButtons()})
-    for (const L::ButtonLayout& b : buttons) expected.insert(ui::LoadText(b.toolTip));
+  std::multiset<std::wstring> normal, both;
+  for (const L::ButtonLayout& b : L::NormalButtons()) normal.insert(ui::LoadText(b.toolTip));
   for (int id : {L::kPositionBar.toolTip, L::kDriveLabel.toolTip, L::kTitleImage.toolTip,
                  L::kDisplayModeIndicator.toolTip, L::kRepeatIndicator.toolTip, L::kIntroIndicator.toolTip,
                  L::kPlayOrderIndicator.toolTip})
-    expected.insert(ui::LoadText(id));
+    normal.insert(ui::LoadText(id));
+  both = normal;
+  for (const L::ButtonLayout& b : L::MiniButtons()) both.insert(ui::LoadText(b.toolTip));
+  auto texts = [](HWND w) {
+    std::pair<HWND, std::multiset<std::wstring>> found{w, {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectToolTexts, reinterpret_cast<LPARAM>(&found));
+    return found.second;
+  };
 
   for (bool mini : {false, true}) {
     SCOPED_TRACE(mini ? "mini layout" : "normal layout");
@@ -544,14 +550,19 @@ TEST_F(RunningPlayer, TooltipsComeAfterTheWindowIsShownOnEveryControl) {
     ::UnhookWindowsHookEx(hook);
     madeTips = nullptr;
     ASSERT_NE(w, nullptr);
+    const std::multiset<std::wstring>& expected = mini ? both : normal;
     ASSERT_EQ(made.size(), expected.size());
     if (!mini) {
       EXPECT_TRUE(made.front().playerShown);
       EXPECT_TRUE(made.front().playerPainted);
     }
-    std::pair<HWND, std::multiset<std::wstring>> texts{w, {}};
-    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectToolTexts, reinterpret_cast<LPARAM>(&texts));
-    EXPECT_EQ(texts.second, expected);
+    EXPECT_EQ(texts(w), expected);
+    if (!mini) {
+      ::SendMessageW(w, WM_COMMAND, cmd::MiniLayout, 0);
+      EXPECT_EQ(texts(w), both) << "the mini layout's come with it";
+      ::SendMessageW(w, WM_COMMAND, cmd::NormalLayout, 0);
+      EXPECT_EQ(texts(w), both);
+    }
     Close(w);
   }
 }

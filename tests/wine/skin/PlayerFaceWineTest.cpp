@@ -33,7 +33,7 @@ struct FaceTest : testing::Test {
   void Open(bool mini) {
     host.face.onLayoutChanged = [this](bool m) { layouts.push_back(m); };
     host.face.onMinimised = [this] { ++minimised; };
-    ASSERT_TRUE(host.Open(mini)) << "every control and bitmap of both layouts";
+    ASSERT_TRUE(host.Open(mini)) << "every control and bitmap of the layout";
   }
   const PlayerFace::Controls& c() const { return host.face.controls(); }
   SIZE WindowSize() const {
@@ -57,32 +57,8 @@ struct FaceTest : testing::Test {
 
 TEST_F(FaceTest, EveryButtonSitsAtItsPlaceWithItsIdAndOnlyItsLayoutShows) {
   Open(false);
-  struct Case {
-    const char* name;
-    std::span<const L::ButtonLayout> specs;
-    const std::vector<std::unique_ptr<deck::skin::SkinButton>>& buttons;
-    bool shown;
-  } cases[] = {{"normal", L::NormalButtons(), c().normalButtons, true},
-               {"mini", L::MiniButtons(), c().miniButtons, false}};
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.name);
-    ASSERT_EQ(k.buttons.size(), k.specs.size());
-    for (size_t i = 0; i < k.specs.size(); ++i) {
-      const L::ButtonLayout& s = k.specs[i];
-      SCOPED_TRACE(s.stem);
-      HWND b = k.buttons[i]->hwnd();
-      RECT r = InParent(b);
-      EXPECT_EQ(GetDlgCtrlID(b), s.id);
-      EXPECT_EQ(r.left, s.x);
-      EXPECT_EQ(r.top, s.y);
-      EXPECT_EQ(r.right - r.left, s.width);
-      EXPECT_EQ(r.bottom - r.top, s.height);
-      EXPECT_EQ(HasVisibleStyle(b), k.shown);
-      EXPECT_TRUE(k.buttons[i]->hasToolTip());
-    }
-  }
+  EXPECT_TRUE(c().miniButtons.empty()) << "the mini buttons are made when their layout is first shown";
   EXPECT_EQ(NormalOnlyShown(), std::vector<bool>(8, true));
-  EXPECT_FALSE(HasVisibleStyle(c().miniPanel.panel.hwnd()));
   RECT bar = InParent(c().bar.hwnd());
   EXPECT_EQ(bar.left, 65);
   EXPECT_EQ(bar.top, 138);
@@ -93,7 +69,32 @@ TEST_F(FaceTest, EveryButtonSitsAtItsPlaceWithItsIdAndOnlyItsLayoutShows) {
   EXPECT_EQ(title.left, 49);
   EXPECT_EQ(title.right - title.left, 186);
   EXPECT_EQ(GetDlgCtrlID(c().driveLabel.hwnd()), 1034);
-  EXPECT_EQ(layouts, std::vector<bool>{false});
+
+  auto check = [&](const char* name, std::span<const L::ButtonLayout> specs,
+                   const std::vector<std::unique_ptr<deck::skin::SkinButton>>& buttons, bool shown) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(buttons.size(), specs.size());
+    for (size_t i = 0; i < specs.size(); ++i) {
+      const L::ButtonLayout& s = specs[i];
+      SCOPED_TRACE(s.stem);
+      HWND b = buttons[i]->hwnd();
+      RECT r = InParent(b);
+      EXPECT_EQ(GetDlgCtrlID(b), s.id);
+      EXPECT_EQ(r.left, s.x);
+      EXPECT_EQ(r.top, s.y);
+      EXPECT_EQ(r.right - r.left, s.width);
+      EXPECT_EQ(r.bottom - r.top, s.height);
+      EXPECT_EQ(HasVisibleStyle(b), shown);
+      EXPECT_TRUE(buttons[i]->hasToolTip());
+    }
+  };
+  check("normal", L::NormalButtons(), c().normalButtons, true);
+  EXPECT_FALSE(HasVisibleStyle(c().miniPanel.panel.hwnd()));
+  host.face.SwitchLayout(true);
+  check("normal, mini shown", L::NormalButtons(), c().normalButtons, false);
+  check("mini", L::MiniButtons(), c().miniButtons, true);
+  EXPECT_TRUE(HasVisibleStyle(c().miniPanel.panel.hwnd()));
+  EXPECT_EQ(layouts, (std::vector<bool>{false, true}));
 }
 
 TEST_F(FaceTest, DoubleClickOnTheFaceSwitchesLayoutsKeepingTheCorner) {
@@ -353,7 +354,7 @@ TEST_F(FaceTest, TrackAndTimeItemsHideAndTheMiniOnesFollowTheLayout) {
 }
 
 TEST_F(FaceTest, ButtonStatesIndicatorsLabelAndBarReachTheirControls) {
-  Open(false);
+  Open(true);
   host.face.EnableButton(deck::cmd::Play, false);
   EXPECT_FALSE(IsWindowEnabled(c().button(false, deck::cmd::Play)->hwnd()));
   EXPECT_FALSE(IsWindowEnabled(c().button(true, deck::cmd::Play)->hwnd()));
@@ -370,6 +371,40 @@ TEST_F(FaceTest, ButtonStatesIndicatorsLabelAndBarReachTheirControls) {
   host.face.SetBarPos(3750);
   EXPECT_EQ(c().bar.thumbPixel(), 5 + 63);
   EXPECT_FALSE(host.face.BarDragging());
+}
+
+// Mini buttons made at the layout's first showing take what was told to every button
+// before: the same ones enabled as in a face that had them from the start, and their
+// tooltips quiet while a menu is open.
+TEST_F(FaceTest, MiniButtonsMadeLateTakeWhatWasSetBefore) {
+  auto tell = [](PlayerFace& f) {
+    f.EnableButton(deck::cmd::Play, false);
+    f.EnableButton(deck::cmd::Eject, false);
+    f.EnableButton(deck::cmd::Eject, true);
+    f.EnableButton(deck::cmd::Pause, false);
+  };
+  Open(false);
+  tell(host.face);
+  host.face.QuietToolTips(true);
+  ASSERT_TRUE(c().miniButtons.empty());
+  host.face.SwitchLayout(true);
+
+  FaceHost early;
+  ASSERT_TRUE(early.Open(true));
+  tell(early.face);
+  const auto& made = early.face.controls().miniButtons;
+  ASSERT_EQ(c().miniButtons.size(), made.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    HWND late = c().miniButtons[i]->hwnd();
+    SCOPED_TRACE(GetDlgCtrlID(late));
+    EXPECT_EQ(GetDlgCtrlID(late), GetDlgCtrlID(made[i]->hwnd()));
+    EXPECT_EQ(IsWindowEnabled(late), IsWindowEnabled(made[i]->hwnd()));
+    EXPECT_TRUE(c().miniButtons[i]->tip().quiet()) << "a menu was open when it was made";
+  }
+  EXPECT_FALSE(IsWindowEnabled(c().button(true, deck::cmd::Play)->hwnd()));
+  EXPECT_TRUE(IsWindowEnabled(c().button(true, deck::cmd::Eject)->hwnd()));
+  host.face.QuietToolTips(false);
+  EXPECT_FALSE(c().miniButtons[0]->tip().quiet());
 }
 
 TEST_F(FaceTest, TheFacePaintsItsFrameUnderTheControls) {
