@@ -32,7 +32,7 @@ const char* FileKindText(FileKind kind) {
     case FileKind::Pipe: return "a pipe (FIFO)";
     case FileKind::Other: break;
   }
-  return "not a regular file";
+  return "something else";
 }
 
 bool SameFile(Files& files, const std::string& a, const std::string& b) {

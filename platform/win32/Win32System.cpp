@@ -77,7 +77,9 @@ FileFacts Win32System::Examine(const std::string& path) {
   });
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    // Nothing can be there under a name Windows refuses ("a?b.wav"): creating it fails
+    // with the system's own words for that.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
       f.kind = attributes == INVALID_FILE_ATTRIBUTES ? FileKind::Missing : FileKind::Other;
     } else {
       // Held open by someone without sharing: a file all the same when its attributes say so.

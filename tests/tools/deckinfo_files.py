@@ -147,6 +147,20 @@ class Files(unittest.TestCase):
         with open(os.path.join(self.work, "mine.cue")) as f:
             self.assertEqual(f.read(), "the user's own sheet\n")
 
+    def test_a_name_windows_refuses_fails_with_the_systems_reason(self):
+        if not ARGS.wine:
+            self.skipTest("any byte but '/' may stand in a host name")
+        disc = ["--image", self.host("disc.cue")]
+        for name in ("a?b.wav", "a*b.wav", "a<b>.wav", "a|b.wav"):
+            for verb in (["rip", "--track", "1", "--out", self.host(name)], ["image", "--out", self.host(name)]):
+                with self.subTest(name=name, command=verb[0]):
+                    code, out, err = self.run_tool(*disc, *verb, timeout=20)
+                    self.assertEqual(code, 1, err)
+                    # The system's reason, in the system's language.
+                    self.assertIn(name, err)
+                    self.assertNotIn("regular file", err)
+                    self.assertEqual(self.parts(), [])
+
     def test_inputs_that_are_not_regular_files_are_refused(self):
         if not ARGS.wine:
             self.skipTest("natively a device or pipe is refused when opened (deckinfo_edges)")
