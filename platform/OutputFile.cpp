@@ -1,8 +1,11 @@
 #include "platform/OutputFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "platform/FileNames.h"
 
 namespace deck {
 
@@ -20,6 +23,33 @@ bool SameName(const std::string& a, const std::string& b) {
   });
 }
 
+
+// The part file's name: NAME.part, or where that would be longer than a file system takes
+// a name (255), the name's first whole characters, "~" and a check number of the whole
+// name, so that a long name that is legal still gets written and the next run finds the
+// same part file.
+std::string PartPathFor(NameCode code, const std::string& path) {
+  constexpr std::size_t kLongestName = 255;
+  const std::size_t sep = LastSeparator(code, path);
+  const std::size_t nameAt = sep == std::string::npos ? 0 : sep + 1;
+  const std::size_t nameBytes = path.size() - nameAt;
+  const std::size_t suffix = std::strlen(kPartSuffix);
+  if (nameBytes + suffix <= kLongestName) return path + kPartSuffix;
+  std::uint32_t check = 2166136261u;  // FNV-1a
+  for (std::size_t i = nameAt; i < path.size(); ++i) check = (check ^ static_cast<unsigned char>(path[i])) * 16777619u;
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "~%08X", static_cast<unsigned>(check));
+  const std::size_t room = kLongestName - suffix - std::strlen(tail);
+  std::size_t end = nameAt;
+  while (end < path.size()) {
+    const std::size_t n = NameCharBytes(code, path, end);
+    if (end + n - nameAt > room) break;
+    end += n;
+  }
+  // A UTF-8 character is whole when the next byte does not continue it.
+  while (code == NameCode::Utf8 && end > nameAt && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
+  return path.substr(0, end) + tail + kPartSuffix;
+}
 }  // namespace
 
 const char* FileKindText(FileKind kind) {
@@ -102,7 +132,7 @@ bool PartFile::IsStalePart() {
 
 OutputCheck PartFile::Create(const std::string& path) {
   path_ = path;
-  part_ = path + kPartSuffix;
+  part_ = PartPathFor(files_.Names(), path);
   position_ = size_ = 0;
   replaced_ = false;
   lastError_ = 0;

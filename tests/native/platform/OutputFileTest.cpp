@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/ForwardingSystem.h"
+#include "platform/TextCodec.h"
 #include "platform/native/PosixFiles.h"
 
 namespace deck {
@@ -118,6 +120,47 @@ TEST_F(HostFolder, ATargetThatBecameAPipeMeanwhileIsNotReplaced) {
   EXPECT_EQ(sys->Examine(At("out")).kind, FileKind::Pipe);
   EXPECT_TRUE(part.Remove());
   EXPECT_EQ(sys->Examine(At("out.part")).kind, FileKind::Missing);
+}
+
+// A name as long as a file system takes (255 bytes) is written: its part file's name is
+// cut to fit, differs for names that differ only at their end (track numbers), and is the
+// same again for the next run, which removes one a killed run left.
+TEST_F(HostFolder, NamesTooLongForThePartSuffixAreWrittenAllTheSame) {
+  const std::string kana = "\xE3\x81\x82";  // あ: three bytes in UTF-8
+  std::string japanese;
+  for (int i = 0; i < 82; ++i) japanese += kana;
+  const std::string names[] = {std::string(247, 'x') + "01.WAV", std::string(247, 'x') + "02.WAV",
+                               japanese + "01.WAV"};
+  std::vector<std::string> parts;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    ASSERT_LE(name.size(), 255u);
+    std::string partPath;
+    {
+      // Left by a run killed half-way: the next run's part file has the same name and
+      // takes its place.
+      PartFile killed(*sys);
+      ASSERT_TRUE(killed.Create(At(name.c_str()))) << killed.lastError();
+      partPath = killed.partPath();
+      ASSERT_TRUE(killed.Write("data", 4).ok);
+      ASSERT_TRUE(killed.Drain().ok);
+    }
+    const std::string partName = partPath.substr(dir.size() + 1);
+    EXPECT_LE(partName.size(), 255u);
+    EXPECT_TRUE(IsUtf8(partName));
+    parts.push_back(partName);
+    PartFile next(*sys);
+    ASSERT_TRUE(next.Create(At(name.c_str())));
+    EXPECT_EQ(next.partPath(), partPath);
+    ASSERT_TRUE(next.Write("whole", 5).ok);
+    ASSERT_TRUE(next.Close());
+    ASSERT_TRUE(next.Replace());
+    EXPECT_EQ(Get(name.c_str()), "whole");
+  }
+  EXPECT_NE(parts[0], parts[1]);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left.size(), 3u) << "only the finished files";
 }
 
 // The host's files with the calls that matter for what reaches the disk, in order.
