@@ -9,6 +9,19 @@
 //                                        LBA by itself; prints the position shown at each
 //                                        poll, for a recording of the device to be held
 //                                        against the disc (bench/image_sound_wine.sh)
+//   soundbench ending FILE.cue ORDER     the player window with digital playback plays the
+//                                        disc in ORDER ("normal", or track numbers such as
+//                                        "2" or "3,1" as a programmed order) to the end of
+//                                        its list, on its own poll timer; prints each Play
+//                                        handed to the engine and the stop, and stays 2 s
+//                                        so that all the device holds is heard
+//   soundbench once FILE.bin [WAITMS [PADMS [CUT]]]
+//                                        the plain program plays the file once, then resets
+//                                        and closes the device as soon as the last buffer is
+//                                        marked done, or WAITMS after it, with PADMS of
+//                                        silence queued after the file; or, with CUT, resets
+//                                        as soon as the position reaches sector CUT (a
+//                                        recording shows what each loses)
 // Each prints CPU milliseconds per minute of playing and the working set over the run;
 // digital also the time from Play to the first sample handed to the device, and how long
 // pause, resume and a seek take to be heard. A fourth argument EVERY prints a line every
@@ -20,6 +33,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +44,9 @@
 #include "discinfo/TitleStore.h"
 #include "imagedrive/win32/ProductSystem.h"
 #include "platform/PcmStreamer.h"
+#include "player/CommandIds.h"
+#include "player/Settings.h"
+#include "player/win32/CCDPlayWnd.h"
 
 namespace {
 
@@ -134,6 +152,80 @@ int Plain(const char* path, int seconds, int every) {
   return 0;
 }
 
+// The plain program once through the file: the common way to end, a reset and a close
+// as soon as every buffer is marked done.
+int PlainOnce(const char* path, int waitMs, int padMs, DWORD cutBytes) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return 2;
+  HANDLE done = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  WAVEFORMATEX fmt{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
+  HWAVEOUT out;
+  if (::waveOutOpen(&out, WAVE_MAPPER, &fmt, reinterpret_cast<DWORD_PTR>(done), 0, CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+    std::printf("no sound device\n");
+    return 1;
+  }
+  constexpr int kBuffers = 8;
+  constexpr DWORD kBytes = 27 * 2352;
+  std::vector<char> memory(kBuffers * kBytes);
+  WAVEHDR h[kBuffers]{};
+  for (int i = 0; i < kBuffers; ++i) {
+    h[i].lpData = memory.data() + i * kBytes;
+    h[i].dwBufferLength = kBytes;
+    ::waveOutPrepareHeader(out, &h[i], sizeof h[i]);
+    h[i].dwFlags |= WHDR_DONE;
+  }
+  DWORD written = 0;
+  bool more = true;
+  for (;;) {
+    int busy = 0;
+    for (WAVEHDR& b : h) {
+      if (!(b.dwFlags & WHDR_DONE)) {
+        ++busy;
+        continue;
+      }
+      if (!more) continue;
+      DWORD n = static_cast<DWORD>(std::fread(b.lpData, 1, kBytes, f)) / 4 * 4;
+      if (n == 0 && padMs > 0) {
+        n = std::min<DWORD>(kBytes, static_cast<DWORD>(padMs) * 441 / 10 * 4);
+        std::memset(b.lpData, 0, n);
+        padMs = 0;
+      }
+      if (n == 0) {
+        more = false;
+        continue;
+      }
+      b.dwBufferLength = n;
+      b.dwFlags &= ~WHDR_DONE;
+      ::waveOutWrite(out, &b, sizeof b);
+      written += n;
+      ++busy;
+    }
+    if (!busy && !more) break;
+    if (cutBytes) {
+      MMTIME at{};
+      at.wType = TIME_BYTES;
+      ::waveOutGetPosition(out, &at, sizeof at);
+      if (at.u.cb >= cutBytes) {
+        std::printf("once: reset at the position %lu bytes\n", static_cast<unsigned long>(at.u.cb));
+        break;
+      }
+      ::WaitForSingleObject(done, 1);
+      continue;
+    }
+    ::WaitForSingleObject(done, 250);
+  }
+  MMTIME t{};
+  t.wType = TIME_BYTES;
+  ::waveOutGetPosition(out, &t, sizeof t);
+  std::printf("once: %lu bytes written, the position at the last done buffer %lu bytes\n",
+              static_cast<unsigned long>(written), static_cast<unsigned long>(t.u.cb));
+  if (waitMs > 0) ::Sleep(static_cast<DWORD>(waitMs));
+  ::waveOutReset(out);
+  for (WAVEHDR& b : h) ::waveOutUnprepareHeader(out, &b, sizeof b);
+  ::waveOutClose(out);
+  return 0;
+}
+
 // The player's engine on the image drive of one cue sheet, its disc read.
 struct ImageEngine {
   std::unique_ptr<deck::System> sys;
@@ -174,6 +266,71 @@ int ImageDrive(const char* cue, int seconds, std::uint32_t lba) {
     ::Sleep(200);
   }
   engine.Stop();
+  return 0;
+}
+
+// The player window over the image drive, digital playback on, playing its list to the
+// end on its own 200 ms poll timer, as a user hears it.
+int Ending(const char* cue, const char* order) {
+  HKEY key;
+  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, deck::kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
+      ERROR_SUCCESS) {
+    const DWORD on = 1;
+    ::RegSetValueExA(key, "DIGITALPLAY", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4);
+    ::RegCloseKey(key);
+  }
+  deck::emu::ProductOptions options;
+  options.images = {cue};
+  std::unique_ptr<deck::System> sys = deck::emu::MakeProductSystem(options);
+  auto player = std::make_unique<deck::CCDPlayWnd>(*sys);
+  if (!player->InitPlayer()) return 2;
+  deck::PlayerModel& model = player->model();
+  if (model.disc.tracks.empty()) return 2;
+  model.SetRepeatMode(deck::RepeatOff);
+  model.SetIntroMode(deck::IntroModeOff);
+  if (std::string(order) == "normal") {
+    model.SetPlayOrder(deck::PlayOrderNormal);
+  } else {
+    model.disc.programOrder.clear();
+    for (const char* p = order; *p;) {
+      model.disc.programOrder.push_back(std::atoi(p) - 1);
+      while (*p && *p != ',') ++p;
+      if (*p) ++p;
+    }
+    model.SetPlayOrder(deck::PlayOrderProgram);
+  }
+  const std::int32_t base = model.disc.tracks[0].start;  // the engine's address of LBA 0
+  const double t0 = Now();
+  ::SendMessageW(player->hwnd(), WM_COMMAND, deck::cmd::Play, 0);
+  if (!player->engine().DigitalPlayback()) {
+    std::printf("no sound device\n");
+    return 1;
+  }
+  int shownTrack = 0;
+  double stoppedAt = 0;
+  bool played = false;
+  while (!stoppedAt || Now() - stoppedAt < 2000) {
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&m);
+      ::DispatchMessageW(&m);
+    }
+    const deck::StreamPosition p = player->engine().Streamer()->Where();
+    if (model.currentTrack.number != shownTrack || (p.state == deck::StreamState::Playing && !played)) {
+      shownTrack = model.currentTrack.number;
+      std::printf("track %d at %.1f ms, stream from %u to %u\n", shownTrack, Now() - t0, p.start, p.end);
+    }
+    if (p.state == deck::StreamState::Playing) played = true;
+    if (played && !stoppedAt && model.lastState == deck::StateStopped) {
+      stoppedAt = Now();
+      std::printf("stopped at %.1f ms, the stream %s at sector %u\n", stoppedAt - t0,
+                  p.state == deck::StreamState::Ended ? "ended" : "cut", p.sector);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  std::printf("base %ld\n", static_cast<long>(base));
+  std::fflush(stdout);
+  player.reset();
   return 0;
 }
 
@@ -247,13 +404,17 @@ int Engine(const char* cue, int seconds, bool digital, int every) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
+  if (argc < 4 && !(argc >= 3 && std::string(argv[1]) == "once")) {
     std::printf("usage: soundbench plain|digital|analogue FILE SECONDS [EVERY] | image FILE SECONDS LBA\n");
     return 2;
   }
   const std::string mode = argv[1];
   const int seconds = std::atoi(argv[3]);
   const int every = argc > 4 ? std::atoi(argv[4]) : 0;
+  if (mode == "once")
+    return PlainOnce(argv[2], argc > 3 ? std::atoi(argv[3]) : 0, argc > 4 ? std::atoi(argv[4]) : 0,
+                     argc > 5 ? static_cast<DWORD>(std::atol(argv[5])) * 2352 : 0);
+  if (mode == "ending") return Ending(argv[2], argv[3]);
   if (mode == "plain") return Plain(argv[2], seconds, every);
   if (mode == "image") return ImageDrive(argv[2], seconds, static_cast<std::uint32_t>(every));
   if (mode == "digital" || mode == "analogue") return Engine(argv[2], seconds, mode == "digital", every);
