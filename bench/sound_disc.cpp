@@ -38,16 +38,25 @@ long ProcStatus(const char* key) {
   return -1;
 }
 
-// Compares what is heard with the disc, sector by sector, without keeping it.
+// Compares what is heard with the disc, sector by sector, without keeping it; after the
+// disc's end only silence.
 struct Checker {
-  std::uint64_t at = 0;  // bytes heard
+  std::uint64_t end = 0;  // the disc's bytes
+  std::uint64_t at = 0;   // bytes heard
   std::uint64_t wrong = 0;
   std::uint32_t cached = ~0u;
   std::uint8_t sector[emu::kSectorBytes];
   void operator()(const std::uint8_t* bytes, std::size_t n) {
     while (n) {
+      if (at >= end) {
+        wrong += *bytes++ != 0;
+        --n;
+        ++at;
+        continue;
+      }
       const std::uint32_t lba = static_cast<std::uint32_t>(at / emu::kSectorBytes);
-      const std::size_t in = at % emu::kSectorBytes, take = std::min<std::size_t>(n, emu::kSectorBytes - in);
+      const std::size_t in = at % emu::kSectorBytes;
+      const std::size_t take = std::min<std::size_t>(n, std::min<std::uint64_t>(emu::kSectorBytes - in, end - at));
       if (lba != cached) {
         emu::FillPatternSector(lba, sector);
         cached = lba;
@@ -71,7 +80,9 @@ void BM_WholeDiscDigitally(benchmark::State& state) {
     emu::EmulatedSystem sys(clock, b.Build());
     sys.PutFile(sys.ModulePath(), std::string("MZ"));
     test::SoundRecorder sound(clock);
+    const std::uint64_t wholeDisc = std::uint64_t{kTracks} * kTrackSectors * emu::kSectorBytes;
     auto checker = std::make_shared<Checker>();
+    checker->end = wholeDisc;
     sound.SetListener([checker](const std::uint8_t* p, std::size_t n) { (*checker)(p, n); });
     DatabaseTitleStore titles(sys);
     CdEngine engine({sound, sys}, titles);
@@ -113,8 +124,9 @@ void BM_WholeDiscDigitally(benchmark::State& state) {
       }
     } while (s.state == StatePlaying && polls < 30000);
     const test::Heard heard = sound.heard();
-    const std::uint64_t wholeDisc = std::uint64_t{kTracks} * kTrackSectors * emu::kSectorBytes;
-    if (checker->at != wholeDisc || checker->wrong != 0 || heard.gaps.size() > 1)
+    // The disc, then the block of silence after a play's end.
+    if (checker->at != wholeDisc + std::uint64_t{PcmStreamer::kBlockSectors} * emu::kSectorBytes ||
+        checker->wrong != 0 || heard.gaps.size() > 1)
       state.SkipWithError("what was heard is not the disc");
     state.counters["heard_MB"] = static_cast<double>(checker->at) / 1e6;
     state.counters["wrong_bytes"] = static_cast<double>(checker->wrong);

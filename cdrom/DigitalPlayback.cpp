@@ -14,6 +14,9 @@ namespace {
 // track to go on from the one playing: the poll starts the next track about 3 frames
 // before the end, later when it was held up.
 constexpr std::uint32_t kJoinBefore = 75, kJoinAfter = 38;
+// A stop this close before the end of the track heard lets that end be heard: the poll
+// stops play at the end of the play list about 3 frames before the track's end.
+constexpr std::uint32_t kFinishBefore = 6;
 
 bool DriveGone(CdResult r) { return r == CdNotReady || r == CdMediaChanged; }
 
@@ -51,7 +54,7 @@ DigitalTransport::DigitalTransport(CdEngine& engine, PcmStreamer& streamer, Mute
       source_(engine) {}
 
 DigitalTransport::~DigitalTransport() {
-  if (active_) streamer_.Stop();
+  if (active_ || finishing_) streamer_.Stop();
 }
 
 const TocEntry* DigitalTransport::TrackAt(std::int32_t address) const {
@@ -98,7 +101,7 @@ Carried DigitalTransport::Play(std::uint32_t start, std::uint32_t length) {
   const std::uint32_t lba = start - static_cast<std::uint32_t>(offset_);
   const std::uint32_t end = AudioEnd(lba, lba + length);
   if (!CanStream(lba)) {
-    if (active_) Stop();
+    if (active_ || finishing_) Halt();
     Lock g(device_);
     DriveTransport* t = Own(EngineOp::Play);
     return t ? t->Play(start, length) : kNotCarried;
@@ -108,6 +111,7 @@ Carried DigitalTransport::Play(std::uint32_t start, std::uint32_t length) {
   source_.SetSpeedBeforeNextRead();
   streamer_.Play(source_, lba, end);
   active_ = true;
+  finishing_ = false;
   return CdSuccess;
 }
 
@@ -123,10 +127,26 @@ Carried DigitalTransport::Pause(bool pause) {
   return t ? t->Pause(pause) : kNotCarried;
 }
 
+std::optional<std::uint32_t> DigitalTransport::FinishingEnd() {
+  const StreamPosition p = streamer_.Where();
+  if (p.state != StreamState::Playing) return std::nullopt;
+  const TocEntry* t = TrackAt(static_cast<std::int32_t>(p.sector) + offset_);
+  if (!t) return std::nullopt;
+  const std::int64_t end = std::int64_t{t->start} + t->length - offset_;
+  if (end <= p.sector || end - p.sector > kFinishBefore) return std::nullopt;
+  return static_cast<std::uint32_t>(std::min<std::int64_t>(end, p.end));
+}
+
 Carried DigitalTransport::Stop() {
   if (active_) {
-    streamer_.Stop();
     active_ = false;
+    if (const std::optional<std::uint32_t> end = FinishingEnd()) {
+      // The drive answers for the player from here on while the track's end plays out.
+      streamer_.FinishAt(*end);
+      finishing_ = true;
+    } else {
+      streamer_.Stop();
+    }
     return CdSuccess;
   }
   Lock g(device_);
@@ -134,11 +154,14 @@ Carried DigitalTransport::Stop() {
   return t ? t->Stop() : kNotCarried;
 }
 
+void DigitalTransport::Halt() {
+  streamer_.Stop();
+  active_ = false;
+  finishing_ = false;
+}
+
 Carried DigitalTransport::Seek(std::uint32_t address) {
-  if (active_) {
-    streamer_.Stop();
-    active_ = false;
-  }
+  if (active_) Halt();
   Lock g(device_);
   DriveTransport* t = Own(EngineOp::Seek);
   return t ? t->Seek(address) : kNotCarried;
@@ -170,7 +193,7 @@ Carried DigitalTransport::Status(StatusReading& out) {
 void DigitalTransport::HandOverToDrive() {
   if (!active_) return;
   const StreamPosition p = streamer_.Where();
-  Stop();
+  Halt();
   if (p.state != StreamState::Playing || p.sector >= p.end) return;
   Lock g(device_);
   if (DriveTransport* t = Own(EngineOp::Play)) t->Play(p.sector + static_cast<std::uint32_t>(offset_), p.end - p.sector);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "cdrom/EngineTransports.h"
@@ -74,6 +75,11 @@ class DigitalTransport : public DriveTransport {
   bool Continues(std::uint32_t lba, std::uint32_t end);
   const TocEntry* TrackAt(std::int32_t address) const;
   bool CanStream(std::uint32_t lba);
+  // Where a stop now lets play end: the end of the track heard when that is only a few
+  // frames away.
+  std::optional<std::uint32_t> FinishingEnd();
+  // Silences the stream at once.
+  void Halt();
 
   CdEngine& engine_;
   PcmStreamer& streamer_;
@@ -83,6 +89,7 @@ class DigitalTransport : public DriveTransport {
   DiscAudioSource source_;
   std::vector<TocEntry> tracks_;
   bool active_ = false;  // a play of ours is under way (playing, paused or just ended)
+  bool finishing_ = false;  // stopped, and the end of its track still playing out
 };
 
 }  // namespace deck

@@ -5,8 +5,15 @@
 // is what the device has played, not what was read. Commands (play, pause, resume, stop,
 // the position) never wait on a read, except that stopping and changing the source
 // return only once the old source is no longer being read.
+//
+// A play's end is followed by a block of silence, and the play counts as ended only once
+// that has played too: a device whose queue runs empty may stop at once and drop what it
+// still holds (Wine stops its PulseAudio stream as soon as the last buffer is marked done,
+// about 0.1 s before that buffer's end is heard), and closing or resetting it early would
+// do the same.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -29,7 +36,8 @@ enum class StreamState { Idle, Playing, Paused, Ended, Gone };
 
 struct StreamPosition {
   StreamState state = StreamState::Idle;
-  std::uint32_t sector = 0;  // the sector being heard (the play's end once it ended)
+  // The sector being heard: below the play's end until it ended, then the end.
+  std::uint32_t sector = 0;
   std::uint32_t start = 0, end = 0;
 };
 
@@ -52,6 +60,12 @@ class PcmStreamer {
   void Pause();
   void Resume();
   void Stop();
+  // Ends the play at lba (a sector ahead of what is heard) instead of its end, without
+  // cutting off what comes before it: what is queued up to lba plays out. When sectors
+  // past lba are queued already, the device is reset once its position reaches lba, or
+  // at the latest once the block holding lba has played out, for a device whose position
+  // does not move.
+  void FinishAt(std::uint32_t lba);
   StreamPosition Where();
   // Sectors read ahead of the one being heard.
   std::uint32_t ReadAhead();
@@ -64,6 +78,11 @@ class PcmStreamer {
   bool CanRead() const;
   void WaitForRead(Lock& held);
   StreamPosition WhereLocked();
+  bool CanQueueTail() const;
+  // Resets the device when the play reached its cut; else how long to wait for it (ms).
+  unsigned CutWhenReached();
+  void ResetDevice();
+  void ForgetPlayed();
 
   std::unique_ptr<PcmDevice> device_;
   ThreadEvent wake_;      // a command, or a block played out
@@ -74,6 +93,10 @@ class PcmStreamer {
   SectorSource* source_ = nullptr;
   StreamState state_ = StreamState::Idle;
   std::uint32_t start_ = 0, next_ = 0, end_ = 0;
+  bool tail_ = false;  // the silence after the end is queued (or not needed any more)
+  bool cut_ = false;   // sectors past the end are queued: the device is reset at cutAt_
+  std::uint64_t cutAt_ = 0;  // bytes into the play
+  std::deque<std::uint32_t> queuedStarts_;  // the first sector of each block the device holds, oldest first
   std::uint32_t generation_ = 0;  // a new play or stop makes a read under way stale
   std::uint64_t idlePasses_ = 0;
   bool reading_ = false;

@@ -128,7 +128,7 @@ TEST(DigitalPlayback, PlayEndsBeforeTheDataTrackAndThenReadsAsStopped) {
   d.Play(kDataTrack - 75);
   d.Listen(3000);
   Heard h = d.heard();
-  EXPECT_EQ(h.bytes, DiscSectors(kDataTrack - 75, 75));
+  EXPECT_EQ(h.bytes, ThenSilence(DiscSectors(kDataTrack - 75, 75)));
   DriveStatus s = d.Status();
   EXPECT_EQ(s.state, StateStopped);
   EXPECT_EQ(s.absolute, static_cast<std::int32_t>(d.base + kDataTrack));

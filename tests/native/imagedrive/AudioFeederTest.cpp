@@ -13,6 +13,7 @@ namespace deck::emu::test {
 namespace {
 
 using deck::test::DiscSectors;
+using deck::test::ThenSilence;
 using deck::test::Heard;
 using deck::test::SoundRecorder;
 
@@ -69,7 +70,7 @@ TEST_F(Feeding, TheDrivesOwnPlayIsHeardFromExactlyThePlayPositionToItsEndAndHold
   EXPECT_EQ(sound.openNow(), 1u);
   Listen(3000);
   Heard h = sound.heard();
-  EXPECT_EQ(h.bytes, DiscSectors(kTrack2 - 30, 120));  // the first sectors are not lost
+  EXPECT_EQ(h.bytes, ThenSilence(DiscSectors(kTrack2 - 30, 120)));  // the first sectors are not lost
   EXPECT_TRUE(h.gaps.empty() || h.gaps.front() == h.bytes.size());
   EXPECT_EQ(cd.drive.PeekAudioStatus(), AudioStatus::Completed);
   EXPECT_EQ(sound.openNow(), 0u);  // an idle drive holds no device
@@ -107,7 +108,7 @@ TEST_F(Feeding, WhenTheSoundTrailsTheClockThePositionFollowsTheSound) {
   Listen(1000);
   EXPECT_EQ(cd.drive.PeekAudioStatus(), AudioStatus::Completed);
   Heard h = sound.heard();
-  EXPECT_EQ(h.bytes, DiscSectors(kTrack2, 300));
+  EXPECT_EQ(h.bytes, ThenSilence(DiscSectors(kTrack2, 300)));
   EXPECT_EQ(h.gaps, (std::vector<std::size_t>{std::size_t{193} * kSectorBytes, h.bytes.size()}));  // and at the end
 }
 

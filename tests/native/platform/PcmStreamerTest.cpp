@@ -66,13 +66,108 @@ TEST_F(Streaming, PlaysTheSectorsFromTheStartInOrderAndReadsInLargeBlocks) {
   EXPECT_LE(source.reads, 2 + (225 + kPcmBlocks * PcmStreamer::kBlockSectors) / PcmStreamer::kBlockSectors);
 }
 
-TEST_F(Streaming, EndsAfterTheLastSectorIsHeard) {
+// The device is never left to run empty right at the end (Wine stops its stream then and
+// drops what PulseAudio still holds): a block of silence follows, and the play ends only
+// once that has played too, never showing the end while sound is still queued.
+TEST_F(Streaming, EndsOnlyAfterTheLastSectorAndTheSilenceAfterItAreHeard) {
   streamer.Play(source, 10, 40);
-  Listen(1000);
+  Listen(30 * kSectorMs / 3);
   EXPECT_EQ(sound.heard().bytes, Sectors(10, 30));
-  const StreamPosition p = streamer.Where();
+  StreamPosition p = streamer.Where();
+  EXPECT_EQ(p.state, StreamState::Playing);
+  EXPECT_EQ(p.sector, 39u);
+  Listen(1000);
+  Heard h = sound.heard();
+  EXPECT_EQ(h.bytes, ThenSilence(Sectors(10, 30)));
+  EXPECT_EQ(h.resets.size(), 1u);  // the play's start only
+  p = streamer.Where();
   EXPECT_EQ(p.state, StreamState::Ended);
   EXPECT_EQ(p.sector, 40u);
+}
+
+// Finishing early: what is queued before the new end plays out, nothing after it is heard,
+// and the play ends there.
+TEST_F(Streaming, FinishingAtASectorPlaysUpToItExactly) {
+  const struct {
+    const char* what;
+    std::uint32_t at;  // the new end; what is read ahead reaches past 200 after the first second
+    bool reset;        // sectors past the end were queued: the device is reset there
+  } cases[] = {{"beyond what was read", 400, false}, {"inside what is queued", 100, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    emu::ManualClock clock;
+    SoundRecorder sound{clock};
+    PcmStreamer streamer{sound};
+    streamer.Play(source, 0, 7500);
+    auto listen = [&](std::uint32_t ms) {
+      for (std::uint32_t t = 0; t < ms; t += 10) {
+        streamer.Settle();
+        clock.Advance(10);
+      }
+      streamer.Settle();
+    };
+    listen(1000);
+    streamer.FinishAt(c.at);
+    const std::uint32_t reads = source.reads;
+    listen(6000);
+    Heard h = sound.heard();
+    const std::vector<std::uint8_t> want = Sectors(0, c.at);
+    if (c.reset) {
+      // Reset as soon as the thread saw the position there: at most one step later.
+      ASSERT_GE(h.bytes.size(), want.size());
+      EXPECT_LE(h.bytes.size(), want.size() + kPcmBytesPerSecond / 100);
+      EXPECT_EQ(std::vector<std::uint8_t>(h.bytes.begin(), h.bytes.begin() + want.size()), want);
+      EXPECT_EQ(h.resets.size(), 2u);
+      EXPECT_EQ(source.reads, reads);
+    } else {
+      EXPECT_EQ(h.bytes, ThenSilence(want));
+      EXPECT_EQ(h.resets.size(), 1u);
+    }
+    EXPECT_EQ(streamer.Where().state, StreamState::Ended);
+    EXPECT_EQ(streamer.Where().sector, c.at);
+  }
+}
+
+// A device whose position never moves: the cut comes once the block holding the end has
+// played out, not never.
+TEST_F(Streaming, FinishingOnADeviceWithoutAPositionCutsOnceTheBlockHoldingTheEndPlayed) {
+  struct NoPosition : SoundOutput {
+    SoundOutput& real;
+    explicit NoPosition(SoundOutput& r) : real(r) {}
+    struct Device : PcmDevice {
+      std::unique_ptr<PcmDevice> d;
+      bool Queue(const std::uint8_t* data, std::uint32_t bytes) override { return d->Queue(data, bytes); }
+      std::uint32_t QueuedBlocks() override { return d->QueuedBlocks(); }
+      void Pause() override { d->Pause(); }
+      void Resume() override { d->Resume(); }
+      void Reset() override { d->Reset(); }
+      std::uint64_t PlayedBytes() override { return 0; }
+    };
+    std::unique_ptr<PcmDevice> OpenPcm(ThreadEvent& played) override {
+      auto dev = std::make_unique<Device>();
+      dev->d = real.OpenPcm(played);
+      return dev;
+    }
+  };
+  emu::ManualClock clock;
+  SoundRecorder sound{clock};
+  NoPosition stuck{sound};
+  PcmStreamer streamer{stuck};
+  streamer.Play(source, 0, 7500);
+  for (int i = 0; i < 100; ++i) {
+    streamer.Settle();
+    clock.Advance(10);
+  }
+  streamer.FinishAt(100);  // in the block of sectors 85 to 111 (4, then 27 a block)
+  for (int i = 0; i < 600; ++i) {
+    streamer.Settle();
+    clock.Advance(10);
+  }
+  streamer.Settle();
+  const std::size_t heard = sound.heard().bytes.size();
+  EXPECT_GE(heard, std::size_t{112} * kPcmSectorBytes);
+  EXPECT_LE(heard, std::size_t{112} * kPcmSectorBytes + kPcmBytesPerSecond / 100);
+  EXPECT_EQ(streamer.Where().state, StreamState::Ended);
 }
 
 TEST_F(Streaming, PauseHoldsThePositionAndResumeLosesAndDoublesNothing) {

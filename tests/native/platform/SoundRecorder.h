@@ -23,6 +23,13 @@ inline std::vector<std::uint8_t> DiscSectors(std::uint32_t lba, std::uint32_t co
   return v;
 }
 
+// What a play that runs to its end sounds like: its bytes, then the block of silence the
+// streamer queues after them so that the device does not run empty at the end.
+inline std::vector<std::uint8_t> ThenSilence(std::vector<std::uint8_t> v) {
+  v.resize(v.size() + std::size_t{PcmStreamer::kBlockSectors} * kPcmSectorBytes);
+  return v;
+}
+
 struct Heard {
   std::vector<std::uint8_t> bytes;  // empty while the bytes go to a listener instead
   std::size_t total = 0;            // bytes played, kept or not

@@ -21,6 +21,7 @@ namespace {
 using test::DiscSectors;
 using test::Heard;
 using test::SoundRecorder;
+using test::ThenSilence;
 
 // Tracks of 20, 30 and 25 seconds from LBA 0; drive D: on Windows 2000 (the class driver
 // gives the TOC, so addresses are LBA + 150).
@@ -67,11 +68,15 @@ struct DigitalPlayer {
     model->ChooseInitialDrive();
     model->Poll();
   }
-  // The 200 ms poll, with the streamer caught up before each tick.
+  // The 200 ms poll; the streamer's thread is caught up every kStepMs, as often as a
+  // thread waiting for a time is woken.
+  static constexpr std::uint32_t kStepMs = 20;
   void Run(std::uint32_t ms) {
     for (std::uint32_t t = 0; t < ms; t += 200) {
-      if (PcmStreamer* s = engine->Streamer()) s->Settle();
-      clock.Advance(200);
+      for (std::uint32_t step = 0; step < 200; step += kStepMs) {
+        if (PcmStreamer* s = engine->Streamer()) s->Settle();
+        clock.Advance(kStepMs);
+      }
       if (PcmStreamer* s = engine->Streamer()) s->Settle();
       model->Poll();
     }
@@ -207,6 +212,12 @@ TEST(DigitalPlayer, TheEndOfTheLastTrackStopsOrRepeatsAsTheModeSays) {
       EXPECT_EQ(p.view.trackNumber, 1);  // cued
     }
     const std::size_t lastTrack = std::size_t{kLeadOut - kTrack3} * kPcmSectorBytes;
+    if (c.then == kLeadOut) {
+      // The end of the list: the stop that comes about 3 frames early lets the rest of the
+      // track be heard, to its last sample.
+      EXPECT_EQ(Bytes(h.bytes, third, h.bytes.size() - third), ThenSilence(DiscSectors(kTrack3, kLeadOut - kTrack3)));
+      continue;
+    }
     EXPECT_GE(again - third, lastTrack - 5 * kPcmSectorBytes);
     EXPECT_LE(again - third, lastTrack);
     EXPECT_EQ(Bytes(h.bytes, third, again - third), Bytes(DiscSectors(kTrack3, kLeadOut - kTrack3), 0, again - third));
@@ -214,7 +225,9 @@ TEST(DigitalPlayer, TheEndOfTheLastTrackStopsOrRepeatsAsTheModeSays) {
 }
 
 // Random order: each entry is heard from its first sample to about its end; where the
-// order happens to follow the disc, the next track goes on without a break.
+// order happens to follow the disc, the next track goes on without a break. The last
+// entry is heard to its end, and what follows it on the disc only for as long as the
+// streamer's thread takes to wake.
 TEST(DigitalPlayer, RandomOrderPlaysEachEntryFromItsFirstSample) {
   DigitalPlayer p;
   p.model->SetPlayOrder(PlayOrderRandom);
@@ -232,13 +245,16 @@ TEST(DigitalPlayer, RandomOrderPlaysEachEntryFromItsFirstSample) {
     const TrackInfo& t = p.model->disc.tracks[order[i]];
     const std::size_t whole = std::size_t(t.length) * kPcmSectorBytes;
     std::size_t n = whole;
-    if (i + 1 == order.size() || order[i + 1] != order[i] + 1) {
+    const bool last = i + 1 == order.size();
+    if (last || order[i + 1] != order[i] + 1) {
       const auto next = std::upper_bound(h.resets.begin(), h.resets.end(), at);
       n = (next == h.resets.end() ? h.bytes.size() : *next) - at;
     }
-    EXPECT_GE(n, whole - 5 * kPcmSectorBytes);
-    EXPECT_LE(n, whole);
-    EXPECT_EQ(Bytes(h.bytes, at, n), Bytes(DiscSectors(static_cast<std::uint32_t>(t.start - base), t.length), 0, n));
+    const std::size_t wake = std::size_t{kPcmBytesPerSecond} * DigitalPlayer::kStepMs / 1000;
+    EXPECT_GE(n, last ? whole : whole - 5 * kPcmSectorBytes);
+    EXPECT_LE(n, last ? whole + wake : whole);
+    EXPECT_EQ(Bytes(h.bytes, at, n),
+              Bytes(DiscSectors(static_cast<std::uint32_t>(t.start - base), t.length + 1), 0, n));
     at += n;
   }
   EXPECT_EQ(at, h.bytes.size());
@@ -260,10 +276,7 @@ TEST(DigitalPlayer, ADiscChangedDuringPlayPlaysByItsOwnTracks) {
   p.model->Play();
   p.Run(16000);
   Heard h = p.heard();
-  const std::size_t n = (h.bytes.size() - before) / kPcmSectorBytes;
-  EXPECT_GE(n, 995u);
-  EXPECT_LE(n, 1000u);
-  EXPECT_EQ(Slice(h.bytes, before / kPcmSectorBytes, n), DiscSectors(0, static_cast<std::uint32_t>(n)));
+  EXPECT_EQ(Bytes(h.bytes, before, h.bytes.size() - before), ThenSilence(DiscSectors(0, 1000)));
   EXPECT_EQ(p.view.status, "StatusStop");
 }
 
