@@ -64,6 +64,19 @@ std::string FolderText(NameCode code, const std::string& path) {
   return path.substr(0, path.size() - 1);
 }
 
+namespace {
+// Windows makes a folder typed as "C:\WAV. " without its trailing dots and spaces; the
+// files' paths must name the folder it made. "." and ".." are left as they are.
+std::string WithoutTrailingDots(NameCode code, std::string f) {
+  const std::size_t sep = LastSeparator(code, f);
+  const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
+  const std::string last = f.substr(start);
+  if (last == "." || last == "..") return f;
+  while (f.size() > start && (f.back() == '.' || f.back() == ' ')) f.pop_back();
+  return f;
+}
+}  // namespace
+
 std::string NormaliseFolder(NameCode code, const std::string& typed, const std::string& currentDirectory,
                             char driveLetter) {
   std::string f = typed;
@@ -76,7 +89,7 @@ std::string NormaliseFolder(NameCode code, const std::string& typed, const std::
     std::string root = std::string(1, Upper(letter)) + ":\\";
     f = root + (f.front() == '\\' ? f.substr(1) : f);
   }
-  return FolderText(code, f);
+  return FolderText(code, WithoutTrailingDots(code, FolderText(code, f)));
 }
 
 PathKind KindOf(Files& files, const std::string& path) {

@@ -51,6 +51,13 @@ TEST(FolderTexts, TrailingBackslashAndDriveRoots) {
       // 0x95 0x5C is one double-byte character whose trail byte is a backslash.
       {"C:\\\x95\x5C", "C:\\", 'C', "C:\\\x95\x5C"},
       {"C:\\\x95\x5C\\", "C:\\", 'C', "C:\\\x95\x5C"},
+      // Windows makes a folder typed with trailing dots and spaces without them; the
+      // files' paths must name that folder.
+      {"C:\\WAV. ", "C:\\", 'C', "C:\\WAV"},
+      {"C:\\WAV .\\", "C:\\", 'C', "C:\\WAV"},
+      {"C:\\WAV\\ ", "C:\\", 'C', "C:\\WAV"},
+      {"C:\\WAV\\..", "C:\\", 'C', "C:\\WAV\\.."},
+      {"C:\\. ", "C:\\", 'C', "C:\\"},
   };
   for (const Case& c : cases) EXPECT_EQ(NormaliseFolder(NameCode::Cp932, c.typed, c.current, c.drive), c.folder) << c.typed;
   // UTF-8 "C:\プ\": its trailing backslash goes (read as code page 932 it would stay).
