@@ -30,6 +30,8 @@ SIZE FrameSize() {
   return size;
 }
 
+bool IsTopmost(HWND w) { return (ui::GetLong(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
 player::Indicator FaceIndicator(ModeIndicator which) {
   switch (which) {
     case ModeIndicator::DisplayMode: return player::Indicator::DisplayMode;
@@ -152,7 +154,11 @@ void CCDPlayWnd::PlaceWindow() {
                  desk.top + (desk.bottom - desk.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CCDPlayWnd::ApplyTopmost() { SetTopmost(settings_.Test(FlagAlwaysOnTop)); }
+void CCDPlayWnd::ApplyTopmost() {
+  const bool on = settings_.Test(FlagAlwaysOnTop);
+  // The window is made without the topmost style: off, there is nothing to change.
+  if (on || IsTopmost(hwnd())) SetTopmost(on);
+}
 
 LRESULT CCDPlayWnd::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kMsgDeckPlayer && kMsgDeckPlayer != 0) {
@@ -274,8 +280,6 @@ void CCDPlayWnd::SwitchLayout(bool mini) { face_.SwitchLayout(mini); }
 void CCDPlayWnd::Minimise() { ::ShowWindow(hwnd(), SW_MINIMIZE); }
 void CCDPlayWnd::Close() { ui::Post(hwnd(), WM_CLOSE, 0, 0); }
 namespace {
-bool IsTopmost(HWND w) { return (ui::GetLong(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
-
 BOOL CALLBACK CollectOwned(HWND h, LPARAM into) {
   auto& owned = *reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(into);
   if (::GetWindow(h, GW_OWNER) == owned.first) owned.second.push_back(h);

@@ -212,7 +212,10 @@ void PlayerFace::SwitchLayout(bool mini) {
   } else {
     RECT r;
     GetWindowRect(c.window, &r);
-    SetWindowPos(c.window, nullptr, r.left, r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A window made at the frame's size is left as it is (under Wine a move to where the
+    // window already is costs as much as a real one).
+    if (r.right - r.left != w || r.bottom - r.top != h)
+      SetWindowPos(c.window, nullptr, r.left, r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   // The region's right and bottom edges are exclusive, so it spans the whole bitmap.
   HRGN region = CreateRoundRectRgn(0, 0, w + 1, h + 1, f.cornerEllipse, f.cornerEllipse);

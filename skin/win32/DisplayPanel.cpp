@@ -1,6 +1,7 @@
 #include "skin/win32/DisplayPanel.h"
 
 #include "platform/TextCodec.h"
+#include "ui/win32/Calls.h"
 #include "ui/win32/ShownText.h"
 
 namespace deck::skin {
@@ -115,7 +116,7 @@ bool DisplayPanel::DrawImage(const std::string& name, const Rect& r, bool draw) 
 void DisplayPanel::Repaint(const Rect& r) {
   if (!hwnd() || r.empty()) return;
   RECT rc{r.left, r.top, r.right, r.bottom};
-  RedrawWindow(hwnd(), &rc, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ui::RedrawShown(hwnd(), &rc);
 }
 
 LRESULT DisplayPanel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -63,7 +63,7 @@ void PositionBar::SetPos(int value, bool redraw) {
 }
 
 void PositionBar::Redraw() {
-  if (hwnd()) RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ui::RedrawShown(hwnd());
 }
 
 void PositionBar::Post(WPARAM phase) {

@@ -49,22 +49,31 @@ bool SkinButton::LoadImages(const std::string& normal, const std::string& presse
   const std::string* names[4] = {&normal, &pressed, &focused, &disabled};
   for (int i = 0; i < 4; ++i) {
     if (names[i]->empty()) continue;
-    slots_[i] = LoadSkinBitmap(*names[i]);
-    if (!slots_[i]) {
+    // The normal image gives the size and the palette; the others are made when first
+    // drawn: most buttons are never pressed, and none is drawn before the window shows.
+    if (i == kNormal) {
+      slots_[i] = LoadSkinBitmap(*names[i]);
+      if (slots_[i]) palette.reset(BuildPalette(slots_[i]));
+    }
+    if (i == kNormal ? !slots_[i] : !SkinBitmapExists(*names[i])) {
       ok = false;
       continue;
     }
     slotNames_[i] = *names[i];
-    if (i == kNormal) palette.reset(BuildPalette(slots_[i]));
   }
   return ok;
+}
+
+HBITMAP SkinButton::Image(Slot s) {
+  if (!slots_[s] && !slotNames_[s].empty()) slots_[s] = LoadSkinBitmap(slotNames_[s]);
+  return slots_[s];
 }
 
 void SkinButton::SetHoverImage(int h) {
   if (h == hoverShown) return;
   const std::string& normal = h ? imageNames[2] : imageNames[0];
   LoadImages(normal, imageNames[1], normal, imageNames[3]);
-  if (hwnd()) RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ui::RedrawShown(hwnd());
   hoverShown = h;
 }
 
@@ -173,13 +182,13 @@ bool SkinButton::OnReflected(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
 }
 
 void SkinButton::Draw(const DRAWITEMSTRUCT& dis) {
-  HBITMAP image = slots_[kNormal];
-  if ((dis.itemState & ODS_SELECTED) && slots_[kPressed])
-    image = slots_[kPressed];
-  else if ((dis.itemState & ODS_FOCUS) && slots_[kFocused])
-    image = slots_[kFocused];
-  else if ((dis.itemState & ODS_DISABLED) && slots_[kDisabled])
-    image = slots_[kDisabled];
+  HBITMAP image = Image(kNormal);
+  if ((dis.itemState & ODS_SELECTED) && Image(kPressed))
+    image = Image(kPressed);
+  else if ((dis.itemState & ODS_FOCUS) && Image(kFocused))
+    image = Image(kFocused);
+  else if ((dis.itemState & ODS_DISABLED) && Image(kDisabled))
+    image = Image(kDisabled);
   if (!image) return;
   HPALETTE oldPalette = nullptr;
   if (palette) {

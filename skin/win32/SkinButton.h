@@ -47,7 +47,8 @@ class SkinButton : public ui::Window {
     notifyMessage = message;
   }
   void SetHoverCursor(int id) { cursorId = id; }
-  // Empty names leave their slot empty. True when every named image loaded.
+  // Empty names leave their slot empty, and so do names of no bitmap. True when every
+  // named image is there.
   bool LoadImages(const std::string& normal, const std::string& pressed, const std::string& focused,
                   const std::string& disabled);
 
@@ -69,6 +70,7 @@ class SkinButton : public ui::Window {
   void EndPress();
   bool PointInside(LPARAM clientPoint) const;
   void Draw(const DRAWITEMSTRUCT& dis);
+  HBITMAP Image(Slot s);  // the slot's bitmap, made on first use
   void FreeImages();
 
   int inside = 1;

@@ -27,6 +27,16 @@ HBITMAP LoadSkinBitmap(const std::string& name) {
   return static_cast<HBITMAP>(ui::LoadNamedImage(name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
+bool SkinBitmapExists(const std::string& name) {
+  if (name.empty()) return false;
+  if (Source()) {
+    HBITMAP b = Source()(name);
+    if (b) DeleteObject(b);
+    return b != nullptr;
+  }
+  return FindResourceA(ui::Module(), name.c_str(), reinterpret_cast<LPCSTR>(RT_BITMAP)) != nullptr;
+}
+
 SIZE BitmapSize(HBITMAP bitmap) {
   BITMAP bm{};
   if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return {0, 0};
@@ -88,9 +98,14 @@ HPALETTE BuildPalette(HBITMAP bitmap) {
 }
 
 HFONT CreateRuleFont(const std::wstring& face, int heightPixels, bool bold) {
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  // Asked once, as the palette: the displays' fonts are made together, and the program
+  // does not follow a change of the resolution while it runs.
+  static const int dpi = [] {
+    HDC screen = GetDC(nullptr);
+    const int d = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return d;
+  }();
   int points = PointSizeForHeight(heightPixels, dpi);
   LOGFONTW lf{};
   lf.lfHeight = -PixelsForPoints(points, dpi);

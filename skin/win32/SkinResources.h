@@ -11,6 +11,8 @@ namespace deck::skin {
 
 // Loads a skin bitmap; the caller owns it. Null when there is no such bitmap.
 HBITMAP LoadSkinBitmap(const std::string& name);
+// Whether there is such a bitmap, without making it (from the resources).
+bool SkinBitmapExists(const std::string& name);
 
 // Replaces where bitmaps come from (tests and the screens tool paint their own); an
 // empty function restores the program's resources.

@@ -68,13 +68,15 @@ bool SpriteLabel::Create(const Params& p) {
 }
 
 void SpriteLabel::SetImage(const std::string& bitmapName) {
+  // The modes and the activation set the image they already show again and again.
+  if (bitmap && bitmapName == name_) return;
   HBITMAP next = LoadSkinBitmap(bitmapName);
   name_ = bitmapName;
   if (hwnd()) ui::Send(hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(next));
   if (bitmap) DeleteObject(bitmap);
   bitmap = next;
   palette.reset(BuildPalette(bitmap));
-  if (hwnd()) RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ui::RedrawShown(hwnd());
 }
 
 void SpriteLabel::Paint(HDC dc) {
@@ -117,7 +119,7 @@ bool TextLabel::Create(HWND parent, DWORD style, const RECT& rect, int id, int t
 
 void TextLabel::SetText(const std::string& text932) {
   text_ = text932;
-  if (hwnd()) RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ui::RedrawShown(hwnd());
 }
 
 void TextLabel::SetFont(const std::wstring& face, bool bold) {

@@ -35,6 +35,10 @@ void SetProperty(HWND w, const char* name, HANDLE value) { ::SetPropA(w, name, v
 void RemoveProperty(HWND w, const char* name) { ::RemovePropA(w, name); }
 UINT RegisterMessage(const char* name) { return ::RegisterWindowMessageA(name); }
 
+void RedrawShown(HWND w, const RECT* part) {
+  if (w && ::IsWindowVisible(w)) ::RedrawWindow(w, part, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
 HMENU LoadMenuResource(UINT id) { return ::LoadMenuA(Module(), MAKEINTRESOURCEA(id)); }
 HCURSOR LoadSystemCursor(LPCWSTR id) { return ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(id)); }
 HCURSOR LoadCursorResource(UINT id) { return ::LoadCursorA(Module(), MAKEINTRESOURCEA(id)); }

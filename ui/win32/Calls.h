@@ -26,6 +26,11 @@ void SetProperty(HWND w, const char* name, HANDLE value);
 void RemoveProperty(HWND w, const char* name);
 UINT RegisterMessage(const char* name);
 
+// Redraws the window (or a part of it) at once when it is on the screen. A window that is
+// not, itself or through a parent, has nothing to redraw now and is painted whole when it
+// is shown; under Wine each redraw costs server requests even then.
+void RedrawShown(HWND w, const RECT* part = nullptr);
+
 // Resources by number or by an ASCII name.
 HMENU LoadMenuResource(UINT id);
 HCURSOR LoadSystemCursor(LPCWSTR id);  // IDC_*
