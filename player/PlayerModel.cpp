@@ -125,9 +125,13 @@ void PlayerModel::SwitchSound(bool digital) {
   engine_.GetStatus(status);
   engine_.SetDigitalPlayback(digital);
   engine_.OpenSoundDevice();  // asked for just now: a missing device is told at once
-  if (status.state == StatePlaying) {
+  if (status.state == StatePlaying || status.state == StatePaused) {
     const std::uint32_t at = static_cast<std::uint32_t>(status.absolute);
-    if (at < endOfDisc) engine_.Play(at, endOfDisc - at);
+    if (at < endOfDisc) {
+      engine_.Play(at, endOfDisc - at);
+      // A paused play waits on the other path at the same place for its resume.
+      if (status.state == StatePaused) engine_.Pause(1);
+    }
   }
   ShowNoSoundNotice();
   view_.StartPollTimer();

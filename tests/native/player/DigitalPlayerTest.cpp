@@ -318,6 +318,40 @@ TEST(DigitalPlayer, TurningItOffInTheOptionsGoesOnPlayingThroughTheDrive) {
   EXPECT_EQ(p.view.status, "StatusPlay");
 }
 
+// A pause outlives the switch either way: the other path waits at the paused place, the
+// display holds its time, and the resume goes on from there.
+TEST(DigitalPlayer, APauseSurvivesTurningItOffAndOnInTheOptions) {
+  DigitalPlayer p;
+  p.model->Play();
+  p.Run(2000);
+  p.model->Pause();
+  p.Run(1000);
+  p.model->SwitchSound(false);
+  p.Run(1000);
+  EXPECT_EQ(p.d.PeekAudioStatus(), emu::AudioStatus::Paused);
+  EXPECT_EQ(p.d.HeadLba(), 150u);
+  EXPECT_EQ(p.view.status, "StatusPause");
+  EXPECT_EQ(p.view.seconds, 2);
+  p.model->Pause();
+  p.Run(1000);
+  EXPECT_EQ(p.d.PeekAudioStatus(), emu::AudioStatus::Playing);
+  EXPECT_EQ(p.view.seconds, 3);
+
+  p.model->Pause();
+  p.Run(1000);
+  const std::uint32_t at = p.d.HeadLba();
+  const std::size_t before = p.heard().bytes.size();
+  p.model->SwitchSound(true);
+  p.Run(1000);
+  EXPECT_EQ(p.view.status, "StatusPause");
+  EXPECT_EQ(p.heard().bytes.size(), before);
+  p.model->Pause();
+  p.Run(1000);
+  Heard h = p.heard();
+  EXPECT_EQ(Bytes(h.bytes, before, h.bytes.size() - before), DiscSectors(at, 75));
+  EXPECT_EQ(p.view.status, "StatusPlay");
+}
+
 // Fast forward stays the jumps of the drive's own play; digitally each jump is heard as a
 // short piece from its new place.
 TEST(DigitalPlayer, FastForwardIsHeardAsShortPiecesFromEachNewPlace) {
