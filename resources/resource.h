@@ -109,6 +109,7 @@
 #define IDS_RIP_TRACK_REPAIRED 198
 #define IDS_RIP_TRACK_DAMAGED 199
 #define IDS_OPT_BAD_OFFSET 200
+#define IDS_RIP_JOB_TWICE 201
 #define IDS_NO_SOUND_DEVICE 188
 
 // Track saving dialog, destination dialogs.

@@ -5,6 +5,7 @@
 
 #include "cdrom/DriveDiscovery.h"
 #include "platform/OutputFile.h"
+#include "wavexport/DestinationRules.h"
 
 namespace deck {
 
@@ -171,6 +172,17 @@ bool BuildJobList(Roles<Files, Devices, Process> sys, RipNaming& naming, const D
 int FindRefusedJob(Files& sys, const RipJobList& jobs) {
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (!CheckOutput(sys, jobs[i].path)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int FindJobNamedTwice(Files& sys, const RipJobList& jobs) {
+  const NameCode code = sys.Names();
+  for (std::size_t i = 1; i < jobs.size(); ++i) {
+    const std::string name = wav::UpperAscii(code, jobs[i].path);
+    for (std::size_t j = 0; j < i; ++j) {
+      if (wav::UpperAscii(code, jobs[j].path) == name || SameFile(sys, jobs[j].path, jobs[i].path)) return static_cast<int>(i);
+    }
   }
   return -1;
 }

@@ -89,6 +89,11 @@ bool BuildJobList(Roles<Files, Devices, Process> sys, RipNaming& naming, const D
 // device such as NUL). Nothing is read for a run that would write over them.
 int FindRefusedJob(Files& sys, const RipJobList& jobs);
 
+// The first job that would write the file an earlier job of the run writes (by its name,
+// in any case, or as the same file under another name), -1 when there is none: the later
+// one would replace the earlier track's file.
+int FindJobNamedTwice(Files& sys, const RipJobList& jobs);
+
 // The cluster check over all jobs, per drive. The index of the first job that does not
 // fit, or -1. Paths without a drive letter and drives whose free space cannot be read are
 // not checked: the run reports a full disk if it meets one.

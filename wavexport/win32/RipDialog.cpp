@@ -179,9 +179,13 @@ void RipDialog::StartOrStop() {
   for (std::size_t i = 0; i < rows_.rows().size(); ++i) ShowPath(static_cast<int>(i));
   if (!built) return;
   // An image drive's own files and names that are not files are never written over.
-  if (const int refused = FindRefusedJob(sys_.files, jobs_); refused >= 0) {
-    const RipJob& job = jobs_[refused];
-    const int pressed = ShowOwnedMessage(hwnd(), FormatText(ui::LoadText(IDS_RIP_JOB_REFUSED), WideFromName(sys_.files.Names(), job.path)),
+  // Nor is one track's file replaced by another's of the same run.
+  const int refused = FindRefusedJob(sys_.files, jobs_);
+  const int twice = refused >= 0 ? -1 : FindJobNamedTwice(sys_.files, jobs_);
+  if (refused >= 0 || twice >= 0) {
+    const RipJob& job = jobs_[refused >= 0 ? refused : twice];
+    const UINT text = refused >= 0 ? IDS_RIP_JOB_REFUSED : IDS_RIP_JOB_TWICE;
+    const int pressed = ShowOwnedMessage(hwnd(), FormatText(ui::LoadText(text), WideFromName(sys_.files.Names(), job.path)),
                                          MB_YESNO | MB_ICONEXCLAMATION);
     if (pressed == IDYES) {
       MakeOnlyCurrent(job.row);

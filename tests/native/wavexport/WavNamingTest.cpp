@@ -218,6 +218,27 @@ TEST_F(NamingTest, SaveFileSpaceCheck) {
   }
 }
 
+// Two tracks given one file: the later would replace the earlier's file.
+TEST_F(NamingTest, AFileNamedByTwoJobsIsFound) {
+  const struct {
+    const char* label;
+    std::vector<const char*> paths;
+    int twice;
+  } cases[] = {
+      {"all apart", {"C:\\SAVE\\A.WAV", "C:\\SAVE\\B.WAV", "D:\\SAVE\\A.WAV"}, -1},
+      {"the same in another case", {"C:\\SAVE\\A.WAV", "c:\\save\\a.wav"}, 1},
+      {"the third as the first", {"C:\\A.WAV", "C:\\B.WAV", "C:\\A.WAV"}, 2},
+      // ヂ (83 61) and ア (83 41): their trail bytes differ only in ASCII case.
+      {"double-byte names", {"C:\\\x83\x61.WAV", "C:\\\x83\x41.WAV"}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RipJobList jobs;
+    for (const char* path : c.paths) jobs.push_back({.length = 2, .path = path});
+    EXPECT_EQ(FindJobNamedTwice(sys, jobs), c.twice);
+  }
+}
+
 TEST_F(NamingTest, PreRunClusterCheck) {
   struct Case {
     const char* label;

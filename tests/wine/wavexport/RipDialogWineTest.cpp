@@ -597,6 +597,43 @@ TEST_F(RipDialogTest, TheImagesOwnFilesAreNeverWrittenOver) {
   EXPECT_EQ(rig.sys->FileBytes(Path(2))->size(), 21u);
 }
 
+// A row renamed to another row's file: the later track would replace the earlier one's
+// file, so the run does not start, and No leaves the rows as they were.
+TEST_F(RipDialogTest, TwoTracksGivenOneFileAreRefused) {
+  // The file dialog looks at the real folder; the emulated machine has the same one.
+  wchar_t tmp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, tmp);
+  const std::string folder = deck::To932(tmp) + "riptwice-" + std::to_string(::GetCurrentProcessId());
+  ::CreateDirectoryW(deck::WideFrom932(folder).c_str(), nullptr);
+  ASSERT_TRUE(deck::wav::CreateFolderPath(*rig.sys, folder));
+  RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
+  harness.On(deck::wav::kSaveFileDialogHookId, [](DialogDriver& f) {
+    for (int id : {0x47c, 0x480})
+      if (f.Item(id)) ::SetWindowTextW(f.Item(id), L"TRACK01.WAV");
+    ::SendMessageW(f.hwnd(), WM_COMMAND, IDOK, 0);
+  });
+  std::string first, second;
+  harness.On(IDD_RIP, [&](DialogDriver& d) {
+    SelectAll(d, folder);
+    ClickAt(d, 1, 60);
+    Keys(d).Mnemonic(L'f');
+    first = Cell(d, 0, 3);
+    second = Cell(d, 1, 3);
+    ripwine::AnswerInTurn(harness, {IDNO});
+    Keys(d).Mnemonic(L's');
+    EXPECT_FALSE(dialog.running());
+    Keys(d).Escape();
+  });
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+  ::RemoveDirectoryW(deck::WideFrom932(folder).c_str());
+  EXPECT_EQ(::lstrcmpiA(first.c_str(), second.c_str()), 0) << first << " / " << second;
+  ASSERT_EQ(harness.boxes.size(), 1u);
+  EXPECT_EQ(Box(0), "\x81\x75" + second + "\x81\x76\n" +
+                        deck::To932(L"他のトラックと同じファイル名のため保存できません。\nファイル名を変更しますか？"));
+  EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_TRUE(rig.log.reads.empty());
+}
+
 // The same over a real image drive, made from DECKPLAY_IMAGES as the program makes it: a
 // sheet of WAVE files named as "全て選択" names them in the sheet's own folder (given in
 // another spelling). Nothing is read and the sheet's files stay as they are.
