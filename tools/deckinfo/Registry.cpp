@@ -84,10 +84,15 @@ void JsonWriter::Finish() { std::fputc('\n', out_); }
 
 void AppendHex(std::string& out, std::string_view bytes) {
   static const char digits[] = "0123456789ABCDEF";
+  // Made in place: appended a digit at a time, each pays the string's room check and
+  // length update, which the 32-bit build does through memory (a third of a listing).
+  const std::size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  char* p = out.data() + at;
   for (const char b : bytes) {
     const auto v = static_cast<unsigned char>(b);
-    out += digits[v >> 4];
-    out += digits[v & 15];
+    *p++ = digits[v >> 4];
+    *p++ = digits[v & 15];
   }
 }
 std::string Hex(std::string_view bytes) {
