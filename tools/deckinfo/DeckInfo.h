@@ -144,8 +144,6 @@ class TextOut {
     text_.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
     return *this;
   }
-  // s, then blanks to width characters (printf's %-Ns for ASCII).
-  TextOut& Padded(std::string_view s, std::size_t width);
   // Numbers with a blank between them, or "-" for none.
   template <class Values>
   TextOut& Joined(const Values& values) {
@@ -190,6 +188,8 @@ std::string ReadFailureText(deck::CdEngine& engine, deck::CdResult result, std::
 std::string Hex(const std::uint8_t* data, std::size_t size);
 std::string Hex(std::string_view bytes);
 void AppendHex(std::string& out, std::string_view bytes);
+// The hex digits of bytes written from p on (twice as many characters); returns their end.
+char* WriteHex(char* p, std::string_view bytes);
 // Code page 932 bytes as UTF-8 (for JSON, which escapes control characters itself).
 std::string Utf8From932(std::string_view cp932);
 // For the terminal: control characters and bytes that are not text as \xNN, and cut after

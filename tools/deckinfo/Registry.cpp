@@ -82,18 +82,21 @@ void JsonWriter::String(std::string_view key, std::string_view utf8) {
 }
 void JsonWriter::Finish() { std::fputc('\n', out_); }
 
-void AppendHex(std::string& out, std::string_view bytes) {
+char* WriteHex(char* p, std::string_view bytes) {
   static const char digits[] = "0123456789ABCDEF";
-  // Made in place: appended a digit at a time, each pays the string's room check and
-  // length update, which the 32-bit build does through memory (a third of a listing).
-  const std::size_t at = out.size();
-  out.resize(at + 2 * bytes.size());
-  char* p = out.data() + at;
   for (const char b : bytes) {
     const auto v = static_cast<unsigned char>(b);
     *p++ = digits[v >> 4];
     *p++ = digits[v & 15];
   }
+  return p;
+}
+void AppendHex(std::string& out, std::string_view bytes) {
+  // Made in place: appended a digit at a time, each pays the string's room check and
+  // length update, which the 32-bit build does through memory (a third of a listing).
+  const std::size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  WriteHex(out.data() + at, bytes);
 }
 std::string Hex(std::string_view bytes) {
   std::string s;

@@ -103,18 +103,25 @@ std::string PrintableCp932(std::string_view cp932) {
   return out;
 }
 
-TextOut& TextOut::Padded(std::string_view s, std::size_t width) {
-  text_.append(s);
-  if (s.size() < width) text_.append(width - s.size(), ' ');
-  return *this;
-}
-
 TextOut& TextOut::Shown(std::string_view cp932) {
   text_.push_back('"');
   AppendPrintableCp932(text_, cp932);
-  text_.append("\" [");
-  AppendHex(text_, cp932);
-  text_.push_back(']');
+  // The closing quote, the hex and the bracket go in one piece: every piece is a call of
+  // the runtime's copy, whose cost on Windows is in the calls, not the bytes.
+  constexpr std::size_t kMostBytes = 64;
+  if (cp932.size() <= kMostBytes) {
+    char tail[3 + 2 * kMostBytes + 1];
+    tail[0] = '"';
+    tail[1] = ' ';
+    tail[2] = '[';
+    char* end = WriteHex(tail + 3, cp932);
+    *end++ = ']';
+    text_.append(tail, static_cast<std::size_t>(end - tail));
+  } else {
+    text_.append("\" [");
+    AppendHex(text_, cp932);
+    text_.push_back(']');
+  }
   return *this;
 }
 

@@ -228,9 +228,11 @@ int Db(Context& c) {
     out << "  program ";
     out.Joined(rec.program).EndLine();
     for (std::size_t i = 0; i < rec.texts.size(); ++i) {
-      const char* what = i == 0 ? "album title" : i == 1 ? "album artist" : i % 2 == 0 ? "title" : "artist";
-      out << "  ";
-      out.Padded(what, 12) << ' ';
+      // Each label in one piece, padded to the one width.
+      out << (i == 0   ? std::string_view("  album title  ")
+              : i == 1 ? std::string_view("  album artist ")
+              : i % 2 == 0 ? std::string_view("  title        ")
+                           : std::string_view("  artist       "));
       out.Shown(rec.texts[i]).EndLine();
     }
   }
