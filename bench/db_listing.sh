@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # "deckinfo db" listing a title database of 50,000 discs: the Windows build under Wine
-# beside the host build, both into a file, best of ROUNDS (3).
+# beside the host build, both into a file, best of ROUNDS (3). The Windows program is timed
+# as built and, when the release folder holds it, as packed (stripped: Wine reads the
+# whole image at start, the 27 MB of debug information of the built one included).
 #   bench/db_listing.sh [WORKDIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,6 +31,8 @@ best() {  # label command...
 {
   best native "$root/build/native/deckinfo" db discs50k.DCK
   best wine wine "$root/build/win32/deckinfo.exe" db "Z:$(realpath discs50k.DCK | tr / '\\')"
+  packed=$(ls -t "$root"/build/dist/*/deckinfo.exe 2>/dev/null | head -1)
+  [ -z "$packed" ] || best packed wine "$packed" db "Z:$(realpath discs50k.DCK | tr / '\\')"
 } > times-db.txt
 native=$(awk '$1=="native"{print $2}' times-db.txt)
 echo "deckinfo db of 50,000 discs, best of $rounds:"
