@@ -1,6 +1,7 @@
 #include "wavexport/DestinationRules.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cdrom/DriveDiscovery.h"
 #include "platform/TextCodec.h"
@@ -167,6 +168,18 @@ DestinationOutcome ConfirmDestination(Roles<Files, Devices, Process> sys, const 
     return out;
   }
   const NameCode code = sys.files.Names();
+  // A character Windows takes for a path's parts would make every file of the batch fail
+  // only once the run starts ("Disc 1/2" names a folder "Disc 1").
+  for (std::size_t i = 0; i < in.baseName.size(); i += NameCharBytes(code, in.baseName, i)) {
+    const unsigned char c = static_cast<unsigned char>(in.baseName[i]);
+    if (NameCharBytes(code, in.baseName, i) == 1 && (c < 0x20 || std::strchr("\\/:*?\"<>|", c))) {
+      Answer a = ask({IDS_DEST_INVALID, Utf8FromCodePoints(DecodeName(code, in.baseName)),
+                      WithoutMnemonic(in.baseGroupText), AskKind::OkCancel});
+      out.verdict = a == Answer::First ? Verdict::Stay : Verdict::Cancel;
+      out.folder = in.folder;
+      return out;
+    }
+  }
   out.folder = NormaliseFolder(code, in.folder, sys.process.CurrentDirectory(), in.driveLetter);
   const std::string shown = Utf8FromCodePoints(DecodeName(code, out.folder));
   switch (KindOf(sys.files, out.folder)) {

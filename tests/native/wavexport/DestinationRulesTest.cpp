@@ -201,6 +201,13 @@ TEST_F(ConfirmFixture, Outcomes) {
        "C:\\WAV"},
       {"too little space, accept", "T", "C:\\WAV", 10'240'001, {Answer::Second}, {IDS_DEST_NO_SPACE},
        Verdict::Accept, "C:\\WAV"},
+      {"base names a folder, OK", "Disc 1/2", "C:\\WAV", 0, {Answer::First}, {IDS_DEST_INVALID}, Verdict::Stay,
+       "C:\\WAV"},
+      {"base with a question mark, cancel", "Why?", "C:\\WAV", 0, {Answer::Second}, {IDS_DEST_INVALID},
+       Verdict::Cancel, "C:\\WAV"},
+      {"base with a backslash", "A\\B", "C:\\WAV", 0, {Answer::First}, {IDS_DEST_INVALID}, Verdict::Stay, "C:\\WAV"},
+      // ソ (83 5C) and 表 (95 5C): a trail byte that is a backslash is no separator.
+      {"double-byte base", "\x83\x5C\x95\x5C", "C:\\WAV", 0, {}, {}, Verdict::Accept, "C:\\WAV"},
   };
   for (const Case& c : cases) {
     asked.clear();
@@ -225,6 +232,12 @@ TEST_F(ConfirmFixture, MessagesQuoteTheFolderAndTheGroupBoxes) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].arg1, "C:\\SONG");
   EXPECT_EQ(asked[0].arg2, "FOLDER");
+  asked.clear();
+  answers = {Answer::First};
+  Confirm("a<b>", "C:\\");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].arg1, "a<b>");
+  EXPECT_EQ(asked[0].arg2, "BASE");
   asked.clear();
   answers = {Answer::Second};
   Confirm("T", "C:\\NEW");
