@@ -461,6 +461,7 @@ void CdEngine::SetReadSpeed(std::uint32_t speed) {
 int CdEngine::ReadMethod() const { return readMethod_; }
 
 bool CdEngine::ReportsC2Pointers() {
+  Lock g(device_);
   if (!t_->scsi || readMethod_ == ReadMethodVendor || readMethod_ == ReadMethodNone) return false;
   return deck::ReportsC2Pointers(*t_->scsi);
 }

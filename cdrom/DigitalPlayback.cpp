@@ -22,28 +22,59 @@ bool DriveGone(CdResult r) { return r == CdNotReady || r == CdMediaChanged; }
 
 }  // namespace
 
-bool DiscAudioSource::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
-  if (speedPending_.exchange(false) && engine_.ReadMethod() == ReadMethodMmc) engine_.SetReadSpeed(kPlaySpeed);
-  auto read = [&](std::uint32_t first, std::uint32_t n, std::uint8_t* to) {
-    CdResult r = CdFailed;
-    for (int i = 0; i < kTries; ++i) {
-      r = engine_.ReadAudio(RawReadRequest{.startLba = first, .sectorCount = n, .buffer = to,
-                                           .bufferSize = n * kPcmSectorBytes});
-      if (r == CdSuccess || DriveGone(r)) break;
+CdResult DiscAudioSource::Read(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
+  constexpr std::uint32_t stride = kPcmSectorBytes + C2FieldBytes(1);
+  if (c2_) withC2_.resize(std::size_t{count} * stride);
+  const RawReadRequest request{.startLba = lba, .sectorCount = count, .buffer = c2_ ? withC2_.data() : out,
+                               .bufferSize = count * (c2_ ? stride : kPcmSectorBytes), .c2 = std::uint8_t{c2_}};
+  CdResult r = CdFailed;
+  for (int i = 0; i < kTries; ++i) {
+    r = engine_.ReadAudio(request);
+    if (r == CdSuccess || DriveGone(r)) break;
+  }
+  if (r == CdInvalidRequest && c2_) {
+    c2_ = false;  // a drive whose page claims the pointers but refuses them: read without
+    return Read(lba, count, out);
+  }
+  if (r != CdSuccess || !c2_) return r;
+  for (std::uint32_t s = 0; s < count; ++s) {
+    const std::uint8_t* sector = withC2_.data() + std::size_t{s} * stride;
+    const std::uint8_t* marks = sector + kPcmSectorBytes;
+    std::uint8_t* to = out + std::size_t{s} * kPcmSectorBytes;
+    std::memcpy(to, sector, kPcmSectorBytes);
+    // A mark is one bit a byte, the first byte's the high bit: a sample frame with any
+    // byte flagged is silent.
+    for (std::uint32_t f = 0; f < kPcmSectorBytes / 4; ++f) {
+      if (marks[f / 2] & (f % 2 ? 0x0F : 0xF0)) std::memset(to + 4 * f, 0, 4);
     }
-    return r;
-  };
-  CdResult r = read(lba, count, out);
+  }
+  return r;
+}
+
+bool DiscAudioSource::ReadRun(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
+  CdResult r = Read(lba, count, out);
   if (r == CdSuccess) return true;
   if (DriveGone(r) || engine_.IsUnitReady() != 1) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint8_t* sector = out + std::size_t{i} * kPcmSectorBytes;
-    r = read(lba + i, 1, sector);
+    r = Read(lba + i, 1, sector);
     if (DriveGone(r)) return false;
     if (r != CdSuccess) {
       std::memset(sector, 0, kPcmSectorBytes);
       ++unreadable_;
     }
+  }
+  return true;
+}
+
+bool DiscAudioSource::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
+  if (speedPending_.exchange(false)) {
+    if (engine_.ReadMethod() == ReadMethodMmc) engine_.SetReadSpeed(kPlaySpeed);
+    c2_ = engine_.ReportsC2Pointers();
+  }
+  const std::uint32_t run = c2_ ? kC2Sectors : count;
+  for (std::uint32_t done = 0; done < count; done += run) {
+    if (!ReadRun(lba + done, std::min(run, count - done), out + std::size_t{done} * kPcmSectorBytes)) return false;
   }
   return true;
 }

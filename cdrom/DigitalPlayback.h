@@ -23,7 +23,9 @@ class CdEngine;
 
 // Reads for the streamer: a block as one request (tried a few times), and when it keeps
 // failing while the drive is still there, sector by sector, an unreadable one as silence.
-// A drive that is not ready any more (tray opened, drive gone) ends play.
+// A drive that is not ready any more (tray opened, drive gone) ends play. Where the drive
+// gives C2 error pointers they are read too, and the samples they flag are silence, as the
+// drive's own output conceals them: the wrong samples of a scratch are loud noise.
 class DiscAudioSource : public SectorSource {
  public:
   static constexpr int kTries = 3;
@@ -38,8 +40,15 @@ class DiscAudioSource : public SectorSource {
 
  private:
   CdEngine& engine_;
+  // Under 64 KB a request with the pointers (2,646 bytes a sector), as without them.
+  static constexpr std::uint32_t kC2Sectors = 24;
+  CdResult Read(std::uint32_t lba, std::uint32_t count, std::uint8_t* out);
+  bool ReadRun(std::uint32_t lba, std::uint32_t count, std::uint8_t* out);
+
   std::atomic<bool> speedPending_{true};
   std::atomic<std::uint32_t> unreadable_{0};
+  bool c2_ = false;  // the streamer's thread only, like the buffer
+  std::vector<std::uint8_t> withC2_;
 };
 
 class DigitalTransport : public DriveTransport {

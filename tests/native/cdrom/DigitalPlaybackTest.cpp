@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Rig.h"
@@ -121,6 +122,36 @@ TEST(DigitalPlayback, AnUnreadableSectorIsSilenceOfExactlyItsLength) {
   EXPECT_EQ(d.heard().bytes, want);
   EXPECT_EQ(d.engine().Digital()->source().UnreadableSectors(), 1u);
   EXPECT_EQ(d.Status().state, StatePlaying);
+}
+
+// Damage the drive's error pointers flag is heard as silence, as the drive's own output
+// conceals it, never as the wrong samples; a scratch that reads right now and then is
+// either right or silent. The block that starts at 301 holds 9 flagged sectors of 27
+// and reads in two requests under 64 KB with the pointers.
+TEST(DigitalPlayback, SamplesTheErrorPointersFlagAreHeardAsSilence) {
+  for (const auto& [p, kind] : {std::pair{Profile::NtClassAndPassThrough, emu::DamageKind::C2},
+                                 std::pair{Profile::Win98AspiAndVendor, emu::DamageKind::C2},
+                                 std::pair{Profile::NtClassAndPassThrough, emu::DamageKind::Unstable}}) {
+    SCOPED_TRACE(static_cast<int>(p) * 10 + static_cast<int>(kind));
+    Digital d(p);
+    d.rig.drive.SetDamage({{.lba = 300, .count = 10, .kind = kind}});
+    d.Play(0);
+    d.Listen(6000);
+    const Heard h = d.heard();
+    const std::vector<std::uint8_t> disc = DiscSectors(0, 450);
+    ASSERT_EQ(h.bytes.size(), disc.size());
+    for (std::uint32_t s = 0; s < 450; ++s) {
+      const auto at = h.bytes.begin() + std::ptrdiff_t{s} * kPcmSectorBytes;
+      const std::vector<std::uint8_t> heard(at, at + kPcmSectorBytes);
+      const std::vector<std::uint8_t> right(disc.begin() + (at - h.bytes.begin()), disc.begin() + (at - h.bytes.begin()) + kPcmSectorBytes);
+      const bool silent = std::all_of(heard.begin(), heard.end(), [](std::uint8_t b) { return b == 0; });
+      if (s < 300 || s >= 310 || kind == emu::DamageKind::Unstable)
+        EXPECT_TRUE(heard == right || (s >= 300 && s < 310 && silent)) << s;
+      else
+        EXPECT_TRUE(silent) << s;
+    }
+    EXPECT_EQ(d.Status().state, StatePlaying);
+  }
 }
 
 TEST(DigitalPlayback, PlayEndsBeforeTheDataTrackAndThenReadsAsStopped) {
