@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,13 +61,21 @@ extern "C" int __cdecl __mingw_vfprintf(FILE* f, const char* format, va_list arg
 // The runtime's memcpy and memmove cost some fifty cycles a call however few the bytes
 // (Wine's go through two more functions and align byte by byte), and the C++ library's
 // strings call them for every piece they append: a sixth of a long listing. The tool's
-// own copies (the C++ library's included) take these: a short one byte by byte, a long one
+// own copies (the C++ library's included) take these: a short one by words and bytes, a long one
 // by the processor's string moves. The empty asm keeps the compiler from turning the loops
 // back into calls of these very functions.
 extern "C" void* __cdecl memcpy(void* to, const void* from, std::size_t n) {
   auto* d = static_cast<unsigned char*>(to);
   const auto* s = static_cast<const unsigned char*>(from);
-  if (n <= 16) {
+  if (n < 64) {
+    for (; n >= 4; n -= 4) {
+      std::uint32_t word;
+      __builtin_memcpy(&word, s, 4);
+      __builtin_memcpy(d, &word, 4);
+      d += 4;
+      s += 4;
+      asm volatile("" : "+r"(d), "+r"(s));
+    }
     for (; n != 0; --n) {
       *d++ = *s++;
       asm volatile("" : "+r"(d), "+r"(s));
