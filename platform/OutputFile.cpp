@@ -34,7 +34,8 @@ std::string PartPathFor(NameCode code, const std::string& path) {
   const std::size_t nameAt = sep == std::string::npos ? 0 : sep + 1;
   const std::size_t nameBytes = path.size() - nameAt;
   const std::size_t suffix = std::strlen(kPartSuffix);
-  if (nameBytes + suffix <= kLongestName) return path + kPartSuffix;
+  // A name too long itself is left to fail at once, before anything is read for it.
+  if (nameBytes + suffix <= kLongestName || nameBytes > kLongestName) return path + kPartSuffix;
   std::uint32_t check = 2166136261u;  // FNV-1a
   for (std::size_t i = nameAt; i < path.size(); ++i) check = (check ^ static_cast<unsigned char>(path[i])) * 16777619u;
   char tail[16];

@@ -127,7 +127,10 @@ class PosixFiles : public Files {
     struct stat st;
     FileFacts f;
     if (::lstat(path.c_str(), &st) != 0) {
-      f.kind = errno == ENOENT || errno == ENOTDIR ? FileKind::Missing : FileKind::Other;
+      // Nothing can stand under a name too long, nor be reached through a folder closed to
+      // us: writing there fails with the system's own words for it.
+      f.kind = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == EACCES ? FileKind::Missing
+                                                                                             : FileKind::Other;
       return f;
     }
     f.kind = S_ISREG(st.st_mode)    ? FileKind::Regular

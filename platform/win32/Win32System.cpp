@@ -77,9 +77,10 @@ FileFacts Win32System::Examine(const std::string& path) {
   });
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    // Nothing can be there under a name Windows refuses ("a?b.wav"): creating it fails
-    // with the system's own words for that.
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
+    // Nothing can be there under a name Windows refuses ("a?b.wav") or one too long:
+    // creating it fails with the system's own words for that.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+        error == ERROR_FILENAME_EXCED_RANGE) {
       f.kind = attributes == INVALID_FILE_ATTRIBUTES ? FileKind::Missing : FileKind::Other;
     } else {
       // Held open by someone without sharing: a file all the same when its attributes say so.

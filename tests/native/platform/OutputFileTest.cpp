@@ -48,7 +48,7 @@ TEST_F(HostFolder, KindsAndIdentities) {
     FileKind kind;
   } cases[] = {{At("a.bin"), FileKind::Regular}, {dir, FileKind::Folder},      {At("soft.bin"), FileKind::Link},
                {At("pipe"), FileKind::Pipe},     {"/dev/null", FileKind::Device}, {At("none"), FileKind::Missing},
-               {At("none/x"), FileKind::Missing}};
+               {At("none/x"), FileKind::Missing}, {dir + "/" + std::string(300, 'n'), FileKind::Missing}};
   for (const auto& c : cases) EXPECT_EQ(sys->Examine(c.path).kind, c.kind) << c.path;
 
   // The same file by another name or through a link is the same file; equal bytes are not.
@@ -158,6 +158,11 @@ TEST_F(HostFolder, NamesTooLongForThePartSuffixAreWrittenAllTheSame) {
     EXPECT_EQ(Get(name.c_str()), "whole");
   }
   EXPECT_NE(parts[0], parts[1]);
+  // A name too long itself fails at once, before anything would be read for it.
+  PartFile tooLong(*sys);
+  tooLong.Create(At(std::string(256, 'z').c_str()));
+  EXPECT_FALSE(tooLong.IsOpen());
+  EXPECT_NE(tooLong.lastError(), 0u);
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left.size(), 3u) << "only the finished files";
