@@ -152,7 +152,7 @@ void CdEngine::MakeDigitalTransport() {
   if (!streamer_ || !t.scsi) return;
   DriveObjects* objects = t_.get();
   t.digital = std::make_unique<DigitalTransport>(
-      *this, *streamer_, device_, [objects](EngineOp op) { return objects->FirstOwn(op); },
+      *this, sys_.timing, *streamer_, device_, [objects](EngineOp op) { return objects->FirstOwn(op); },
       t.classDevice ? kLbaToFrameOffset : 0);
 }
 

@@ -30,7 +30,7 @@ CdResult DiscAudioSource::Read(std::uint32_t lba, std::uint32_t count, std::uint
   CdResult r = CdFailed;
   for (int i = 0; i < kTries; ++i) {
     r = engine_.ReadAudio(request);
-    if (r == CdSuccess || DriveGone(r)) break;
+    if (r == CdSuccess || DriveGone(r) || Late()) break;
   }
   if (r == CdInvalidRequest && c2_) {
     c2_ = false;  // a drive whose page claims the pointers but refuses them: read without
@@ -59,15 +59,21 @@ bool DiscAudioSource::ReadRun(std::uint32_t lba, std::uint32_t count, std::uint8
     std::uint8_t* sector = out + std::size_t{i} * kPcmSectorBytes;
     r = Read(lba + i, 1, sector);
     if (DriveGone(r)) return false;
-    if (r != CdSuccess) {
-      std::memset(sector, 0, kPcmSectorBytes);
-      ++unreadable_;
-    }
+    if (r == CdSuccess) continue;
+    // A bad spot goes on past this sector as a rule; once the block has taken its time,
+    // the rest of it is not waited for.
+    const std::uint32_t silent = Late() ? count - i : 1;
+    std::memset(sector, 0, std::size_t{silent} * kPcmSectorBytes);
+    unreadable_ += silent;
+    i += silent - 1;
   }
   return true;
 }
 
+bool DiscAudioSource::Late() { return timing_.TickCount() - blockStart_ >= kBadSpotMs; }
+
 bool DiscAudioSource::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
+  blockStart_ = timing_.TickCount();
   if (speedPending_.exchange(false)) {
     if (engine_.ReadMethod() == ReadMethodMmc) engine_.SetReadSpeed(kPlaySpeed);
     c2_ = engine_.ReportsC2Pointers();
@@ -79,10 +85,10 @@ bool DiscAudioSource::ReadSectors(std::uint32_t lba, std::uint32_t count, std::u
   return true;
 }
 
-DigitalTransport::DigitalTransport(CdEngine& engine, PcmStreamer& streamer, Mutex& device, OwnTransport own,
-                                   std::int32_t lbaOffset)
+DigitalTransport::DigitalTransport(CdEngine& engine, Timing& timing, PcmStreamer& streamer, Mutex& device,
+                                   OwnTransport own, std::int32_t lbaOffset)
     : engine_(engine), streamer_(streamer), device_(device), own_(std::move(own)), offset_(lbaOffset),
-      source_(engine) {}
+      source_(engine, timing) {}
 
 DigitalTransport::~DigitalTransport() {
   if (active_ || finishing_) streamer_.Stop();

@@ -15,6 +15,7 @@
 #include "cdrom/EngineTransports.h"
 #include "cdrom/Toc.h"
 #include "platform/PcmStreamer.h"
+#include "platform/System.h"
 #include "platform/Thread.h"
 
 namespace deck {
@@ -26,12 +27,16 @@ class CdEngine;
 // A drive that is not ready any more (tray opened, drive gone) ends play. Where the drive
 // gives C2 error pointers they are read too, and the samples they flag are silence, as the
 // drive's own output conceals them: the wrong samples of a scratch are loud noise.
+// Reading a block that keeps failing stops once it has taken about a second, the rest of
+// it heard as silence: a drive that retries a bad spot by itself before it answers, a
+// second or more each read, would otherwise hold the sound up for half a minute there.
 class DiscAudioSource : public SectorSource {
  public:
   static constexpr int kTries = 3;
   static constexpr std::uint32_t kPlaySpeed = 706;  // kB/s: 4x, quiet, and still 4 times what play takes
+  static constexpr std::uint32_t kBadSpotMs = 1000;  // a block's reading, at most, once it fails
 
-  explicit DiscAudioSource(CdEngine& engine) : engine_(engine) {}
+  DiscAudioSource(CdEngine& engine, Timing& timing) : engine_(engine), timing_(timing) {}
   bool ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) override;
   // The next read sets the drive's speed first (a rip in between may have changed it).
   void SetSpeedBeforeNextRead() { speedPending_ = true; }
@@ -39,15 +44,18 @@ class DiscAudioSource : public SectorSource {
   std::uint32_t UnreadableSectors() const { return unreadable_; }
 
  private:
-  CdEngine& engine_;
   // Under 64 KB a request with the pointers (2,646 bytes a sector), as without them.
   static constexpr std::uint32_t kC2Sectors = 24;
   CdResult Read(std::uint32_t lba, std::uint32_t count, std::uint8_t* out);
   bool ReadRun(std::uint32_t lba, std::uint32_t count, std::uint8_t* out);
+  bool Late();  // the block being read has taken its time
 
+  CdEngine& engine_;
+  Timing& timing_;
+  std::uint32_t blockStart_ = 0;  // the streamer's thread only, like what follows
   std::atomic<bool> speedPending_{true};
   std::atomic<std::uint32_t> unreadable_{0};
-  bool c2_ = false;  // the streamer's thread only, like the buffer
+  bool c2_ = false;
   std::vector<std::uint8_t> withC2_;
 };
 
@@ -57,7 +65,8 @@ class DigitalTransport : public DriveTransport {
   // own: the drive's own transport for an operation (null when it has none), called with
   // `device` held; lbaOffset: engine addresses minus LBAs (150 where the TOC came in frame
   // numbers from the class driver).
-  DigitalTransport(CdEngine& engine, PcmStreamer& streamer, Mutex& device, OwnTransport own, std::int32_t lbaOffset);
+  DigitalTransport(CdEngine& engine, Timing& timing, PcmStreamer& streamer, Mutex& device, OwnTransport own,
+                   std::int32_t lbaOffset);
   ~DigitalTransport() override;
 
   std::uint32_t Bit() const override { return TransportDigital; }

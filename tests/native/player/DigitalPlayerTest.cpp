@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "cdrom/DigitalPlayback.h"
@@ -40,9 +41,25 @@ std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& v, std::size_t 
 constexpr std::uint32_t kOtherPattern = 100000;
 void OtherSector(std::uint32_t lba, std::uint8_t* sector) { emu::FillPatternSector(lba + kOtherPattern, sector); }
 
+// A drive that takes its time over a read it fails, as real drives retry a bad spot
+// themselves before they answer: the clock moves on by failedMs meanwhile.
+struct SlowToFail : emu::ScsiTarget {
+  emu::VirtualDrive& drive;
+  emu::ManualClock& clock;
+  std::atomic<std::uint32_t> failedMs{0};
+  SlowToFail(emu::VirtualDrive& d, emu::ManualClock& c) : drive(d), clock(c) {}
+  emu::TargetReply Execute(const std::uint8_t* cdb, std::size_t n, std::uint8_t* data, std::uint32_t length,
+                           emu::DataDir dir) override {
+    emu::TargetReply r = drive.Execute(cdb, n, data, length, dir);
+    if (r.status != 0) clock.Advance(failedMs);
+    return r;
+  }
+};
+
 struct DigitalPlayer {
   emu::ManualClock clock;
   emu::VirtualDrive d{emu::DriveModelOrDie("mmc"), clock};
+  SlowToFail slowD{d, clock};
   emu::VirtualDrive e{emu::DriveModelOrDie("mmc"), clock};  // E:, with twoDrives
   std::unique_ptr<emu::EmulatedSystem> machine;
   std::unique_ptr<SoundRecorder> recorder;
@@ -56,7 +73,7 @@ struct DigitalPlayer {
     d.LoadAtPowerOn(std::make_shared<emu::DiscImage>(emu::GeneratedDisc({kTrack2, kTrack3 - kTrack2, kLeadOut - kTrack3})));
     e.LoadAtPowerOn(std::make_shared<emu::DiscImage>(emu::GeneratedDisc({{.length = 3000}}, OtherSector)));
     emu::MachineBuilder b;
-    b.Nt().ScsiPort(0).Target(0, d).Letter('D');
+    b.Nt().ScsiPort(0).Target(0, slowD).Letter('D');
     if (twoDrives) b.Target(1, e).Letter('E');
     machine = std::make_unique<emu::EmulatedSystem>(clock, b.Build());
     recorder = std::make_unique<SoundRecorder>(clock, sound);
@@ -316,6 +333,33 @@ TEST(DigitalPlayer, TurningItOffInTheOptionsGoesOnPlayingThroughTheDrive) {
   p.Run(1000);
   EXPECT_EQ(p.d.PeekAudioStatus(), emu::AudioStatus::NoStatus);
   EXPECT_EQ(p.view.status, "StatusPlay");
+}
+
+// A bad spot on a drive that takes a second over each read it fails: the sound stops for
+// about as long as the buffer ahead cannot cover, not for the half minute that trying
+// every sector three times would take, and goes on with the disc's own samples after it.
+TEST(DigitalPlayer, ABadSpotOnADriveSlowToFailHoldsTheSoundUpBriefly) {
+  DigitalPlayer p;
+  p.slowD.failedMs = 1000;
+  p.d.AddReadFault({.firstLba = 300, .count = 10, .times = 1000000});
+  p.model->Play();
+  p.Run(12000);
+  Heard h = p.heard();
+  const std::uint32_t heardMs = static_cast<std::uint32_t>(h.total * 1000 / kPcmBytesPerSecond);
+  EXPECT_LE(p.clock.NowMs() - heardMs, 2000u);  // the time the device stood empty
+  EXPECT_EQ(p.view.status, "StatusPlay");
+  const std::size_t sectors = h.bytes.size() / kPcmSectorBytes;
+  ASSERT_GT(sectors, 600u);
+  const std::vector<std::uint8_t> silence(kPcmSectorBytes, 0);
+  for (std::uint32_t s = 0; s < sectors; ++s) {
+    const std::vector<std::uint8_t> heard = Slice(h.bytes, s, 1);
+    if (s >= 300 && s < 310)
+      EXPECT_EQ(heard, silence) << s;
+    else if (s < 300 || s >= 328)  // the rest of the block after the spot may be silent too
+      EXPECT_EQ(heard, DiscSectors(s, 1)) << s;
+    else
+      EXPECT_TRUE(heard == silence || heard == DiscSectors(s, 1)) << s;
+  }
 }
 
 // A pause outlives the switch either way: the other path waits at the paused place, the
