@@ -1,4 +1,3 @@
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,48 +57,14 @@ extern "C" int __cdecl __mingw_vfprintf(FILE* f, const char* format, va_list arg
   return written;
 }
 
+#include "platform/win32/ByteCopy.h"
+
 // The runtime's memcpy and memmove cost some fifty cycles a call however few the bytes
 // (Wine's go through two more functions and align byte by byte), and the C++ library's
 // strings call them for every piece they append: a sixth of a long listing. The tool's
-// own copies (the C++ library's included) take these: a short one by words and bytes, a long one
-// by the processor's string moves. The empty asm keeps the compiler from turning the loops
-// back into calls of these very functions.
-extern "C" void* __cdecl memcpy(void* to, const void* from, std::size_t n) {
-  auto* d = static_cast<unsigned char*>(to);
-  const auto* s = static_cast<const unsigned char*>(from);
-  if (n < 64) {
-    for (; n >= 4; n -= 4) {
-      std::uint32_t word;
-      __builtin_memcpy(&word, s, 4);
-      __builtin_memcpy(d, &word, 4);
-      d += 4;
-      s += 4;
-      asm volatile("" : "+r"(d), "+r"(s));
-    }
-    for (; n != 0; --n) {
-      *d++ = *s++;
-      asm volatile("" : "+r"(d), "+r"(s));
-    }
-    return to;
-  }
-  std::size_t words = n / 4, rest = n % 4;
-  asm volatile("rep movsl" : "+D"(d), "+S"(s), "+c"(words) : : "memory");
-  asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(rest) : : "memory");
-  return to;
-}
-
-extern "C" void* __cdecl memmove(void* to, const void* from, std::size_t n) {
-  auto* d = static_cast<unsigned char*>(to);
-  const auto* s = static_cast<const unsigned char*>(from);
-  if (d <= s || d >= s + n) return memcpy(to, from, n);  // forwards is safe
-  d += n;
-  s += n;
-  for (; n != 0; --n) {
-    *--d = *--s;
-    asm volatile("" : "+r"(d), "+r"(s));
-  }
-  return to;
-}
+// own copies, the C++ library's included, take these.
+extern "C" void* __cdecl memcpy(void* to, const void* from, std::size_t n) { return deck::CopyBytes(to, from, n); }
+extern "C" void* __cdecl memmove(void* to, const void* from, std::size_t n) { return deck::MoveBytes(to, from, n); }
 
 #include "platform/win32/TextApi.h"
 
