@@ -111,11 +111,13 @@ fi
 
 if [[ " $parts " == *" start "* ]]; then
   # Each round starts the bare window and each player once, in turn, so a slow spell of
-  # the machine weighs on all of them alike; the ratios are taken round by round.
+  # the machine weighs on all of them alike; the ratios are taken round by round. The bare
+  # window starts in the player's Japanese locale too: Wine's start in it costs more than
+  # in the C locale (about 5 ms here), for any program.
   out=$(mktemp -d)
   trap 'cleanup; rm -rf "$out"' EXIT
   for _ in $(seq "$rounds"); do
-    b=$(start_once bare wine "$tool" bare 60)
+    b=$(start_once bare jp wine "$tool" bare 60)
     p=$(start_once "Corvane CD PLAYER" jp wine "$exe")
     echo "$b" >>"$out/bare"
     echo "$p" >>"$out/player"
