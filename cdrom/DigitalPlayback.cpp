@@ -205,6 +205,22 @@ Carried DigitalTransport::Seek(std::uint32_t address) {
 }
 
 Carried DigitalTransport::Status(StatusReading& out) {
+  if (active_ && streamer_.Where().state == StreamState::Paused) {
+    // Paused, nothing is read once the queue is full, so no failed read tells that the
+    // tray was opened: the drive is asked, as its own pause would be.
+    StatusReading drive;
+    Carried code;
+    {
+      Lock g(device_);
+      DriveTransport* t = Own(EngineOp::Status);
+      code = t ? t->Status(drive) : kNotCarried;
+    }
+    if (code && drive.state == StateNotReady) {
+      Halt();
+      out = drive;
+      return code;
+    }
+  }
   if (active_) {
     const StreamPosition p = streamer_.Where();
     if (p.state == StreamState::Playing || p.state == StreamState::Paused || p.state == StreamState::Ended) {

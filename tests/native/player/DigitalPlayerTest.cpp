@@ -277,6 +277,33 @@ TEST(DigitalPlayer, RandomOrderPlaysEachEntryFromItsFirstSample) {
   EXPECT_EQ(at, h.bytes.size());
 }
 
+// The tray opened while paused: nothing is being read then, yet the player sees the disc
+// go as with the drive's own pause, and reads the disc put in next; none of the old
+// disc's samples still queued are heard.
+TEST(DigitalPlayer, TheTrayOpenedWhilePausedForgetsTheDiscAndTheNextOneIsRead) {
+  DigitalPlayer p;
+  p.model->Play();
+  p.Run(2000);
+  p.model->Pause();
+  p.Run(1000);
+  const std::size_t before = p.heard().bytes.size();
+  p.d.OpenTray();
+  p.Run(1000);
+  EXPECT_EQ(p.view.status, "StatusNotReady");
+  EXPECT_TRUE(p.model->disc.tracks.empty());
+  p.d.InsertDisc(std::make_shared<emu::DiscImage>(emu::GeneratedDisc({{.length = 1000}}, OtherSector)));
+  p.Run(1000);
+  ASSERT_EQ(p.model->disc.tracks.size(), 1u);
+  EXPECT_EQ(p.view.status, "StatusStop");
+  p.model->Pause();  // a pause that is gone resumes nothing
+  p.Run(1000);
+  EXPECT_EQ(p.heard().bytes.size(), before);
+  p.model->Play();
+  p.Run(1000);
+  Heard h = p.heard();
+  EXPECT_EQ(Slice(h.bytes, before / kPcmSectorBytes, 75), DiscSectors(kOtherPattern, 75));
+}
+
 // Another disc put in during play: the player reads it and plays by its tracks, which end
 // before its data track.
 TEST(DigitalPlayer, ADiscChangedDuringPlayPlaysByItsOwnTracks) {
