@@ -425,8 +425,8 @@ CdResult CdEngine::LoadTitles(DiscInfo& info) {
   return CdSuccess;
 }
 
-CdResult CdEngine::SaveTitles(const DiscInfo& info) {
-  return titles_.Save(info) ? CdSuccess : CdFailed;
+TitleSaveOutcome CdEngine::SaveTitles(const DiscInfo& info) {
+  return titles_.Save(info);
 }
 
 void CdEngine::Shuffle(DiscInfo& info) {

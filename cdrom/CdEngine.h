@@ -73,9 +73,9 @@ class CdEngine {
 
   CdResult ReadDiscInfo(DiscInfo& info, int lookup);
   // Through the title store. Loading has no failure of its own (a disc without a record
-  // gets empty titles); saving gives CdFailed when nothing was stored.
+  // gets empty titles); a failed save says why, for the user to be told.
   CdResult LoadTitles(DiscInfo& info);
-  CdResult SaveTitles(const DiscInfo& info);
+  TitleSaveOutcome SaveTitles(const DiscInfo& info);
   void Shuffle(DiscInfo& info);
 
   // Over SCSI only; the first of the two on a newly selected drive decides the read method.

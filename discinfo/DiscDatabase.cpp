@@ -32,8 +32,8 @@ std::uint32_t JournalCrc(std::span<const std::uint8_t> b) { return Crc32Of(b.dat
 // one until it returns true. A size below 12, a size past the end of the file, a key that
 // does not fit its record, or a tail too short for a record ends the walk as damaged.
 template <typename Visit>
-bool WalkRecords(std::span<const std::uint8_t> file, bool& damaged, Visit&& visit) {
-  damaged = false;
+bool WalkRecords(std::span<const std::uint8_t> file, std::optional<std::uint32_t>& damagedAt, Visit&& visit) {
+  damagedAt.reset();
   std::uint64_t pos = kDiscDatabaseHeaderSize;
   while (pos < file.size()) {
     const std::uint64_t left = file.size() - pos;
@@ -44,7 +44,7 @@ bool WalkRecords(std::span<const std::uint8_t> file, bool& damaged, Visit&& visi
     if (visit(static_cast<std::uint32_t>(pos), size, k)) return true;
     pos += size;
   }
-  damaged = pos < file.size();
+  if (pos < file.size()) damagedAt = static_cast<std::uint32_t>(pos);
   return false;
 }
 
@@ -91,6 +91,18 @@ void RollBack(std::vector<std::uint8_t>& content, const Journal& jn) {
 }
 
 }  // namespace
+
+TitleSaveFault FaultOfError(std::uint32_t error) {
+  switch (error) {
+    case win::kErrorAccessDenied:
+    case win::kErrorWriteProtect: return TitleSaveFault::Refused;
+    case win::kErrorSharingViolation:
+    case win::kErrorLockViolation: return TitleSaveFault::InUse;
+    case win::kErrorDiskFull:
+    case win::kErrorHandleDiskFull: return TitleSaveFault::DiskFull;
+    default: return TitleSaveFault::System;
+  }
+}
 
 std::string DiscDatabasePathFor(NameCode code, const std::string& modulePath) {
   std::size_t dot = std::string::npos;
@@ -178,18 +190,26 @@ bool ParseDiscRecord(std::span<const std::uint8_t> rec, DiscRecord& out) {
 
 std::vector<DiscRecordSpan> ListDiscRecords(std::span<const std::uint8_t> file, bool& damaged) {
   std::vector<DiscRecordSpan> out;
-  WalkRecords(file, damaged, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t) {
+  std::optional<std::uint32_t> damagedAt;
+  WalkRecords(file, damagedAt, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t) {
     out.push_back({pos, size});
     return false;
   });
+  damaged = damagedAt.has_value();
   return out;
+}
+
+std::optional<std::uint32_t> DamagedRecordAt(std::span<const std::uint8_t> file) {
+  std::optional<std::uint32_t> damagedAt;
+  WalkRecords(file, damagedAt, [](std::uint32_t, std::uint32_t, std::uint32_t) { return false; });
+  return damagedAt;
 }
 
 std::optional<DiscRecordSpan> FindDiscRecord(std::span<const std::uint8_t> file,
                                              const std::vector<std::uint32_t>& key) {
   std::optional<DiscRecordSpan> found;
-  bool damaged = false;
-  WalkRecords(file, damaged, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t k) {
+  std::optional<std::uint32_t> damagedAt;
+  WalkRecords(file, damagedAt, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t k) {
     if (SameKey(file, pos, k, key)) found = DiscRecordSpan{pos, size};
     return found.has_value();
   });
@@ -211,12 +231,49 @@ bool ApplyDiscRecord(std::span<const std::uint8_t> file, DiscInfo& info) {
 }
 
 DiscDatabase::DiscDatabase(Files& files, std::string p) : sys(files), path(std::move(p)) {
-  const OpenResult r = sys.OpenFile(path, win::kGenericRead | win::kGenericWrite, 0, win::kOpenAlways,
-                                    win::kFileAttributeNormal);
+  outcome_.path = path;
+  // The read-only attribute is the user's word: Windows refuses to open such a file for
+  // writing, and so is it refused here where the system would not (Wine run by root).
+  const std::uint32_t attributes = sys.FileAttributes(path);
+  const bool markedReadOnly =
+      attributes != win::kInvalidFileAttributes && (attributes & win::kFileAttributeReadOnly) != 0;
+  const OpenResult r = markedReadOnly ? OpenResult{kInvalidHandle, win::kErrorAccessDenied}
+                                      : sys.OpenFile(path, win::kGenericRead | win::kGenericWrite, 0,
+                                                     win::kOpenAlways, win::kFileAttributeNormal);
   if (r.ok()) {
     file = r.handle;
     isOpen = 1;
+    return;
   }
+  openError_ = r.error;
+  // A read-only file (or one the user may only read) still shows the titles it holds.
+  if (FaultOfError(r.error) != TitleSaveFault::Refused) return;
+  const OpenResult ro = sys.OpenFile(path, win::kGenericRead, 0, win::kOpenExisting, win::kFileAttributeNormal);
+  if (ro.ok()) {
+    file = ro.handle;
+    isOpen = 1;
+    readOnly_ = true;
+  }
+}
+
+void DiscDatabase::Fail(TitleSaveFault fault, std::uint32_t error, std::uint32_t offset) {
+  if (!outcome_.ok()) return;
+  outcome_.fault = fault;
+  outcome_.error = error;
+  outcome_.offset = offset;
+}
+
+bool DiscDatabase::Did(const SysResult& r) {
+  if (!r) Fail(FaultOfError(r.error), r.error);
+  return r.ok;
+}
+
+// A write that takes fewer bytes than it was given ran out of room.
+bool DiscDatabase::Wrote(const SysResult& r, std::size_t size) {
+  if (!Did(r)) return false;
+  if (r.bytes == size) return true;
+  Fail(TitleSaveFault::DiskFull, win::kErrorDiskFull);
+  return false;
 }
 
 DiscDatabase::~DiscDatabase() {
@@ -224,44 +281,73 @@ DiscDatabase::~DiscDatabase() {
 }
 
 DiscDatabase::Usable DiscDatabase::CheckHeader() {
-  if (isOpen != 1) return Usable::No;
+  if (isOpen != 1) {
+    Fail(FaultOfError(openError_), openError_);
+    return Usable::No;
+  }
   std::uint64_t size = 0;
   std::uint32_t error = 0;
-  if (!sys.FileSize(file, size, error) || !sys.Seek(file, 0)) return Usable::No;
+  if (!sys.FileSize(file, size, error)) {
+    Fail(FaultOfError(error), error);
+    return Usable::No;
+  }
+  if (!Did(sys.Seek(file, 0))) return Usable::No;
   if (size == 0) {
-    const SysResult w = sys.Write(file, kDiscDatabaseHeader, kDiscDatabaseHeaderSize);
-    if (!w || w.bytes != kDiscDatabaseHeaderSize || !sys.Flush(file)) return Usable::No;
+    if (readOnly_) {
+      Fail(TitleSaveFault::Refused, openError_);
+      return Usable::No;
+    }
+    if (!Wrote(sys.Write(file, kDiscDatabaseHeader, kDiscDatabaseHeaderSize), kDiscDatabaseHeaderSize) ||
+        !Did(sys.Flush(file)))
+      return Usable::No;
     return Usable::JustCreated;
   }
   // Whole-file reads are 32-bit; a database this large is not one of ours.
-  if (size < kDiscDatabaseHeaderSize || size > 0x7FFFFFFFu) return Usable::No;
+  if (size < kDiscDatabaseHeaderSize || size > 0x7FFFFFFFu) {
+    Fail(TitleSaveFault::NotADatabase);
+    return Usable::No;
+  }
   char head[kDiscDatabaseHeaderSize];
   const SysResult r = sys.Read(file, head, sizeof head);
-  if (!r || r.bytes != sizeof head) return Usable::No;
-  return std::memcmp(head, kDiscDatabaseHeader, sizeof head) == 0 ? Usable::Yes : Usable::No;
+  if (!Did(r)) return Usable::No;
+  if (r.bytes != sizeof head || std::memcmp(head, kDiscDatabaseHeader, sizeof head) != 0) {
+    Fail(TitleSaveFault::NotADatabase);
+    return Usable::No;
+  }
+  return Usable::Yes;
 }
 
 bool DiscDatabase::ReadWhole(std::vector<std::uint8_t>& out) {
   std::uint64_t size = 0;
   std::uint32_t error = 0;
-  if (!sys.FileSize(file, size, error) || size > 0x7FFFFFFFu || !sys.Seek(file, 0)) return false;
+  if (!sys.FileSize(file, size, error)) {
+    Fail(FaultOfError(error), error);
+    return false;
+  }
+  if (size > 0x7FFFFFFFu) {
+    Fail(TitleSaveFault::NotADatabase);
+    return false;
+  }
+  if (!Did(sys.Seek(file, 0))) return false;
   out.resize(static_cast<std::size_t>(size));
   std::size_t got = 0;
   while (got < out.size()) {
     const SysResult r = sys.Read(file, out.data() + got, static_cast<std::uint32_t>(out.size() - got));
-    if (!r || r.bytes == 0) return false;
+    if (!Did(r)) return false;
+    if (r.bytes == 0) {
+      Fail(TitleSaveFault::System, win::kErrorIoDevice);  // shorter than the size it gave
+      return false;
+    }
     got += r.bytes;
   }
   return true;
 }
 
 bool DiscDatabase::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::uint64_t newEnd) {
-  if (!sys.Seek(file, offset)) return false;
-  if (!bytes.empty()) {
-    const SysResult w = sys.Write(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    if (!w || w.bytes != bytes.size()) return false;
-  }
-  return sys.Seek(file, newEnd) && sys.SetEnd(file) && sys.Flush(file);
+  if (!Did(sys.Seek(file, offset))) return false;
+  if (!bytes.empty() && !Wrote(sys.Write(file, bytes.data(), static_cast<std::uint32_t>(bytes.size())), bytes.size()))
+    return false;
+  return Did(sys.Seek(file, newEnd)) && Did(sys.SetEnd(file)) && Did(sys.Flush(file));
 }
 
 // Before a save touches the database it writes what it will overwrite to the journal and
@@ -281,9 +367,12 @@ bool DiscDatabase::Replace(std::uint32_t offset, std::span<const std::uint8_t> o
 
   const OpenResult jr = sys.OpenFile(jpath, win::kGenericRead | win::kGenericWrite, 0, win::kCreateAlways,
                                      win::kFileAttributeNormal);
-  if (!jr.ok()) return false;
-  const SysResult w = sys.Write(jr.handle, j.data(), static_cast<std::uint32_t>(j.size()));
-  const bool journaled = w && w.bytes == j.size() && sys.Flush(jr.handle);
+  if (!jr.ok()) {
+    Fail(FaultOfError(jr.error), jr.error);
+    return false;
+  }
+  const bool journaled =
+      Wrote(sys.Write(jr.handle, j.data(), static_cast<std::uint32_t>(j.size())), j.size()) && Did(sys.Flush(jr.handle));
   sys.Close(jr.handle);
   if (!journaled) {
     sys.RemoveFile(jpath);
@@ -292,7 +381,7 @@ bool DiscDatabase::Replace(std::uint32_t offset, std::span<const std::uint8_t> o
 
   // The save counts only once the journal is gone; a journal that outlives it would roll
   // the new content back at the next open.
-  if (!WriteAt(offset, newTail, offset + newTail.size()) || !sys.RemoveFile(jpath)) {
+  if (!WriteAt(offset, newTail, offset + newTail.size()) || !Did(sys.RemoveFile(jpath))) {
     // Put the old bytes back now; if even that fails the journal stays for the next open.
     if (WriteAt(offset, oldTail, offset + oldTail.size())) sys.RemoveFile(jpath);
     return false;
@@ -303,32 +392,47 @@ bool DiscDatabase::Replace(std::uint32_t offset, std::span<const std::uint8_t> o
 bool DiscDatabase::Recover(std::vector<std::uint8_t>& content) {
   const std::string jpath = JournalPath();
   const OpenResult jr = sys.OpenFile(jpath, win::kGenericRead, 0, win::kOpenExisting, win::kFileAttributeNormal);
-  if (!jr.ok()) return jr.error == win::kErrorFileNotFound || jr.error == win::kErrorPathNotFound;
+  if (!jr.ok()) {
+    if (jr.error == win::kErrorFileNotFound || jr.error == win::kErrorPathNotFound) return true;
+    Fail(FaultOfError(jr.error), jr.error);
+    return false;
+  }
 
   std::vector<std::uint8_t> j;
   std::uint64_t size = 0;
   std::uint32_t error = 0;
   bool read = sys.FileSize(jr.handle, size, error) && size <= 0x7FFFFFFFu;
+  if (!read) Fail(FaultOfError(error), error);
   if (read) {
     j.resize(static_cast<std::size_t>(size));
     std::size_t got = 0;
     while (read && got < j.size()) {
       const SysResult r = sys.Read(jr.handle, j.data() + got, static_cast<std::uint32_t>(j.size() - got));
-      read = r && r.bytes > 0;
+      read = Did(r) && r.bytes > 0;
       got += r.bytes;
     }
   }
   sys.Close(jr.handle);
-  if (!read) return false;
+  if (!read) {
+    Fail(TitleSaveFault::System, win::kErrorIoDevice);
+    return false;
+  }
 
   Journal jn;
-  if (!FitsTheFile(j, content, jn)) {
+  const bool fits = FitsTheFile(j, content, jn);
+  // A file opened for reading only is shown as the roll-back would leave it, and neither
+  // it nor its journal is touched.
+  if (readOnly_) {
+    if (fits) RollBack(content, jn);
+    return true;
+  }
+  if (!fits) {
     sys.RemoveFile(jpath);
     return true;
   }
   if (!WriteAt(jn.offset, jn.oldTail, jn.oldLength)) return false;
   RollBack(content, jn);
-  return sys.RemoveFile(jpath).ok;
+  return Did(sys.RemoveFile(jpath));
 }
 
 bool RollBackWithJournal(std::vector<std::uint8_t>& content, std::span<const std::uint8_t> journal) {
@@ -360,34 +464,55 @@ void DiscDatabase::Load(DiscInfo& info) {
 }
 
 int DiscDatabase::Save(const DiscInfo& info) {
+  outcome_ = TitleSaveOutcome{.path = path};
+  const bool stored = Store(info);
+  // Every refusal names its fault; this one only keeps a missed path from reading as stored.
+  if (!stored) Fail(TitleSaveFault::System, win::kErrorInvalidFunction);
+  return stored ? 1 : 0;
+}
+
+bool DiscDatabase::Store(const DiscInfo& info) {
   try {
     // A file found empty gets its header and then the record too: the titles the user
     // just confirmed would otherwise be dropped without a word.
-    if (CheckHeader() == Usable::No) return 0;
+    if (CheckHeader() == Usable::No) return false;
+    if (readOnly_) {
+      Fail(TitleSaveFault::Refused, openError_);
+      return false;
+    }
     std::vector<std::uint8_t> content;
-    if (!ReadWhole(content) || !Recover(content)) return 0;
+    if (!ReadWhole(content) || !Recover(content)) return false;
     // Every record of the disc goes, not just the first: a file that came to hold two
     // would otherwise keep showing the older one after this save.
     const std::vector<std::uint32_t> key = DiscKey(info);
     const std::span<const std::uint8_t> all(content);
     std::uint32_t offset = static_cast<std::uint32_t>(content.size());
     std::vector<std::uint8_t> newTail;
-    bool damaged = false;
-    WalkRecords(all, damaged, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t k) {
+    std::optional<std::uint32_t> damagedAt;
+    WalkRecords(all, damagedAt, [&](std::uint32_t pos, std::uint32_t size, std::uint32_t k) {
       const bool same = SameKey(all, pos, k, key);
       if (same && offset == content.size()) offset = pos;
       if (!same && offset != content.size()) newTail.insert(newTail.end(), all.begin() + pos, all.begin() + pos + size);
       return false;
     });
-    // A record appended behind a damaged one could never be found again.
-    if (damaged) return 0;
+    // A record appended behind a damaged one could never be found again; cutting the
+    // damage off, or writing the record in front of it, would destroy or move bytes that
+    // may yet be recovered by hand. So the file stays as it is and the user is told where.
+    if (damagedAt) {
+      Fail(TitleSaveFault::Damaged, 0, *damagedAt);
+      return false;
+    }
     const std::span<const std::uint8_t> oldTail = all.subspan(offset);
     const std::vector<std::uint8_t> record = BuildDiscRecord(info);
     newTail.insert(newTail.end(), record.begin(), record.end());
-    if (offset + std::uint64_t{newTail.size()} > 0x7FFFFFFFu) return 0;
-    return Replace(offset, oldTail, newTail) ? 1 : 0;
+    if (offset + std::uint64_t{newTail.size()} > 0x7FFFFFFFu) {
+      Fail(TitleSaveFault::System, win::kErrorFileTooLarge);
+      return false;
+    }
+    return Replace(offset, oldTail, newTail);
   } catch (...) {
-    return 0;
+    Fail(TitleSaveFault::System, win::kErrorNotEnoughMemory);
+    return false;
   }
 }
 

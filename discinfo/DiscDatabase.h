@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "discinfo/DiscInfo.h"
+#include "discinfo/TitleSaveOutcome.h"
 #include "platform/System.h"
 
 namespace deck {
@@ -47,6 +48,8 @@ struct DiscRecordSpan {
   std::uint32_t size = 0;
 };
 std::vector<DiscRecordSpan> ListDiscRecords(std::span<const std::uint8_t> file, bool& damaged);
+// Where the first damaged record begins (from the start of the file), if one is there.
+std::optional<std::uint32_t> DamagedRecordAt(std::span<const std::uint8_t> file);
 
 // Over a whole file's bytes, header included: the first well-formed record with the key
 // before any damage, and what Load takes from it (titles and program order; false and
@@ -66,7 +69,8 @@ bool RollBackWithJournal(std::vector<std::uint8_t>& content, std::span<const std
 
 class DiscDatabase {
  public:
-  // The player's own file is DiscDatabasePathFor(the program's path).
+  // The player's own file is DiscDatabasePathFor(the program's path). A file that may
+  // not be written is opened for reading only: its titles show, and saving is refused.
   DiscDatabase(Files& files, std::string path);
   ~DiscDatabase();
   DiscDatabase(const DiscDatabase&) = delete;
@@ -74,11 +78,14 @@ class DiscDatabase {
 
   // Empties the titles and the program order, then fills them from this disc's record.
   void Load(DiscInfo& info);
-  // 1 when the record was stored, 0 otherwise; a failed save leaves the file as it was.
+  // 1 when the record was stored, 0 otherwise; a failed save leaves the file as it was,
+  // and SaveOutcome() tells why it failed.
   int Save(const DiscInfo& info);
+  const TitleSaveOutcome& SaveOutcome() const { return outcome_; }
 
   const std::string& Path() const { return path; }
   bool IsOpen() const { return isOpen == 1; }
+  bool IsReadOnly() const { return readOnly_; }
   // The undo journal a save keeps while it rewrites the file.
   std::string JournalPath() const { return DiscJournalPathFor(path); }
 
@@ -90,11 +97,19 @@ class DiscDatabase {
   bool Replace(std::uint32_t offset, std::span<const std::uint8_t> oldTail,
                std::span<const std::uint8_t> newTail);
   bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::uint64_t newEnd);
+  bool Store(const DiscInfo& info);
+  // Keeps the first failure of an operation: the one that stopped it.
+  void Fail(TitleSaveFault fault, std::uint32_t error = 0, std::uint32_t offset = 0);
+  bool Did(const SysResult& r);
+  bool Wrote(const SysResult& r, std::size_t size);
 
   Files& sys;
   std::string path;
   int isOpen = 0;
   Handle file = kInvalidHandle;
+  bool readOnly_ = false;
+  std::uint32_t openError_ = 0;  // why the open for writing was refused
+  TitleSaveOutcome outcome_;
 };
 
 }  // namespace deck

@@ -9,9 +9,10 @@ void DatabaseTitleStore::Load(DiscInfo& info) {
   db.Load(info);
 }
 
-bool DatabaseTitleStore::Save(const DiscInfo& info) {
+TitleSaveOutcome DatabaseTitleStore::Save(const DiscInfo& info) {
   DiscDatabase db(sys_.files, DiscDatabasePathFor(sys_.files.Names(), sys_.process.ModulePath()));
-  return db.Save(info) == 1;
+  db.Save(info);
+  return db.SaveOutcome();
 }
 
 }  // namespace deck

@@ -3,6 +3,7 @@
 // the disc's key. The engine never sees how they are kept.
 
 #include "discinfo/DiscInfo.h"
+#include "discinfo/TitleSaveOutcome.h"
 #include "platform/Roles.h"
 
 namespace deck {
@@ -12,8 +13,9 @@ class TitleStore {
   virtual ~TitleStore() = default;
   // Empties the titles and the program order, then fills them from the disc's record.
   virtual void Load(DiscInfo& info) = 0;
-  // True when the record was stored; a failed save leaves what was stored before.
-  virtual bool Save(const DiscInfo& info) = 0;
+  // ok() when the record was stored; a failed save leaves what was stored before and
+  // says why, so that the user can be told.
+  virtual TitleSaveOutcome Save(const DiscInfo& info) = 0;
 };
 
 // The disc-title database file beside the program, opened for each call only, so no
@@ -22,7 +24,7 @@ class DatabaseTitleStore final : public TitleStore {
  public:
   explicit DatabaseTitleStore(Roles<Files, Process> sys) : sys_(sys) {}
   void Load(DiscInfo& info) override;
-  bool Save(const DiscInfo& info) override;
+  TitleSaveOutcome Save(const DiscInfo& info) override;
 
  private:
   Roles<Files, Process> sys_;

@@ -2,9 +2,43 @@
 // how its result comes back into the player.
 #include <algorithm>
 
+#include "discinfo/DiscDatabase.h"
+#include "platform/ErrorText.h"
+#include "platform/TextCodec.h"
 #include "player/PlayerModel.h"
+#include "resources/resource.h"
+#include "ui/TextFormat.h"
 
 namespace deck {
+
+namespace {
+
+// Puts `with` in place of the first "%s" at or after `from`; returns where the text after it begins.
+std::size_t Fill(std::u32string& text, std::size_t from, const std::u32string& with) {
+  const std::size_t at = text.find(U"%s", from);
+  if (at == std::u32string::npos) return text.size();
+  text.replace(at, 2, with);
+  return at + with.size();
+}
+
+}  // namespace
+
+std::u16string PlayerModel::TitlesNotSavedText(const TitleSaveOutcome& o) {
+  std::string reason;
+  switch (o.fault) {
+    case TitleSaveFault::Refused: reason = view_.LoadText(IDS_DB_REFUSED); break;
+    case TitleSaveFault::InUse: reason = view_.LoadText(IDS_DB_IN_USE); break;
+    case TitleSaveFault::NotADatabase: reason = view_.LoadText(IDS_DB_FOREIGN); break;
+    case TitleSaveFault::Damaged: reason = Format(view_.LoadText(IDS_DB_DAMAGED).c_str(), o.offset); break;
+    case TitleSaveFault::DiskFull: reason = view_.LoadText(IDS_DB_DISK_FULL); break;
+    case TitleSaveFault::System:
+    case TitleSaveFault::None: reason = SystemErrorText(o.error); break;
+  }
+  std::u32string text = DecodeCp932(view_.LoadText(IDS_DB_NOT_SAVED));
+  const std::size_t after = Fill(text, 0, DecodeName(sys_.files.Names(), o.path));
+  Fill(text, after, DecodeCp932(reason));
+  return Utf16FromCodePoints(text);
+}
 
 void PlayerModel::EditTrackList() {
   view_.StopPollTimer();
@@ -20,17 +54,30 @@ void PlayerModel::EditTrackList() {
     working.tracks[i].title = edit.tracks[i].title;
     working.tracks[i].artist = edit.tracks[i].artist;
   }
-  engine_.SaveTitles(working);
-  if (playListPosition == -1) return;
-
-  view_.StopPollTimer();
-  engine_.LoadTitles(disc);
-  const PlayList& list = ActivePlayList();
-  if (playListPosition < static_cast<int>(list.size())) SelectCurrentTrack(list[playListPosition]);
-  view_.StartPollTimer();
-  RefreshAlbumLines();
-  RefreshTrackLines();
+  const TitleSaveOutcome saved = engine_.SaveTitles(working);
+  // Titles that could not be stored stay in the player for as long as this disc is in,
+  // as typed; the poll may have found another disc meanwhile, which keeps its own.
+  const bool keepTyped = !saved.ok() && DiscKey(working) == DiscKey(disc);
+  if (keepTyped) {
+    disc.albumTitle = working.albumTitle;
+    disc.albumArtist = working.albumArtist;
+    for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
+      disc.tracks[i].title = working.tracks[i].title;
+      disc.tracks[i].artist = working.tracks[i].artist;
+    }
+  }
+  if (playListPosition != -1) {
+    view_.StopPollTimer();
+    if (!keepTyped) engine_.LoadTitles(disc);
+    const PlayList& list = ActivePlayList();
+    if (playListPosition < static_cast<int>(list.size())) SelectCurrentTrack(list[playListPosition]);
+    view_.StartPollTimer();
+    RefreshAlbumLines();
+    RefreshTrackLines();
+  }
+  if (!saved.ok()) shell_->ShowWarning(TitlesNotSavedText(saved));
 }
+
 
 void PlayerModel::EditPlayOrder() {
   view_.StopPollTimer();
@@ -40,14 +87,21 @@ void PlayerModel::EditPlayOrder() {
   PlayList program = working.programOrder;
   if (!shell_->EditPlayOrder(engine_, working, program)) return;
   working.programOrder = program;
-  engine_.SaveTitles(working);
+  const TitleSaveOutcome saved = engine_.SaveTitles(working);
 
   view_.StopPollTimer();
-  engine_.ReadDiscInfo(disc, 1);
+  if (saved.ok() || DiscKey(working) != DiscKey(disc)) {
+    engine_.ReadDiscInfo(disc, 1);
+  } else {
+    // Read again, the disc would bring back the order stored before; the one the user
+    // made is played for as long as this disc is in.
+    disc.programOrder = working.programOrder;
+  }
   view_.StartPollTimer();
   SetPlayOrder(disc.programOrder.empty() ? 1 : 3);
   playListPosition = 0;
   PlayOrCue(true, -1);
+  if (!saved.ok()) shell_->ShowWarning(TitlesNotSavedText(saved));
 }
 
 void PlayerModel::ExportWav() {

@@ -151,6 +151,8 @@ class PlayerModel {
   void AdvanceWhilePlaying(DriveStatus& status);
   void ScanStep(DriveStatus& status);
   void EndScan();
+  // The words of the box that tells the user a save of titles failed.
+  std::u16string TitlesNotSavedText(const TitleSaveOutcome& outcome);
   // Minutes and seconds of a position by the display mode; false when there is no time
   // to show for it (past the track or the disc, or a mode without a rule).
   bool TimeOf(std::int32_t relative, std::int32_t absolute, int& minutes, int& seconds) const;

@@ -46,6 +46,8 @@ class PlayerShell {
   virtual void Minimise() {}
   virtual void Close() {}
   virtual void SetTopmost(bool on) {}
+  // A message box over the window with its caption, a warning sign and OK.
+  virtual void ShowWarning(const std::u16string& text) {}
 
   // The dialogs; those with a result return true when closed with OK.
   virtual bool EditTitles(const DiscInfo& working, TitleEdit& edit) { return false; }

@@ -110,6 +110,12 @@
 #define IDS_RIP_TRACK_DAMAGED 199
 #define IDS_OPT_BAD_OFFSET 200
 #define IDS_RIP_JOB_TWICE 201
+#define IDS_DB_NOT_SAVED 202
+#define IDS_DB_REFUSED 203
+#define IDS_DB_IN_USE 204
+#define IDS_DB_FOREIGN 205
+#define IDS_DB_DAMAGED 206
+#define IDS_DB_DISK_FULL 207
 #define IDS_NO_SOUND_DEVICE 188
 
 // Track saving dialog, destination dialogs.

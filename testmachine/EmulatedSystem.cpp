@@ -181,6 +181,12 @@ std::optional<std::vector<std::uint8_t>> EmulatedSystem::FileBytes(const std::st
   return n->data;
 }
 
+void EmulatedSystem::SetReadOnly(const std::string& path, bool readOnly) {
+  Lock g(lock_);
+  Node* n = Lookup(FoldPath(path));
+  if (n && !n->directory) n->attributes = readOnly ? win::kFileAttributeReadOnly : win::kFileAttributeNormal;
+}
+
 bool EmulatedSystem::Exists(const std::string& path) const {
   Lock g(lock_);
   return Lookup(FoldPath(path)) != nullptr;
@@ -284,6 +290,8 @@ OpenResult EmulatedSystem::OpenFile(const std::string& path, std::uint32_t acces
   Node* n = Lookup(key);
   if (n && n->directory) return OpenResult{kInvalidHandle, win::kErrorAccessDenied};
   if (n && n->deletePending) return OpenResult{kInvalidHandle, win::kErrorAccessDenied};
+  if (n && (n->attributes & win::kFileAttributeReadOnly) && (access & win::kGenericWrite || disposition == win::kCreateAlways))
+    return OpenResult{kInvalidHandle, win::kErrorAccessDenied};
   std::uint32_t reportError = 0;
   bool truncate = false;
   switch (disposition) {
@@ -462,7 +470,7 @@ SysResult EmulatedSystem::RemoveFile(const std::string& path) {
   if (std::uint32_t e = CheckParent(key)) return SysResult{false, e, 0};
   Node* n = Lookup(key);
   if (!n) return SysResult{false, win::kErrorFileNotFound, 0};
-  if (n->directory) return SysResult{false, win::kErrorAccessDenied, 0};
+  if (n->directory || (n->attributes & win::kFileAttributeReadOnly)) return SysResult{false, win::kErrorAccessDenied, 0};
   if (Openers(*n)) {
     if (!SharesDelete(*n)) return SysResult{false, win::kErrorSharingViolation, 0};
     n->deletePending = true;  // gone when the last handle closes
@@ -487,7 +495,8 @@ SysResult EmulatedSystem::RenameFile(const std::string& from, const std::string&
   }
   if (Node* d = Lookup(dst)) {
     if (!replace) return SysResult{false, win::kErrorAlreadyExists, 0};
-    if (d->directory || s->directory) return SysResult{false, win::kErrorAccessDenied, 0};
+    if (d->directory || s->directory || (d->attributes & win::kFileAttributeReadOnly))
+      return SysResult{false, win::kErrorAccessDenied, 0};
     if (Openers(*d)) return SysResult{false, win::kErrorAccessDenied, 0};
     DropNode(dst);
   }

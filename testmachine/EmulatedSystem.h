@@ -49,6 +49,8 @@ class EmulatedSystem : public System {
   void PutFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
   void PutFile(const std::string& path, const std::string& bytes);
   std::optional<std::vector<std::uint8_t>> FileBytes(const std::string& path) const;
+  // The read-only attribute: such a file opens for reading only and is not removed.
+  void SetReadOnly(const std::string& path, bool readOnly);
   bool Exists(const std::string& path) const;
   EmulatedRegistry& registry() { return registry_; }
   // Open handles of any kind (files, devices, events, libraries, keys): leak checks.

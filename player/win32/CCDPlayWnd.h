@@ -84,6 +84,7 @@ class CCDPlayWnd : public ui::Window, public PlayerView, public PlayerShell {
   void Minimise() override;
   void Close() override;
   void SetTopmost(bool on) override;
+  void ShowWarning(const std::u16string& text) override;
   // The dialogs (PlayerDialogs.cpp; the WAV export in CCDPlayWnd.cpp).
   bool EditTitles(const DiscInfo& working, TitleEdit& edit) override;
   bool EditPlayOrder(CdEngine& engine, const DiscInfo& working, PlayList& program) override;

@@ -5,6 +5,8 @@
 #include "discinfo/win32/PlayOrderDialog.h"
 #include "discinfo/win32/TrackListDialog.h"
 #include "player/win32/CCDPlayWnd.h"
+#include "resources/resource.h"
+#include "ui/win32/MessageBox.h"
 
 namespace deck {
 
@@ -27,6 +29,10 @@ bool CCDPlayWnd::EditPlayOrder(CdEngine& engine, const DiscInfo& working, PlayLi
 }
 
 void CCDPlayWnd::ShowCdText(DiscInfo& disc) { CdTextDialog(disc).Run(hwnd()); }
+
+void CCDPlayWnd::ShowWarning(const std::u16string& text) {
+  ui::ShowMessage(hwnd(), std::wstring(text.begin(), text.end()), ui::LoadText(IDS_CAPTION), MB_OK | MB_ICONEXCLAMATION);
+}
 
 bool CCDPlayWnd::EditOptions(OptionValues& values) { return OptionsDialog(values).Run(hwnd()); }
 

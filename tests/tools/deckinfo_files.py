@@ -264,6 +264,10 @@ class Files(unittest.TestCase):
         code, out, err = self.run_tool("db", self.host("titles.dck"), "--json")
         self.assertEqual(json.loads(out)["undoJournal"], "ignored")
         self.assertTrue(json.loads(out)["damaged"])
+        # Where the damage begins, as the player's refusal to save names it.
+        self.assertEqual(json.loads(out)["damagedAt"], 44)
+        code, out, err = self.run_tool("db", self.host("titles.dck"))
+        self.assertIn("damaged record at byte 44: the rest of the file holds no readable record", out)
 
     BIG_SECTORS = 120000
 

@@ -184,6 +184,7 @@ int Db(Context& c) {
   bool damaged = false;
   const std::vector<deck::DiscRecordSpan> spans =
       header ? deck::ListDiscRecords(file, damaged) : std::vector<deck::DiscRecordSpan>{};
+  const std::optional<std::uint32_t> damagedAt = header ? deck::DamagedRecordAt(file) : std::nullopt;
   const std::span<const std::uint8_t> all(file);
 
   JsonWriter j(c.out());
@@ -194,6 +195,7 @@ int Db(Context& c) {
     j.Number("size", static_cast<long long>(file.size()));
     j.Bool("header", header);
     j.Bool("damaged", damaged);
+    if (damagedAt) j.Number("damagedAt", *damagedAt);
     j.String("undoJournal", database.JournalName());
     j.BeginArray("records");
   } else {
@@ -240,8 +242,10 @@ int Db(Context& c) {
     j.EndArray();
     j.EndObject();
     j.Finish();
-  } else if (damaged) {
-    out << "damaged from here on: the rest of the file holds no readable record";
+  } else if (damagedAt) {
+    // The player's own refusal, in the same words: it saves nothing into such a file.
+    out << "damaged record at byte " << *damagedAt
+        << ": the rest of the file holds no readable record, and the player saves no titles into it";
     out.EndLine();
   }
   return 0;

@@ -116,7 +116,7 @@ TEST(ReadDiscInfo, TitlesRoundTripThroughTheDatabase) {
   d.albumTitle = "My album";
   d.tracks[1].title = "Second";
   d.programOrder = {2, 0};
-  EXPECT_EQ(rig.engine->SaveTitles(d), CdSuccess);
+  EXPECT_TRUE(rig.engine->SaveTitles(d).ok());
 
   DiscInfo again;
   ASSERT_EQ(rig.engine->ReadDiscInfo(again, 1), CdSuccess);
@@ -138,7 +138,9 @@ TEST(ReadDiscInfo, TitlesGoThroughTheStoreTheEngineIsGiven) {
       loadedTrackCounts.push_back(info.trackCount);
       info.albumTitle = "from the store";
     }
-    bool Save(const DiscInfo&) override { return accept; }
+    TitleSaveOutcome Save(const DiscInfo&) override {
+      return accept ? TitleSaveOutcome{} : TitleSaveOutcome{.fault = TitleSaveFault::Refused};
+    }
   } store;
   Rig rig(Profile::NtClassAndPassThrough);
   CdEngine engine(rig.front(), store);
@@ -150,9 +152,9 @@ TEST(ReadDiscInfo, TitlesGoThroughTheStoreTheEngineIsGiven) {
   // Loaded once the tracks are known, so the store can find the disc by its key.
   EXPECT_EQ(store.loadedTrackCounts, (std::vector<std::int32_t>{4}));
   EXPECT_EQ(d.albumTitle, "from the store");
-  EXPECT_EQ(engine.SaveTitles(d), CdFailed);
+  EXPECT_EQ(engine.SaveTitles(d).fault, TitleSaveFault::Refused);
   store.accept = true;
-  EXPECT_EQ(engine.SaveTitles(d), CdSuccess);
+  EXPECT_TRUE(engine.SaveTitles(d).ok());
   EXPECT_FALSE(rig.sys->Exists(DiscDatabasePathFor(rig.sys->Names(), rig.sys->ModulePath())));
 }
 

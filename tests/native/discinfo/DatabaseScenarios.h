@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,10 @@ inline void InterruptedSaveKeepsTheOldFile(Files& base, const std::string& dir) 
         faulty.crash = crash;
         DiscDatabase db(faulty, path);
         result = db.Save(aNew);
+        // The call that failed is what the refusal names (the doubles fail as a full disk).
+        if (result == 0) {
+          EXPECT_EQ(db.SaveOutcome().fault, TitleSaveFault::DiskFull);
+        }
       }
       const Titles seen = LoadTitles(base, path, a);
       EXPECT_EQ(seen, TitlesOf(result == 1 ? aNew : a));
@@ -230,10 +235,39 @@ inline void SecondOpenerIsRefused(Files& sys, const std::string& dir) {
     second.Load(probe);
     EXPECT_EQ(TitlesOf(probe), TitlesOf(MakeDisc(9000, {0, 3000})));
     EXPECT_EQ(second.Save(Titled(a, "other")), 0);
+    EXPECT_EQ(second.SaveOutcome().fault, TitleSaveFault::InUse);
 
     ASSERT_EQ(db.Save(Titled(a, "again")), 1) << "the first object keeps its hold across saves";
   }
   EXPECT_EQ(LoadTitles(sys, path, a), TitlesOf(Titled(a, "again")));
+}
+
+// A database the user may only read: its titles show, nothing is written (not even the
+// journal), and a save is refused as read-only.
+inline void ReadOnlyFileShowsItsTitles(Files& sys, const std::string& dir,
+                                       const std::function<void(const std::string&, bool)>& setReadOnly) {
+  const std::string path = dir + "\\readonly.DCK";
+  sys.RemoveFile(path);
+  const DiscInfo a = Titled(MakeDisc(9000, {0, 3000}), "a");
+  {
+    DiscDatabase db(sys, path);
+    ASSERT_EQ(db.Save(a), 1);
+  }
+  const Bytes stored = ReadAll(sys, path);
+  setReadOnly(path, true);
+  EXPECT_EQ(LoadTitles(sys, path, a), TitlesOf(a));
+  {
+    DiscDatabase db(sys, path);
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_EQ(db.Save(Titled(a, "new")), 0);
+    EXPECT_EQ(db.SaveOutcome().fault, TitleSaveFault::Refused);
+    EXPECT_EQ(db.SaveOutcome().error, win::kErrorAccessDenied);
+    EXPECT_EQ(db.SaveOutcome().path, path);
+  }
+  EXPECT_EQ(ReadAll(sys, path), stored);
+  EXPECT_FALSE(Exists(sys, DiscJournalPathFor(path)));
+  setReadOnly(path, false);
+  sys.RemoveFile(path);
 }
 
 }  // namespace deck::test

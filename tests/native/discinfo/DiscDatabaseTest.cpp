@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "testmachine/EmulatedSystem.h"
 #include "native/discinfo/DatabaseScenarios.h"
 
@@ -31,6 +33,9 @@ TEST_F(DiscDatabaseTest, TitlesRoundTrip) { test::TitlesRoundTrip(sys, dir); }
 TEST_F(DiscDatabaseTest, UpdatedDiscMovesToTheEnd) { test::UpdatedDiscMovesToTheEnd(sys, dir); }
 TEST_F(DiscDatabaseTest, InterruptedSaveKeepsTheOldFile) { test::InterruptedSaveKeepsTheOldFile(sys, dir); }
 TEST_F(DiscDatabaseTest, SecondOpenerIsRefused) { test::SecondOpenerIsRefused(sys, dir); }
+TEST_F(DiscDatabaseTest, ReadOnlyFileShowsItsTitles) {
+  test::ReadOnlyFileShowsItsTitles(sys, dir, [&](const std::string& p, bool on) { sys.SetReadOnly(p, on); });
+}
 
 TEST_F(DiscDatabaseTest, DefaultFileIsNamedAfterTheProgram) {
   sys.MakeDirectory("C:\\\x83\x76\x83\x8C\x81\x5B\x83\x84.v2");  // "プレーヤ.v2"
@@ -99,21 +104,27 @@ TEST_F(DiscDatabaseTest, ForeignAndDamagedFilesAreLeftAlone) {
   kTooBig[4] = 0xFF;  // k = 255 cannot fit a record of this size
   Bytes keyPastRecord = Concat({Le32(16), Le32(4), Le32(9000)});  // a's key length, values cut off
 
+  // Where the damage begins when it lies behind a's record.
+  const std::uint32_t afterA = kDiscDatabaseHeaderSize + static_cast<std::uint32_t>(recA.size());
+  constexpr auto kForeign = TitleSaveFault::NotADatabase;
+  constexpr auto kDamaged = TitleSaveFault::Damaged;
   struct Case {
     const char* name;
     Bytes file;
     bool findsA;
+    TitleSaveFault fault;
+    std::uint32_t damagedAt = 0;
   } cases[] = {
-      {"last trailing space differs", Concat({foreign, recA}), false},
-      {"first letter differs", Concat({lowerCase, recA}), false},
-      {"zero byte inside the header", Concat({nulInside, recA}), false},
-      {"shorter than the header", shortHeader, false},
-      {"size below 12", Concat({Header(), Le32(11), Le32(0), Le32(0)}), false},
-      {"size zero after a good record", Concat({Header(), recA, sizeZero}), true},
-      {"size past the end", Concat({Header(), recA, Bytes(recA.begin(), recA.end() - 1)}), true},
-      {"key count past the record", Concat({Header(), recA, kTooBig}), true},
-      {"key values past the record", Concat({Header(), keyPastRecord, recA}), false},
-      {"trailing bytes too short for a record", Concat({Header(), recA, Bytes(11, 0x20)}), true},
+      {"last trailing space differs", Concat({foreign, recA}), false, kForeign},
+      {"first letter differs", Concat({lowerCase, recA}), false, kForeign},
+      {"zero byte inside the header", Concat({nulInside, recA}), false, kForeign},
+      {"shorter than the header", shortHeader, false, kForeign},
+      {"size below 12", Concat({Header(), Le32(11), Le32(0), Le32(0)}), false, kDamaged, kDiscDatabaseHeaderSize},
+      {"size zero after a good record", Concat({Header(), recA, sizeZero}), true, kDamaged, afterA},
+      {"size past the end", Concat({Header(), recA, Bytes(recA.begin(), recA.end() - 1)}), true, kDamaged, afterA},
+      {"key count past the record", Concat({Header(), recA, kTooBig}), true, kDamaged, afterA},
+      {"key values past the record", Concat({Header(), keyPastRecord, recA}), false, kDamaged, kDiscDatabaseHeaderSize},
+      {"trailing bytes too short for a record", Concat({Header(), recA, Bytes(11, 0x20)}), true, kDamaged, afterA},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,8 +133,12 @@ TEST_F(DiscDatabaseTest, ForeignAndDamagedFilesAreLeftAlone) {
     {
       DiscDatabase db(sys, path);
       EXPECT_EQ(db.Save(Titled(a, "new")), 0);
+      EXPECT_EQ(db.SaveOutcome().fault, c.fault);
+      EXPECT_EQ(db.SaveOutcome().offset, c.damagedAt);
+      EXPECT_EQ(db.SaveOutcome().path, path);
     }
     EXPECT_EQ(sys.FileBytes(path), c.file);
+    EXPECT_EQ(DamagedRecordAt(c.file), c.fault == kDamaged ? std::optional<std::uint32_t>(c.damagedAt) : std::nullopt);
   }
 }
 
@@ -161,6 +176,87 @@ TEST_F(DiscDatabaseTest, MatchingRecordWithBadLengthsReadsAsNoRecord) {
   }
 }
 
+// Why a save was refused, for each obstacle the file system puts in its way; the file
+// is never changed and no journal is left.
+TEST_F(DiscDatabaseTest, RefusedSavesSayWhy) {
+  const DiscInfo a = Titled(MakeDisc(9000, {0, 3000}), "a");
+  const Bytes stored = Concat({Header(), BuildDiscRecord(a)});
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    TitleSaveFault fault;
+    std::uint32_t error;
+    bool findsA;  // Load still shows the stored titles
+  } cases[] = {
+      {"read-only file", [&] { sys.SetReadOnly(path, true); }, TitleSaveFault::Refused, win::kErrorAccessDenied, true},
+      {"full disk", [&] { sys.SetFreeSpace('C', 0); }, TitleSaveFault::DiskFull, win::kErrorDiskFull, true},
+      {"write protected medium",
+       [&] { sys.ArmFileFaults({.failWriteNumber = 1, .writeError = win::kErrorWriteProtect}); },
+       TitleSaveFault::Refused, win::kErrorWriteProtect, true},
+      {"failing device", [&] { sys.ArmFileFaults({.failFlush = true}); }, TitleSaveFault::System, win::kErrorIoDevice,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.SetReadOnly(path, false);
+    sys.PutFile(path, stored);
+    c.arrange();
+    EXPECT_EQ(test::LoadTitles(sys, path, a), TitlesOf(c.findsA ? a : MakeDisc(9000, {0, 3000})));
+    {
+      DiscDatabase db(sys, path);
+      EXPECT_EQ(db.Save(Titled(a, "new")), 0);
+      EXPECT_EQ(db.SaveOutcome().fault, c.fault);
+      EXPECT_EQ(db.SaveOutcome().error, c.error);
+      EXPECT_EQ(db.SaveOutcome().path, path);
+    }
+    sys.ClearFileFaults();
+    sys.SetFreeSpace('C', 1ull << 30);
+    EXPECT_EQ(sys.FileBytes(path), stored);
+    EXPECT_FALSE(sys.Exists(DiscDatabase(sys, path).JournalPath()));
+  }
+}
+
+// Opened for reading only, a database is never written: not even the header of an empty one.
+TEST_F(DiscDatabaseTest, ReadOnlyFileIsReadButNeverWritten) {
+  const DiscInfo a = Titled(MakeDisc(9000, {0, 3000}), "a");
+  sys.PutFile(path, Concat({Header(), BuildDiscRecord(a)}));
+  sys.SetReadOnly(path, true);
+  {
+    DiscDatabase db(sys, path);
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_TRUE(db.IsReadOnly());
+  }
+  sys.SetReadOnly(path, false);
+  sys.PutFile(path, Bytes{});
+  sys.SetReadOnly(path, true);
+  EXPECT_EQ(test::LoadTitles(sys, path, a), TitlesOf(MakeDisc(9000, {0, 3000})));
+  DiscDatabase db(sys, path);
+  EXPECT_EQ(db.Save(a), 0);
+  EXPECT_EQ(db.SaveOutcome().fault, TitleSaveFault::Refused);
+  EXPECT_EQ(sys.FileBytes(path), Bytes{});
+}
+
+// Held by another program: neither read nor written, and the save says so.
+TEST_F(DiscDatabaseTest, FileHeldElsewhereIsInUse) {
+  const DiscInfo a = Titled(MakeDisc(9000, {0, 3000}), "a");
+  sys.PutFile(path, Concat({Header(), BuildDiscRecord(a)}));
+  const OpenResult other = sys.OpenFile(path, win::kGenericRead, 0, win::kOpenExisting, 0);
+  ASSERT_TRUE(other.ok());
+  EXPECT_EQ(test::LoadTitles(sys, path, a), TitlesOf(MakeDisc(9000, {0, 3000})));
+  {
+    DiscDatabase db(sys, path);
+    EXPECT_EQ(db.Save(a), 0);
+    EXPECT_EQ(db.SaveOutcome().fault, TitleSaveFault::InUse);
+    EXPECT_EQ(db.SaveOutcome().error, win::kErrorSharingViolation);
+  }
+  sys.Close(other.handle);
+  const std::string nowhere = "C:\\gone\\titles.DCK";
+  DiscDatabase missing(sys, nowhere);
+  EXPECT_EQ(missing.Save(a), 0);
+  EXPECT_EQ(missing.SaveOutcome().fault, TitleSaveFault::System);
+  EXPECT_EQ(missing.SaveOutcome().error, win::kErrorPathNotFound);
+}
+
 TEST_F(DiscDatabaseTest, DiskFullWhileGrowingKeepsTheOldFile) {
   const DiscInfo a = Titled(MakeDisc(9000, {0, 3000}), "a");
   const DiscInfo b = Titled(MakeDisc(12000, {0}), "b");
@@ -172,6 +268,7 @@ TEST_F(DiscDatabaseTest, DiskFullWhileGrowingKeepsTheOldFile) {
   {
     DiscDatabase db(sys, path);
     EXPECT_EQ(db.Save(aLonger), 0);
+    EXPECT_EQ(db.SaveOutcome().fault, TitleSaveFault::DiskFull);
   }
   EXPECT_EQ(sys.FileBytes(path), before);
   EXPECT_FALSE(sys.Exists(DiscDatabase(sys, path).JournalPath()));
@@ -199,6 +296,13 @@ TEST_F(DiscDatabaseTest, LeftoverJournalIsHonouredOnlyWhenComplete) {
   }
   ASSERT_FALSE(written.empty());
   const Bytes halfWritten = *sys.FileBytes(path);
+
+  // Read-only, the file shows as the journal would roll it back, and both stay as they are.
+  sys.SetReadOnly(path, true);
+  EXPECT_EQ(test::LoadTitles(sys, path, a), TitlesOf(a));
+  EXPECT_EQ(sys.FileBytes(path), halfWritten);
+  EXPECT_EQ(sys.FileBytes(journal), written);
+  sys.SetReadOnly(path, false);
 
   // Complete: the old bytes come back, the journal goes.
   EXPECT_EQ(test::LoadTitles(sys, path, a), TitlesOf(a));

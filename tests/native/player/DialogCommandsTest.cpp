@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "discinfo/DiscDatabase.h"
+#include "platform/ErrorText.h"
+#include "platform/TextCodec.h"
 #include "native/player/RecordingView.h"
 #include "player/CommandIds.h"
 #include "player/PlayerModel.h"
@@ -17,10 +19,14 @@ constexpr const char* kDatabase = "C:\\DECKPLAY\\DECKPLAY.DCK";
 
 struct AnsweringShell : PlayerShell {
   std::function<bool(const DiscInfo&, TitleEdit&)> titles;
+  std::function<bool(PlayList&)> playOrder;
   std::function<bool(OptionValues&)> options;
   std::function<void(DiscInfo&)> cdText;
   std::vector<bool> topmost;
+  std::vector<std::u16string> warnings;
   bool EditTitles(const DiscInfo& working, TitleEdit& edit) override { return titles(working, edit); }
+  bool EditPlayOrder(CdEngine&, const DiscInfo&, PlayList& program) override { return playOrder(program); }
+  void ShowWarning(const std::u16string& text) override { warnings.push_back(text); }
   bool EditOptions(OptionValues& values) override { return options(values); }
   void ShowCdText(DiscInfo& disc) override { cdText(disc); }
   void SetTopmost(bool on) override { topmost.push_back(on); }
@@ -118,6 +124,87 @@ TEST_F(DialogCommands, TitlesAreStoredButNotReloadedWithoutAPlayListPosition) {
   DiscInfo again = m->disc;
   DiscDatabase(sys, kDatabase).Load(again);
   EXPECT_EQ(again.albumTitle, "Stored");
+}
+
+// A database that takes no titles: the titles it holds show, the typed ones stay in the
+// player as typed, the file is left as it was, and the user is told which file and why.
+TEST_F(DialogCommands, TitlesTheDatabaseRefusesStayAsTypedAndTheUserIsTold) {
+  DiscInfo stored = m->disc;
+  stored.albumTitle = "Stored album";
+  stored.tracks[1].title = "Stored two";
+  stored.programOrder = {0};
+  {
+    DiscDatabase db(sys, kDatabase);
+    ASSERT_EQ(db.Save(stored), 1);
+  }
+  const std::vector<std::uint8_t> storedFile = *sys.FileBytes(kDatabase);
+  std::vector<std::uint8_t> damaged = storedFile;
+  damaged.insert(damaged.end(), 11, 0x20);
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::u16string reason;
+  } cases[] = {
+      {"read-only", [&] { sys.SetReadOnly(kDatabase, true); }, u"read-only"},
+      {"damaged tail", [&] { sys.PutFile(kDatabase, damaged); }, u"damaged at " + Utf16FromCodePoints(DecodeCp932(std::to_string(storedFile.size())))},
+      {"device error", [&] { sys.ArmFileFaults({.failFlush = true}); },
+       Utf16FromCodePoints(DecodeCp932(SystemErrorText(win::kErrorIoDevice)))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.SetReadOnly(kDatabase, false);
+    sys.ClearFileFaults();
+    sys.PutFile(kDatabase, storedFile);
+    c.arrange();
+    const std::vector<std::uint8_t> before = *sys.FileBytes(kDatabase);
+    shell.warnings.clear();
+    engine->LoadTitles(m->disc);
+    EXPECT_EQ(m->disc.albumTitle, "Stored album");
+    m->SetPlayOrder(1);
+    m->playListPosition = 1;
+
+    shell.titles = [](const DiscInfo&, TitleEdit& edit) {
+      edit.albumTitle = "Typed album";
+      edit.tracks[1].title = "Typed two";
+      return true;
+    };
+    m->RunCommand(cmd::TrackListEdit);
+    EXPECT_EQ(m->disc.albumTitle, "Typed album");
+    EXPECT_EQ(m->currentTrack.title, "Typed two");
+    EXPECT_EQ(view.lines[1], "Typed album");
+    EXPECT_EQ(view.lines[2], "Typed two");
+    const std::u16string told = u"[C:\\DECKPLAY\\DECKPLAY.DCK] not saved: " + c.reason;
+    EXPECT_EQ(shell.warnings, std::vector<std::u16string>{told});
+
+    // The order made next is played, and kept with the typed titles.
+    shell.playOrder = [](PlayList& program) {
+      program = {1, 0};
+      return true;
+    };
+    m->RunCommand(cmd::PlayOrderEdit);
+    EXPECT_EQ(m->disc.programOrder, (PlayList{1, 0}));
+    EXPECT_EQ(m->playOrder, 3);
+    EXPECT_EQ(m->disc.albumTitle, "Typed album");
+    EXPECT_EQ(shell.warnings.size(), 2u);
+    EXPECT_TRUE(view.timerRunning);
+    sys.ClearFileFaults();
+    EXPECT_EQ(sys.FileBytes(kDatabase), before);
+  }
+}
+
+// Another disc found while the dialog was open keeps its own titles.
+TEST_F(DialogCommands, RefusedTitlesAreNotPutOnADiscFoundMeanwhile) {
+  sys.PutFile(kDatabase, std::string("not a database"));
+  shell.titles = [&](const DiscInfo&, TitleEdit& edit) {
+    edit.albumTitle = "Typed album";
+    m->disc.tracks[1].start += 75;
+    return true;
+  };
+  m->RunCommand(cmd::TrackListEdit);
+  EXPECT_EQ(m->disc.albumTitle, "");
+  ASSERT_EQ(shell.warnings.size(), 1u);
+  EXPECT_NE(shell.warnings[0].find(u"foreign"), std::u16string::npos);
 }
 
 TEST_F(DialogCommands, OptionsGoToTheStoreAtOnceWithTheTopmostState) {

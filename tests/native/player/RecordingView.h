@@ -61,6 +61,12 @@ class RecordingView : public PlayerView {
       case IDS_DRIVE_MENU_NUMBER: return "drive %d";
       case IDS_TRACK_MENU_GROUP: return "%d - %d";
       case IDS_TRACK_MENU_ITEM: return "T%2d [ %s ]";
+      case IDS_DB_NOT_SAVED: return "[%s] not saved: %s";
+      case IDS_DB_REFUSED: return "read-only";
+      case IDS_DB_IN_USE: return "in use";
+      case IDS_DB_FOREIGN: return "foreign";
+      case IDS_DB_DAMAGED: return "damaged at %u";
+      case IDS_DB_DISK_FULL: return "disk full";
       default: return "";
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "native/discinfo/DatabaseScenarios.h"
+#include "platform/win32/Text.h"
 #include "platform/win32/Win32System.h"
 #include "wine/TempFolder.h"
 
@@ -24,6 +25,12 @@ TEST_F(DiscDatabaseWin32, TitlesRoundTrip) { test::TitlesRoundTrip(sys, dir); }
 TEST_F(DiscDatabaseWin32, UpdatedDiscMovesToTheEnd) { test::UpdatedDiscMovesToTheEnd(sys, dir); }
 TEST_F(DiscDatabaseWin32, InterruptedSaveKeepsTheOldFile) { test::InterruptedSaveKeepsTheOldFile(sys, dir); }
 TEST_F(DiscDatabaseWin32, SecondOpenerIsRefused) { test::SecondOpenerIsRefused(sys, dir); }
+TEST_F(DiscDatabaseWin32, ReadOnlyFileShowsItsTitles) {
+  test::ReadOnlyFileShowsItsTitles(sys, dir, [&](const std::string& p, bool on) {
+    ASSERT_TRUE(::SetFileAttributesW(WideFromName(sys.Names(), p).c_str(),
+                                     on ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL));
+  });
+}
 
 TEST_F(DiscDatabaseWin32, DefaultFileLiesBesideTheProgram) {
   const std::string path = DiscDatabasePathFor(sys.Names(), sys.ModulePath());

@@ -219,6 +219,42 @@ TEST_F(PlayerDialogs, TitlesTypedInTheTrackListShowAtOnceAndComeBackWithTheDisc)
   EXPECT_EQ(model().currentTrack.title, "First light");
 }
 
+// A database file the user may only read: its titles still show, and titles typed then
+// stay in the player as typed while the box names the file and why it took nothing.
+TEST_F(PlayerDialogs, ReadOnlyDatabaseShowsItsTitlesAndRefusedOnesStayAsTyped) {
+  Start();
+  harness.On(IDD_TRACK_LIST, [](test::DialogDriver& d) {
+    d.SetText(IDC_TL_TITLE, L"Stored album");
+    d.Enter();
+  });
+  Command(cmd::TrackListEdit);
+  const std::vector<std::uint8_t> stored = DatabaseBytes();
+  ASSERT_FALSE(stored.empty());
+  sys->SetReadOnly(kDatabase, true);
+  ReadDiscAgain();
+  EXPECT_EQ(model().disc.albumTitle, "Stored album");
+
+  harness.On(IDD_TRACK_LIST, [](test::DialogDriver& d) {
+    EXPECT_EQ(d.Text(IDC_TL_TITLE), L"Stored album");
+    d.SetText(IDC_TL_TITLE, L"港の灯り");
+    d.Enter();
+  });
+  Command(cmd::TrackListEdit);
+  ASSERT_EQ(harness.boxes.size(), 1u);
+  const ui::MessageRecord box = harness.boxes[0];
+  harness.boxes.clear();
+  EXPECT_EQ(box.owner, player->hwnd());
+  EXPECT_EQ(box.caption, L"Corvane CD PLAYER");
+  EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(box.text, L"「C:\\DECKPLAY\\DECKPLAY.DCK」\nタイトルデータベースに保存できませんでした。\n"
+                      L"ファイルが読み取り専用か、書き込みが許可されていません。\n"
+                      L"入力した内容は、このディスクが入っている間は表示されます。");
+  EXPECT_EQ(model().disc.albumTitle, "\x8D\x60\x82\xCC\x93\x94\x82\xE8");  // 港の灯り, as typed
+  EXPECT_EQ(player->face().controls().lines[0].text, u"港の灯り");
+  EXPECT_EQ(DatabaseBytes(), stored);
+  EXPECT_TRUE(player->pollTimerRunning());
+}
+
 TEST_F(PlayerDialogs, CdTextTakenOverThenCancelledLeavesTheStoredTitles) {
   Start();
   harness.On(IDD_TRACK_LIST, [](test::DialogDriver& d) {

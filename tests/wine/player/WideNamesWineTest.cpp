@@ -71,7 +71,7 @@ std::wstring Track(const std::wstring& file, int number) {
 class NoTitles : public TitleStore {
  public:
   void Load(DiscInfo&) override {}
-  bool Save(const DiscInfo&) override { return false; }
+  TitleSaveOutcome Save(const DiscInfo&) override { return {.fault = TitleSaveFault::Refused}; }
 };
 
 // Folders and files made and emptied through the wide calls themselves, not through the
@@ -294,7 +294,7 @@ TEST(WideNamesChild, DatabaseBesideTheProgram) {
   DiscInfo disc = test::MakeDisc(150 + 2 * kSectors, {150, 150 + kSectors});
   disc.albumTitle = "\x8f\x74\x82\xcc\x8a\x43";  // 春の海
   DatabaseTitleStore store(real);
-  ASSERT_TRUE(store.Save(disc));
+  ASSERT_TRUE(store.Save(disc).ok());
   DiscInfo again = disc;
   again.albumTitle.clear();
   store.Load(again);

@@ -664,7 +664,7 @@ TEST(RipDialogImageDrive, TheSheetsOwnFilesAreRefusedBeforeAnythingIsRead) {
   ::SetEnvironmentVariableW(L"DECKPLAY_IMAGES", nullptr);
   struct NoTitles : deck::TitleStore {
     void Load(deck::DiscInfo&) override {}
-    bool Save(const deck::DiscInfo&) override { return true; }
+    deck::TitleSaveOutcome Save(const deck::DiscInfo&) override { return {}; }
   } titles;
   deck::CdEngine engine(*sys, titles);
   deck::DriveDiscovery discovery(*sys, nullptr);
