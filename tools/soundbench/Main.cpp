@@ -110,28 +110,53 @@ struct Run {
   }
 };
 
-// The plain program: the bytes of the file through waveOut, four 27-sector buffers, an
-// event wakes it when one has played.
+// The plain program's device: CD audio through waveOut, eight 27-sector buffers marked done
+// so the first pass fills them all, an event that wakes it when one has played.
+struct PlainDevice {
+  static constexpr int kBuffers = 8;
+  static constexpr DWORD kBytes = 27 * 2352;
+  HANDLE done = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HWAVEOUT out{};
+  std::vector<char> memory = std::vector<char>(kBuffers * kBytes);
+  WAVEHDR h[kBuffers]{};
+  bool opened = false;
+
+  PlainDevice() {
+    WAVEFORMATEX fmt{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
+    opened = ::waveOutOpen(&out, WAVE_MAPPER, &fmt, reinterpret_cast<DWORD_PTR>(done), 0, CALLBACK_EVENT) == MMSYSERR_NOERROR;
+    if (!opened) {
+      std::printf("no sound device\n");
+      return;
+    }
+    for (int i = 0; i < kBuffers; ++i) {
+      h[i].lpData = memory.data() + i * kBytes;
+      h[i].dwBufferLength = kBytes;
+      ::waveOutPrepareHeader(out, &h[i], sizeof h[i]);
+      h[i].dwFlags |= WHDR_DONE;
+    }
+  }
+  ~PlainDevice() {
+    if (opened) {
+      ::waveOutReset(out);
+      for (WAVEHDR& b : h) ::waveOutUnprepareHeader(out, &b, sizeof b);
+      ::waveOutClose(out);
+    }
+    ::CloseHandle(done);
+  }
+  PlainDevice(const PlainDevice&) = delete;
+  PlainDevice& operator=(const PlainDevice&) = delete;
+};
+
+// The plain program: the bytes of the file through waveOut, round and round.
 int Plain(const char* path, int seconds, int every) {
   FILE* f = std::fopen(path, "rb");
   if (!f) return 2;
-  HANDLE done = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  WAVEFORMATEX fmt{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
-  HWAVEOUT out;
-  if (::waveOutOpen(&out, WAVE_MAPPER, &fmt, reinterpret_cast<DWORD_PTR>(done), 0, CALLBACK_EVENT) != MMSYSERR_NOERROR) {
-    std::printf("no sound device\n");
-    return 1;
-  }
-  constexpr int kBuffers = 8;
-  constexpr DWORD kBytes = 27 * 2352;
-  std::vector<char> memory(kBuffers * kBytes);
-  WAVEHDR h[kBuffers]{};
-  for (int i = 0; i < kBuffers; ++i) {
-    h[i].lpData = memory.data() + i * kBytes;
-    h[i].dwBufferLength = kBytes;
-    ::waveOutPrepareHeader(out, &h[i], sizeof h[i]);
-    h[i].dwFlags |= WHDR_DONE;
-  }
+  PlainDevice d;
+  if (!d.opened) return 1;
+  HWAVEOUT out = d.out;
+  HANDLE done = d.done;
+  WAVEHDR (&h)[PlainDevice::kBuffers] = d.h;
+  constexpr DWORD kBytes = PlainDevice::kBytes;
   Run run;
   run.every = every;
   const double end = Now() + seconds * 1000.0;
@@ -146,9 +171,6 @@ int Plain(const char* path, int seconds, int every) {
     run.Sample();
   }
   run.Report("plain waveOut");
-  ::waveOutReset(out);
-  for (WAVEHDR& b : h) ::waveOutUnprepareHeader(out, &b, sizeof b);
-  ::waveOutClose(out);
   return 0;
 }
 
@@ -157,23 +179,12 @@ int Plain(const char* path, int seconds, int every) {
 int PlainOnce(const char* path, int waitMs, int padMs, DWORD cutBytes) {
   FILE* f = std::fopen(path, "rb");
   if (!f) return 2;
-  HANDLE done = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  WAVEFORMATEX fmt{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
-  HWAVEOUT out;
-  if (::waveOutOpen(&out, WAVE_MAPPER, &fmt, reinterpret_cast<DWORD_PTR>(done), 0, CALLBACK_EVENT) != MMSYSERR_NOERROR) {
-    std::printf("no sound device\n");
-    return 1;
-  }
-  constexpr int kBuffers = 8;
-  constexpr DWORD kBytes = 27 * 2352;
-  std::vector<char> memory(kBuffers * kBytes);
-  WAVEHDR h[kBuffers]{};
-  for (int i = 0; i < kBuffers; ++i) {
-    h[i].lpData = memory.data() + i * kBytes;
-    h[i].dwBufferLength = kBytes;
-    ::waveOutPrepareHeader(out, &h[i], sizeof h[i]);
-    h[i].dwFlags |= WHDR_DONE;
-  }
+  PlainDevice d;
+  if (!d.opened) return 1;
+  HWAVEOUT out = d.out;
+  HANDLE done = d.done;
+  WAVEHDR (&h)[PlainDevice::kBuffers] = d.h;
+  constexpr DWORD kBytes = PlainDevice::kBytes;
   DWORD written = 0;
   bool more = true;
   for (;;) {
@@ -220,9 +231,6 @@ int PlainOnce(const char* path, int waitMs, int padMs, DWORD cutBytes) {
   std::printf("once: %lu bytes written, the position at the last done buffer %lu bytes\n",
               static_cast<unsigned long>(written), static_cast<unsigned long>(t.u.cb));
   if (waitMs > 0) ::Sleep(static_cast<DWORD>(waitMs));
-  ::waveOutReset(out);
-  for (WAVEHDR& b : h) ::waveOutUnprepareHeader(out, &b, sizeof b);
-  ::waveOutClose(out);
   return 0;
 }
 
