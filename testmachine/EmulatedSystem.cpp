@@ -174,6 +174,15 @@ void EmulatedSystem::PutFile(const std::string& path, const std::vector<std::uin
   slot->data = bytes;
 }
 
+void EmulatedSystem::RemoveFolder(const std::string& path) {
+  Lock g(lock_);
+  const std::string key = FoldPath(path);
+  std::vector<std::string> gone;
+  for (const auto& [k, n] : nodes_)
+    if (k == key || k.rfind(key + "\\", 0) == 0) gone.push_back(k);
+  for (const std::string& k : gone) DropNode(k);
+}
+
 std::optional<std::vector<std::uint8_t>> EmulatedSystem::FileBytes(const std::string& path) const {
   Lock g(lock_);
   Node* n = Lookup(FoldPath(path));

@@ -51,6 +51,8 @@ class EmulatedSystem : public System {
   std::optional<std::vector<std::uint8_t>> FileBytes(const std::string& path) const;
   // The read-only attribute: such a file opens for reading only and is not removed.
   void SetReadOnly(const std::string& path, bool readOnly);
+  // A folder and everything in it gone, as when another program removes it.
+  void RemoveFolder(const std::string& path);
   bool Exists(const std::string& path) const;
   EmulatedRegistry& registry() { return registry_; }
   // Open handles of any kind (files, devices, events, libraries, keys): leak checks.
