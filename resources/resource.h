@@ -116,6 +116,21 @@
 #define IDS_DB_FOREIGN 205
 #define IDS_DB_DAMAGED 206
 #define IDS_DB_DISK_FULL 207
+// Lines under a failed run's message: where it failed and why.
+#define IDS_RIP_FAIL_TRACK 220
+#define IDS_RIP_FAIL_TRACK_NUMBER 221
+#define IDS_RIP_FAIL_FILE 222
+#define IDS_RIP_FAIL_REASON 223
+#define IDS_RIP_FAIL_SECTORS 224
+// A file call's system error in words.
+#define IDS_FILE_ERR_DISK_FULL 225
+#define IDS_FILE_ERR_ACCESS_DENIED 226
+#define IDS_FILE_ERR_WRITE_PROTECT 227
+#define IDS_FILE_ERR_NO_FOLDER 228
+#define IDS_FILE_ERR_IN_USE 229
+#define IDS_FILE_ERR_BAD_NAME 230
+#define IDS_FILE_ERR_NO_DRIVE 231
+#define IDS_FILE_ERR_PART_TAKEN 232
 #define IDS_NO_SOUND_DEVICE 188
 
 // Track saving dialog, destination dialogs.

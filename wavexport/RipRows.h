@@ -85,6 +85,10 @@ RipResultMessage MessageForResult(std::uint32_t result);
 // every file then did not succeed.
 RipResultMessage MessageForRun(std::uint32_t result, bool damageRemains);
 
+// The string of the player's own words for the system error of a failed file call
+// (creating, writing, finishing a WAV file), or 0 where the system's text is to say it.
+int FileErrorWordsId(std::uint32_t error);
+
 // A track saved with secure reading, and what the reading made of it.
 struct SecureTrackLine {
   int number;

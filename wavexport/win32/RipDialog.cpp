@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <new>
 
+#include "discinfo/TextCodes.h"
+#include "platform/ErrorText.h"
 #include "platform/win32/Text.h"
 #include "resources/resource.h"
+#include "ui/TextFormat.h"
 #include "ui/win32/Calls.h"
 #include "ui/win32/MessageBox.h"
 #include "wavexport/win32/DialogText.h"
@@ -55,6 +58,7 @@ RipDialog::RipDialog(Roles<Files, Devices, Process> sys, CdEngine& engine, const
   context_.message = WM_RIP_NOTIFY;
   context_.cancel = &cancel_;
   context_.progress = &progress_;
+  context_.failure = &failure_;
 }
 
 RipDialog::~RipDialog() {
@@ -210,6 +214,7 @@ void RipDialog::StartOrStop() {
 void RipDialog::StartRun() {
   thread_.reset();
   cancel_ = 0;
+  failure_ = {};
   notices_->ProgressSeen();
   engine_.SetReadSpeed(maxSpeed_ ? 0xFFFF : 0);
   plan_ = PlanForDisc(planOffset_, planSecure_, false, engine_, disc_);
@@ -269,9 +274,42 @@ void RipDialog::OnEnd(std::uint32_t result) {
   bool damageRemains = false;
   const std::string lines = SecureResult(result, damageRemains);
   const RipResultMessage m = MessageForRun(result, damageRemains);
-  std::string text = LoadString932(m.stringId);
-  if (!lines.empty()) text += "\n\n" + lines;
+  std::wstring text = ui::LoadText(static_cast<UINT>(m.stringId)) + FailureLines(result);
+  if (!lines.empty()) text += L"\n\n" + WideFrom932(lines);
   ShowOwnedMessage(hwnd(), text, MB_OK | (m.information ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+}
+
+// Below the message of a failed run, so that a user saving many tracks knows which one
+// failed and why: the track as the list shows it, and the file with the system's reason
+// or the sectors that could not be read.
+std::wstring RipDialog::FailureLines(std::uint32_t result) const {
+  const bool fileCall = result == RipCreateError || result == RipWriteError || result == RipFinishError;
+  if (!fileCall && result != RipReadError) return {};
+  const auto job = std::find_if(jobs_.begin(), jobs_.end(), [&](const RipJob& j) { return j.row == progress_.row; });
+  if (job == jobs_.end() || job->trackIndex < 0 || static_cast<std::size_t>(job->trackIndex) >= disc_.tracks.size())
+    return {};
+  const TrackInfo& t = disc_.tracks[static_cast<std::size_t>(job->trackIndex)];
+  const std::string nameFormat = LoadString932(IDS_TRACK_NAME);
+  const std::u16string title = RowTitle(t, nameFormat);
+  const std::wstring number = WideFrom932(std::to_string(t.number));
+  // A track without a title of its own is listed by its number alone: it is not said twice.
+  const bool numbered = ShownTitle(t).empty();
+  std::wstring text = L"\n" + (numbered ? FormatText(ui::LoadText(IDS_RIP_FAIL_TRACK_NUMBER), number)
+                                        : FormatText(ui::LoadText(IDS_RIP_FAIL_TRACK), number,
+                                                     std::wstring(title.begin(), title.end())));
+  if (fileCall) {
+    text += L"\n" + FormatText(ui::LoadText(IDS_RIP_FAIL_FILE), WideFromName(sys_.files.Names(), job->path));
+    if (failure_.systemError != 0) {
+      const int words = FileErrorWordsId(failure_.systemError);
+      const std::wstring reason = words ? ui::LoadText(static_cast<UINT>(words))
+                                        : WideFrom932(SystemErrorText(failure_.systemError));
+      text += L"\n" + FormatText(ui::LoadText(IDS_RIP_FAIL_REASON), reason);
+    }
+  } else if (failure_.count != 0) {
+    text += L"\n" + FormatText(ui::LoadText(IDS_RIP_FAIL_SECTORS), WideFrom932(NumberText(failure_.lba)),
+                               WideFrom932(NumberText(failure_.count)));
+  }
+  return text;
 }
 
 // What secure reading made of each file the run saved: those before the job it ended in,

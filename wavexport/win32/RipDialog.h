@@ -70,6 +70,7 @@ class RipDialog : public ui::Dialog, private RipDestinationUi {
   void OnProgress();
   void OnEnd(std::uint32_t result);
   std::string SecureResult(std::uint32_t result, bool& damageRemains) const;
+  std::wstring FailureLines(std::uint32_t result) const;
   bool RefuseWhileRunning();
   HWND List() const { return Item(IDC_LIST); }
   static constexpr int IDC_LIST = 1009;
@@ -88,6 +89,7 @@ class RipDialog : public ui::Dialog, private RipDestinationUi {
   std::unique_ptr<RipThread> thread_;
   std::atomic<std::int32_t> cancel_{0};
   RipProgress progress_;
+  RipFailure failure_;  // filled by the worker where a run fails, read after its end notice
   SecureReadTally tally_{progress_};
   std::unique_ptr<RipNoticeWindow> notices_;  // the worker's notices become messages of this dialog
   RipContext context_;

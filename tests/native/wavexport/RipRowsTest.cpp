@@ -123,5 +123,23 @@ TEST(RipStates, ResultMessages) {
   }
 }
 
+// The reasons a failed save names: the common system errors in the player's own words,
+// errors of one cause alike (95/98 and network drives say a full disk otherwise), and
+// everything else left to the system's text (0).
+TEST(RipStates, FileErrorsInWords) {
+  const std::pair<std::uint32_t, int> cases[] = {
+      {112, IDS_FILE_ERR_DISK_FULL},    {39, IDS_FILE_ERR_DISK_FULL},      {5, IDS_FILE_ERR_ACCESS_DENIED},
+      {19, IDS_FILE_ERR_WRITE_PROTECT}, {3, IDS_FILE_ERR_NO_FOLDER},       {32, IDS_FILE_ERR_IN_USE},
+      {33, IDS_FILE_ERR_IN_USE},        {123, IDS_FILE_ERR_BAD_NAME},      {161, IDS_FILE_ERR_BAD_NAME},
+      {206, IDS_FILE_ERR_BAD_NAME},     {21, IDS_FILE_ERR_NO_DRIVE},       {15, IDS_FILE_ERR_NO_DRIVE},
+      {55, IDS_FILE_ERR_NO_DRIVE},      {1112, IDS_FILE_ERR_NO_DRIVE},     {1167, IDS_FILE_ERR_NO_DRIVE},
+      {80, IDS_FILE_ERR_PART_TAKEN},
+      // The system's own words: a device error, a bad parameter, a file missing (not its
+      // folder), and no error at all.
+      {1117, 0}, {87, 0}, {2, 0}, {0, 0}, {0xFFFFFFFF, 0},
+  };
+  for (const auto& [error, id] : cases) EXPECT_EQ(FileErrorWordsId(error), id) << error;
+}
+
 }  // namespace
 }  // namespace deck::wav

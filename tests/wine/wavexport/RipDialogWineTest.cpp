@@ -1,19 +1,22 @@
 // The track saving dialog through its real template on an emulated machine whose drive
 // holds a generated disc: rows and totals, check marks by click and Space, a whole run,
 // a stop during a run and keys typed during one (also over a drive as fast as an image
-// drive), a disk that fills, the refusal to close while running, and the refusal of an
+// drive), a disk that fills and other failures named by track, file and reason, the
+// refusal to close while running, and the refusal of an
 // image drive's own files (also over a real image drive).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 #include "ExportTestParts.h"
 #include "native/wavexport/RipRig.h"
 #include "cdrom/DriveDiscovery.h"
 #include "imagedrive/ImageEntry.h"
 #include "imagedrive/win32/ProductSystem.h"
+#include "platform/ErrorText.h"
 #include "platform/ForwardingSystem.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/SystemTextForm.h"
@@ -560,7 +563,10 @@ TEST_F(RipDialogTest, ADiskThatFillsEndsTheRunWithItsMessage) {
   // The block's write fails: the unfinished file is dropped without being finished, and
   // the earlier file of that name stays as it was.
   ASSERT_EQ(harness.boxes.size(), 1u);
-  EXPECT_EQ(harness.boxes[0].text, L"ファイルへの書き出しに失敗しました。");
+  EXPECT_EQ(harness.boxes[0].text, L"ファイルへの書き出しに失敗しました。\n"
+                                   L"トラック 2\n"
+                                   L"ファイル：C:\\WAV\\TRACK02.WAV\n"
+                                   L"理由：保存先のディスクの空き容量がなくなりました。");
   EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   auto first = rig.sys->FileBytes(Path(1));
   ASSERT_TRUE(first.has_value());
@@ -569,6 +575,80 @@ TEST_F(RipDialogTest, ADiskThatFillsEndsTheRunWithItsMessage) {
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(std::string(second->begin(), second->end()), "an earlier save of track 2");
   EXPECT_FALSE(rig.sys->Exists(Path(2) + ".part"));
+}
+
+// A failed run's message names the track as the list shows it, the file and why; the
+// first line stays the one every failure of its kind shows.
+class RipDialogFailures : public RipDialogTest {
+ protected:
+  // Saves every track to C:\WAV; prepare runs once the paths are given, before the start.
+  std::wstring FailedRun(const std::function<void()>& prepare) {
+    RipDialog dialog(*rig.sys, *rig.engine, disc, shell);
+    harness.On(IDD_RIP, [&](DialogDriver& d) {
+      SelectAll(d, "C:\\WAV");
+      prepare();
+      Keys(d).Mnemonic(L's');
+      PumpUntil(d.hwnd(), [&] { return !dialog.running(); });
+      Keys(d).Escape();
+    });
+    EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+    EXPECT_EQ(harness.boxes.size(), 1u);
+    if (harness.boxes.empty()) return {};
+    EXPECT_EQ(harness.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    return harness.boxes[0].text;
+  }
+};
+
+// An older file of track 1 marked read-only: the new one is written beside it and cannot
+// take its place. The older file stays, nothing else is left, and the run stops there.
+TEST_F(RipDialogFailures, AReadOnlyFileInTheWayIsNamedWithTheRefusal) {
+  disc.tracks[0].title = deck::To932(L"朝の歌");
+  rig.sys->PutFile(Path(1), "an earlier save of track 1");
+  rig.sys->SetReadOnly(Path(1), true);
+  EXPECT_EQ(FailedRun([] {}), L"ファイルの作成に失敗しました。\n"
+                              L"トラック 1：朝の歌\n"
+                              L"ファイル：C:\\WAV\\TRACK01.WAV\n"
+                              L"理由：書き込みが拒否されました（読み取り専用のファイルか、書き込みの許可がない場所です）。");
+  EXPECT_EQ(rig.sys->FileBytes(Path(1)).value_or(std::vector<std::uint8_t>{}).size(), 26u);
+  EXPECT_FALSE(rig.sys->Exists(Path(1) + ".part"));
+  EXPECT_FALSE(rig.sys->Exists(Path(2)));
+}
+
+// The folder removed by another program after it was chosen: the first file cannot be
+// created, and the run says so once.
+TEST_F(RipDialogFailures, AFolderGoneSinceItWasChosenIsNamed) {
+  EXPECT_EQ(FailedRun([&] { rig.sys->RemoveFolder("C:\\WAV"); }),
+            L"ファイルの作成に失敗しました。\n"
+            L"トラック 1\n"
+            L"ファイル：C:\\WAV\\TRACK01.WAV\n"
+            L"理由：保存先のフォルダが見つかりません（削除されたか、名前が変わった可能性があります）。");
+  EXPECT_FALSE(rig.sys->Exists("C:\\WAV"));
+}
+
+// An error the player has no words of its own for is said in the system's.
+TEST_F(RipDialogFailures, OtherErrorsAreSaidInTheSystemsWords) {
+  deck::emu::FileFaults faults;
+  faults.failRename = true;
+  faults.renameError = deck::win::kErrorIoDevice;
+  EXPECT_EQ(FailedRun([&] { rig.sys->ArmFileFaults(faults); }),
+            L"ファイルの作成に失敗しました。\n"
+            L"トラック 1\n"
+            L"ファイル：C:\\WAV\\TRACK01.WAV\n"
+            L"理由：" + deck::WideFrom932(deck::SystemErrorText(deck::win::kErrorIoDevice)));
+  EXPECT_FALSE(rig.sys->Exists(Path(1)));
+  EXPECT_FALSE(rig.sys->Exists(Path(1) + ".part"));
+}
+
+// Sectors of track 2 that no try reads: the message names the block where reading
+// stopped, by its address, and the files before it stay.
+TEST_F(RipDialogFailures, ABlockThatCannotBeReadIsNamedByItsAddress) {
+  const std::uint32_t second = image.tracks.at(1).start;
+  rig.drive.AddReadFault({.firstLba = second + 15, .count = 1, .times = 1000});
+  EXPECT_EQ(FailedRun([] {}), L"データの読み込みに失敗しました。\n"
+                              L"トラック 2\n"
+                              L"読み込めなかった位置：LBA " + std::to_wstring(second + 13) + L" から 13 セクタ");
+  EXPECT_TRUE(rig.sys->FileBytes(Path(1)) == Expected(1));
+  EXPECT_FALSE(rig.sys->Exists(Path(2)));
 }
 
 // A name of the run is one of the image drive's own files (spelt otherwise): the run does
