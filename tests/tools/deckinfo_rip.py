@@ -140,20 +140,45 @@ class Rip(unittest.TestCase):
                 r = run('rip', *self.drive, *args)
                 self.assertNotEqual(r.returncode, 0)
                 self.assertTrue(r.stderr.startswith(b'deckinfo: '), r.stderr)
-        # With --json a failed rip is still one document: the report, with the error in it.
+        # A folder that is missing, or is a file, would fail every track: said once, naming
+        # the folder, before anything is read or written.
         missing = os.path.join(out, 'missing')
+        a_file = os.path.join(out, 'a-file')
+        with open(a_file, 'wb') as f:
+            f.write(b'not a folder')
+        for label, folder, reason in [('missing', missing, 'the folder does not exist'),
+                                      ('a file', a_file, 'not a folder')]:
+            with self.subTest(label):
+                r = run('rip', *self.drive, '--all', '--out', host(folder))
+                self.assertEqual(r.returncode, 1)
+                err = r.stderr.decode('utf-8')
+                self.assertEqual(err.count('deckinfo: '), 1, err)
+                self.assertIn(os.path.basename(folder), err)
+                self.assertIn(reason, err)
+                self.assertEqual(r.stdout, b'')
         r = run('rip', *self.drive, '--all', '--out', host(missing), '--json')
+        self.assertEqual(r.returncode, 1)
+        report = json.loads(r.stdout)
+        self.assertEqual((report['exitStatus'], report['systemError']), (1, 3))
+        self.assertNotIn('tracks', report)
+        self.assertEqual(os.listdir(out), ['a-file'])
+        os.remove(a_file)
+        # With --json a failed rip is still one document: the report, with the error in it.
+        # Track 1's temporary name is taken by a file that is not the ripper's.
+        with open(os.path.join(out, 'TRACK01.WAV.part'), 'wb') as f:
+            f.write(b'not a part file of the ripper')
+        r = run('rip', *self.drive, '--all', '--out', host(out), '--json')
         self.assertEqual(r.returncode, 1)
         report = json.loads(r.stdout)
         self.assertEqual((report['result'], report['complete'], report['exitStatus']), (32, False, 1))
         self.assertFalse(any(t['complete'] for t in report['tracks']))
-        # The file and the system's reason in words, the number beside them; no checksums
-        # of tracks never read.
+        # The file and the reason in words, the number beside them; no checksums of tracks
+        # never read.
         self.assertIn('TRACK01.WAV', report['error'])
         self.assertNotRegex(report['error'], r'\(\d+\)$')
-        self.assertIn(report['systemError'], (2, 3))
+        self.assertEqual(report['systemError'], 80)
         self.assertFalse(any('crc32' in t or 'accurateRipV1' in t for t in report['tracks']))
-        self.assertEqual(os.listdir(out), [])
+        self.assertEqual(os.listdir(out), ['TRACK01.WAV.part'])
 
     def test_checksums_only_for_complete_files(self):
         out = self.folder('partial')

@@ -477,6 +477,19 @@ int Rip(Context& c) {
   for (TrackReport& r : reports) byIndex[r.trackIndex] = &r;
 
   HostFiles files(c.ImageFiles());
+  // A folder that is not there, or is not a folder, would fail every track alike: said
+  // once, before anything is read.
+  if (all) {
+    const deck::FileKind kind = files.files().Examine(*out).kind;
+    if (kind == deck::FileKind::Missing) {
+      throw CommandError("cannot save into " + QuotedPath(*out) + ": the folder does not exist",
+                         deck::win::kErrorPathNotFound);
+    }
+    if (kind != deck::FileKind::Folder && kind != deck::FileKind::Link) {
+      throw CommandError("cannot save into " + QuotedPath(*out) + ": it is " + deck::FileKindText(kind) +
+                         ", not a folder");
+    }
+  }
   for (const deck::RipJob& job : jobs) {
     if (const deck::OutputCheck check = deck::CheckOutput(files.files(), job.path); !check) {
       throw CommandError("cannot write " + QuotedPath(job.path) + ": " + deck::RefusalText(check));
