@@ -7,6 +7,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Crc32.h"
+#include "platform/FileFault.h"
 
 namespace deck {
 
@@ -93,13 +94,11 @@ void RollBack(std::vector<std::uint8_t>& content, const Journal& jn) {
 }  // namespace
 
 TitleSaveFault FaultOfError(std::uint32_t error) {
-  switch (error) {
-    case win::kErrorAccessDenied:
-    case win::kErrorWriteProtect: return TitleSaveFault::Refused;
-    case win::kErrorSharingViolation:
-    case win::kErrorLockViolation: return TitleSaveFault::InUse;
-    case win::kErrorDiskFull:
-    case win::kErrorHandleDiskFull: return TitleSaveFault::DiskFull;
+  switch (FileFaultOf(error)) {
+    case FileFault::AccessDenied:
+    case FileFault::WriteProtected: return TitleSaveFault::Refused;
+    case FileFault::InUse: return TitleSaveFault::InUse;
+    case FileFault::DiskFull: return TitleSaveFault::DiskFull;
     default: return TitleSaveFault::System;
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "discinfo/TextCodes.h"
+#include "platform/FileFault.h"
 #include "resources/resource.h"
 #include "ui/TextFormat.h"
 #include "wavexport/DestinationRules.h"
@@ -102,30 +103,19 @@ RipResultMessage MessageForRun(std::uint32_t result, bool damageRemains) {
 }
 
 int FileErrorWordsId(std::uint32_t error) {
-  switch (error) {
-    case 39:   // ERROR_HANDLE_DISK_FULL, as 95/98 and some network drives say it
-    case 112:  // ERROR_DISK_FULL
-      return IDS_FILE_ERR_DISK_FULL;
-    case 5: return IDS_FILE_ERR_ACCESS_DENIED;  // also a read-only file in the way
-    case 19: return IDS_FILE_ERR_WRITE_PROTECT;
-    case 3: return IDS_FILE_ERR_NO_FOLDER;
-    case 32:  // ERROR_SHARING_VIOLATION
-    case 33:  // ERROR_LOCK_VIOLATION
-      return IDS_FILE_ERR_IN_USE;
-    case 123:  // ERROR_INVALID_NAME
-    case 161:  // ERROR_BAD_PATHNAME
-    case 206:  // ERROR_FILENAME_EXCED_RANGE
-      return IDS_FILE_ERR_BAD_NAME;
-    case 15:    // ERROR_INVALID_DRIVE
-    case 21:    // ERROR_NOT_READY
-    case 55:    // ERROR_DEV_NOT_EXIST
-    case 1112:  // ERROR_NO_MEDIA_IN_DRIVE
-    case 1167:  // ERROR_DEVICE_NOT_CONNECTED
-      return IDS_FILE_ERR_NO_DRIVE;
-    // The writer's own answer when NAME.part is taken by a file it did not leave.
-    case 80: return IDS_FILE_ERR_PART_TAKEN;
-    default: return 0;
+  // The writer's own answer when NAME.part is taken by a file it did not leave.
+  if (error == win::kErrorFileExists) return IDS_FILE_ERR_PART_TAKEN;
+  switch (FileFaultOf(error)) {
+    case FileFault::DiskFull: return IDS_FILE_ERR_DISK_FULL;
+    case FileFault::AccessDenied: return IDS_FILE_ERR_ACCESS_DENIED;
+    case FileFault::WriteProtected: return IDS_FILE_ERR_WRITE_PROTECT;
+    case FileFault::NoFolder: return IDS_FILE_ERR_NO_FOLDER;
+    case FileFault::InUse: return IDS_FILE_ERR_IN_USE;
+    case FileFault::BadName: return IDS_FILE_ERR_BAD_NAME;
+    case FileFault::NoDrive: return IDS_FILE_ERR_NO_DRIVE;
+    case FileFault::Other: return 0;
   }
+  return 0;
 }
 
 std::string SecureResultText(const std::vector<SecureTrackLine>& tracks, const SecureLineFormats& formats) {
