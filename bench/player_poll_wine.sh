@@ -84,8 +84,9 @@ cpu_per_minute() {  # pid: CPU seconds a minute of it and of the server over $se
 }
 
 if [[ " $parts " == *" cpu "* ]]; then
-  # Idle cost: the bare window, then the player stopped and playing.
-  wine "$tool" bare $((secs + 8)) >/dev/null 2>&1 &
+  # Idle cost: the bare window, then the player stopped and playing, both in the
+  # player's Japanese locale.
+  jp wine "$tool" bare $((secs + 8)) >/dev/null 2>&1 &
   started=$!
   sleep 5
   bare=$(cpu_per_minute "$(program_pid pollbench.exe)")
