@@ -90,13 +90,19 @@ void DisplayItems::MoveItem(int index, int dx, int dy) {
     if (!canvas_.DrawImage(it->text, it->rect, it->visible)) return;
     it->drawnRect = it->rect;
   }
+  // Only what lies on the panel: a scrolling line's picture reaches far past its edges,
+  // and each repaint of nothing would still cost the system a round trip.
+  const Rect panel{0, 0, clientWidth_, clientHeight_};
+  auto repaint = [&](const Rect& r) {
+    const Rect shown = Intersect(r, panel);
+    if (!shown.empty()) canvas_.Repaint(shown);
+  };
   if (!it->visible) {
-    canvas_.Repaint(old);
+    repaint(old);
     return;
   }
-  canvas_.Repaint(it->drawnRect);
-  Rect rest = Uncovered(old, it->drawnRect);
-  if (!rest.empty()) canvas_.Repaint(rest);
+  repaint(it->drawnRect);
+  repaint(Uncovered(old, it->drawnRect));
 }
 
 }  // namespace deck::skin

@@ -137,6 +137,14 @@ TEST_F(Panel, MarqueeFollowsItselfHalfAPanelBehindWithoutAJump) {
       secondSeen = true;
     }
     EXPECT_FALSE(secondSeen && !second && right < 108);
+    // Repaints stay on the panel, and the part of the new picture on it is among them.
+    const Rect panel{0, 0, 216, 98};
+    ASSERT_FALSE(canvas.repainted.empty());
+    EXPECT_EQ(canvas.repainted[0], Intersect(it.drawnRect, panel));
+    for (const Rect& r : canvas.repainted) {
+      EXPECT_FALSE(r.empty());
+      EXPECT_EQ(Intersect(r, panel), r);
+    }
   }
 }
 
