@@ -71,7 +71,7 @@ bool SkinToolTip::AddWindowTool(HWND control, const std::wstring& text) {
 
 bool SkinToolTip::AddRectTool(HWND window, const std::wstring& text, const RECT& rect, UINT_PTR toolId) {
   TTTOOLINFOW ti = ToolInfo();
-  ti.uFlags = TTF_SUBCLASS;
+  ti.uFlags = 0;
   ti.hwnd = window;
   ti.uId = toolId;
   ti.rect = rect;

@@ -23,7 +23,9 @@ class SkinToolTip : public ui::Window {
   bool Create(HWND owner);
   // The whole control; the tool's owner is the control's parent.
   bool AddWindowTool(HWND control, const std::wstring& text);
-  // A rectangle in the window's client coordinates, under the given tool id.
+  // A rectangle in the window's client coordinates, under the given tool id. The window is
+  // not subclassed (that would cost a server round trip on each of its messages under
+  // Wine): its owner relays the mouse messages over the rectangle with TTM_RELAYEVENT.
   bool AddRectTool(HWND window, const std::wstring& text, const RECT& rect, UINT_PTR toolId);
 
   // Quiet: hidden at once and unable to show until quiet ends. Deactivating alone is not

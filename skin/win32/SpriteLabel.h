@@ -1,6 +1,7 @@
 #pragma once
 // A fixed picture on the player window (title image, mode indicators) whose bitmap can be
-// exchanged. It takes no mouse input; its tooltip is a rectangle of the parent.
+// exchanged. It takes no mouse input; its tooltip is a rectangle of the parent,
+// which relays its mouse messages to the tooltip.
 
 #include <windows.h>
 
