@@ -44,7 +44,7 @@ bool PositionBar::Create(const Params& p) {
                                       : BarGeometry::ForLengths(thumbSize.cx, client.right);
   SetRange(0, 100, false);
   SetPos(0, false);
-  if (p.toolTipText && toolTip.Create(p.parent)) toolTip.AddWindowTool(hwnd(), *p.toolTipText);
+  if (p.toolTipText && toolTip.Create(p.parent)) toolTip.AddWindowTool(hwnd(), *p.toolTipText, true);
   return true;
 }
 
@@ -85,6 +85,8 @@ void PositionBar::EndDrag(WPARAM phase) {
 }
 
 LRESULT PositionBar::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  // Relayed here rather than by a subclass: the bar repaints on most polls while playing.
+  toolTip.RelayMouse(hwnd(), msg, wp, lp);
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

@@ -1,5 +1,7 @@
 #include "skin/win32/SkinToolTip.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 #include "ui/win32/Calls.h"
@@ -61,9 +63,9 @@ bool SkinToolTip::Add(Tool tool) {
   return ui::AddTool(hwnd(), tool.info);
 }
 
-bool SkinToolTip::AddWindowTool(HWND control, const std::wstring& text) {
+bool SkinToolTip::AddWindowTool(HWND control, const std::wstring& text, bool relayed) {
   TTTOOLINFOW ti = ToolInfo();
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.uFlags = TTF_IDISHWND | (relayed ? 0 : TTF_SUBCLASS);
   ti.hwnd = GetParent(control);
   ti.uId = reinterpret_cast<UINT_PTR>(control);
   return Add({ti, text});
@@ -76,6 +78,26 @@ bool SkinToolTip::AddRectTool(HWND window, const std::wstring& text, const RECT&
   ti.uId = toolId;
   ti.rect = rect;
   return Add({ti, text});
+}
+
+void SkinToolTip::RelayMouse(HWND window, UINT msg, WPARAM wp, LPARAM lp) const {
+  switch (msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      break;
+    default:
+      return;
+  }
+  if (!hwnd()) return;
+  MSG m{window, msg, wp, lp, static_cast<DWORD>(GetMessageTime()), {}};
+  const DWORD at = GetMessagePos();
+  m.pt = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  ui::Send(hwnd(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
 }
 
 void SkinToolTip::SetQuiet(bool quiet) {

@@ -21,8 +21,10 @@ class SkinToolTip : public ui::Window {
 
   // Inside a ToolTipDeferral's Collect these only note what to make; it makes it later.
   bool Create(HWND owner);
-  // The whole control; the tool's owner is the control's parent.
-  bool AddWindowTool(HWND control, const std::wstring& text);
+  // The whole control; the tool's owner is the control's parent. Unless relayed, the
+  // control is subclassed to pass its mouse messages on; a control that relays them
+  // itself (RelayMouse) is spared that subclass's property look-ups on every message.
+  bool AddWindowTool(HWND control, const std::wstring& text, bool relayed = false);
   // A rectangle in the window's client coordinates, under the given tool id. The window is
   // not subclassed (that would cost a server round trip on each of its messages under
   // Wine): its owner relays the mouse messages over the rectangle with TTM_RELAYEVENT.
@@ -32,6 +34,8 @@ class SkinToolTip : public ui::Window {
   // enough: a show delay started by a hover before goes on running and shows the tooltip
   // when it ends, whatever the active state says.
   void SetQuiet(bool quiet);
+  // Hands a mouse message of a tool's window to the tooltip; others are ignored.
+  void RelayMouse(HWND window, UINT msg, WPARAM wp, LPARAM lp) const;
   bool quiet() const { return quiet_; }
 
   explicit operator bool() const { return hwnd() != nullptr; }

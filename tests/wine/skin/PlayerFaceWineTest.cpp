@@ -134,14 +134,15 @@ TEST_F(FaceTest, PassiveControlsLeaveTheMouseToTheFaceSoItDrags) {
 }
 
 // The labels lie under the caption hit test; their tooltips show only through the relay of
-// the window's non-client mouse moves.
-TEST_F(FaceTest, LabelsShowTheirToolTipsUnderTheCaptionHitTest) {
+// the window's non-client mouse moves. The bar relays its own client mouse moves.
+TEST_F(FaceTest, LabelsAndTheBarShowTheirToolTipsThroughTheRelays) {
   host.face.onLayoutChanged = nullptr;
   ASSERT_TRUE(host.Open(false, 40, 30, true));
   struct Case {
     const char* label;
     HWND control;
     const deck::skin::SkinToolTip& tip;
+    bool ownMoves = false;  // the control gets its client mouse moves itself
   };
   const Case cases[] = {
       {"title image", c().title.hwnd(), c().title.tip()},
@@ -150,6 +151,7 @@ TEST_F(FaceTest, LabelsShowTheirToolTipsUnderTheCaptionHitTest) {
       {"repeat indicator", c().indicators[1].hwnd(), c().indicators[1].tip()},
       {"intro indicator", c().indicators[2].hwnd(), c().indicators[2].tip()},
       {"play-order indicator", c().indicators[3].hwnd(), c().indicators[3].tip()},
+      {"position bar", c().bar.hwnd(), c().bar.tip(), true},
   };
   for (const Case& k : cases) {
     ASSERT_TRUE(k.tip) << k.label;
@@ -158,8 +160,14 @@ TEST_F(FaceTest, LabelsShowTheirToolTipsUnderTheCaptionHitTest) {
     GetWindowRect(k.control, &r);
     POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     SetCursorPos(at.x, at.y);
-    ASSERT_EQ(SendMessageW(host.hwnd(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), HTCAPTION) << k.label;
-    SendMessageW(host.hwnd(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x, at.y));
+    if (k.ownMoves) {
+      POINT client = at;
+      ScreenToClient(k.control, &client);
+      PointerOver(k.control, client.x, client.y);
+    } else {
+      ASSERT_EQ(SendMessageW(host.hwnd(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), HTCAPTION) << k.label;
+      SendMessageW(host.hwnd(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x, at.y));
+    }
     // The tooltip's own show delay runs on a timer: wait for it, bounded.
     const DWORD start = GetTickCount();
     MSG m;
@@ -171,7 +179,8 @@ TEST_F(FaceTest, LabelsShowTheirToolTipsUnderTheCaptionHitTest) {
     TTTOOLINFOW ti{};
     ti.cbSize = TTTOOLINFOW_V2_SIZE;
     EXPECT_TRUE(SendMessageW(k.tip.hwnd(), TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&ti))) << k.label;
-    EXPECT_EQ(ti.uId, static_cast<UINT_PTR>(GetDlgCtrlID(k.control))) << k.label;
+    const UINT_PTR id = k.ownMoves ? reinterpret_cast<UINT_PTR>(k.control) : GetDlgCtrlID(k.control);
+    EXPECT_EQ(ti.uId, id) << k.label;
     SendMessageW(k.tip.hwnd(), TTM_POP, 0, 0);
   }
 }
