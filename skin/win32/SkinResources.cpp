@@ -1,7 +1,9 @@
 #include "skin/win32/SkinResources.h"
 
+#include <optional>
 #include <vector>
 
+#include "platform/win32/SystemTextForm.h"
 #include "skin/FontRule.h"
 #include "skin/Palette.h"
 #include "ui/win32/Calls.h"
@@ -117,15 +119,23 @@ HFONT CreateRuleFont(const std::wstring& face, int heightPixels, bool bold) {
 }
 
 std::wstring DisplayFontFace() {
-  std::wstring face = LoadResString(134);
-  // The string table names the face; a build without it still gets the same font.
-  if (face.empty()) face = L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF";
-  LOGFONTW named{};
-  named.lfHeight = -12;
-  named.lfCharSet = DEFAULT_CHARSET;
-  face.copy(named.lfFaceName, LF_FACESIZE - 1);
-  const std::wstring instead = ui::JapaneseFaceInstead(named);
-  return instead.empty() ? face : instead;
+  // Asked once per text form (tests switch it): the answer depends only on the string table
+  // and the system's fonts, and the question makes fonts, where the face is missing lists
+  // them too, at every asking.
+  static std::optional<std::wstring> chosen[2];
+  std::optional<std::wstring>& known = chosen[SystemTextForm() == TextForm::Wide];
+  if (!known) {
+    std::wstring face = LoadResString(134);
+    // The string table names the face; a build without it still gets the same font.
+    if (face.empty()) face = L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF";
+    LOGFONTW named{};
+    named.lfHeight = -12;
+    named.lfCharSet = DEFAULT_CHARSET;
+    face.copy(named.lfFaceName, LF_FACESIZE - 1);
+    const std::wstring instead = ui::JapaneseFaceInstead(named);
+    known = instead.empty() ? face : instead;
+  }
+  return *known;
 }
 
 }  // namespace deck::skin
